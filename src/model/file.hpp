@@ -1,0 +1,38 @@
+// A content file: one path of the content tree with every version of it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/version.hpp"
+
+namespace quillbook {
+
+/// One path of the content tree and all of its versions.
+struct File {
+  std::string Name;               ///< path relative to the content root, "/"-joined
+  bool Deleted = false;           ///< true when the path is gone from the newest state
+  std::vector<Version> Versions;  ///< oldest first; the last is the current state
+
+  /// Text after the last "." of Name; empty when there is none.
+  std::string_view GetExtension() const;
+  /// Text before the last "/" of Name; empty when there is none.
+  std::string_view GetFolder() const;
+  /// GetFolder() cut at every "/"; a single empty element at the top.
+  std::vector<std::string_view> GetFolders() const;
+  /// Base name without its extension; the whole base name when it holds no ".".
+  std::string_view GetName() const;
+  /// A copy of the last version.
+  Version GetLastVersion() const { return Versions.back(); }
+  /// True when the extension is exactly "md".
+  bool IsMarkdown() const { return GetExtension() == "md"; }
+
+  /// The "title" header of the last version, else GetName().
+  std::string GetTitle() const;
+  /// 1000 without versions; else the last version's "order" header, default 1500.
+  std::int64_t GetMenuPosition() const;
+};
+
+}  // namespace quillbook
