@@ -1,0 +1,45 @@
+// Phase two: inline parsing of a leaf block's text (delimiter-stack algorithm).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "markdown/node.hpp"
+#include "markdown/options.hpp"
+
+namespace quillbook::markdown {
+
+/// A link reference definition.
+struct Reference {
+  std::string url;
+  std::string title;
+};
+
+/// What the block parser collected for the inline parser.
+struct InlineContext {
+  Document* doc = nullptr;
+  const Options* options = nullptr;
+  /// Link reference definitions by normalised label (NormalizeLabel); the first definition wins.
+  std::unordered_map<std::string, Reference> references;
+  /// Labels of the footnote definitions, exactly as written (matching is byte for byte).
+  std::unordered_set<std::string> footnotes;
+};
+
+/// Parses `text` (a paragraph's lines joined by "\n", or a heading's or a cell's text)
+/// and appends the inline nodes to `parent`.
+void ParseInlines(Node* parent, std::string_view text, InlineContext& ctx);
+
+/// Tries to read link reference definitions at the start of a paragraph's text;
+/// stores them in ctx.references and returns how many bytes they took (0: none).
+std::size_t ParseReferenceDefinitions(std::string_view text, InlineContext& ctx);
+
+/// Case-folds a label and collapses its white space, for reference matching.
+std::string NormalizeLabel(std::string_view label);
+
+/// Resolves backslash escapes and entity and numeric character references
+/// (code block info strings, link destinations and titles).
+std::string Unescape(std::string_view text);
+
+}  // namespace quillbook::markdown
