@@ -37,9 +37,10 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b !
 
 void AppendOffset(std::string& out, std::int32_t offset) {
   const char sign = offset < 0 ? '-' : '+';
-  const std::int32_t minutes = std::abs(offset) / 60;
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%c%02d%02d", sign, minutes / 60, minutes % 60);
+  const std::int64_t minutes = std::abs(static_cast<std::int64_t>(offset)) / 60;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%c%02lld%02lld", sign, static_cast<long long>(minutes / 60),
+                static_cast<long long>(minutes % 60));
   out += buf;
 }
 
@@ -62,13 +63,19 @@ Timestamp Timestamp::Now() {
 }
 
 std::string Timestamp::Text() const {
-  const std::int64_t local = seconds + offset;
-  const std::int64_t days = FloorDiv(local, 86400);
-  const std::int64_t rest = local - days * 86400;
+  // Days and second of the day are shifted by the offset separately, so that no
+  // instant near the ends of the 64-bit range overflows.
+  std::int64_t days = FloorDiv(seconds, 86400);
+  std::int64_t rest = seconds - days * 86400 + offset;
+  const std::int64_t carry = FloorDiv(rest, 86400);
+  days += carry;
+  rest -= carry * 86400;
   const Civil c = CivilFromDays(days);
   char buf[96];
-  std::snprintf(buf, sizeof buf, "%04lld-%02d-%02d %02d:%02d:%02d", static_cast<long long>(c.year), c.month, c.day,
-                static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60), static_cast<int>(rest % 60));
+  // Four digits at least; a year before year 1 gets its sign in front of the padding.
+  std::snprintf(buf, sizeof buf, "%s%04lld-%02d-%02d %02d:%02d:%02d", c.year < 0 ? "-" : "",
+                static_cast<long long>(c.year < 0 ? -c.year : c.year), c.month, c.day, static_cast<int>(rest / 3600),
+                static_cast<int>(rest / 60 % 60), static_cast<int>(rest % 60));
   std::string out = buf;
   if (nanos != 0) {
     std::snprintf(buf, sizeof buf, ".%09d", nanos);
