@@ -1,0 +1,107 @@
+// Spot checks of the pages a run writes: heading, history, menu states, escaping.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "e2e/fixture.hpp"
+
+namespace quillbook::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The first group of the first match of `pattern` in `html` (the whole match without a group).
+std::string Find(const std::string& html, const std::string& pattern) {
+  std::smatch m;
+  if (!std::regex_search(html, m, std::regex(pattern))) return "<no match for " + pattern + ">";
+  return m.size() > 1 ? m[1].str() : m[0].str();
+}
+
+// A wiki with a page changed twice (each version with its own title), a page
+// whose title needs escaping, and folders on and off the page's path.
+struct Wiki {
+  TempDir dir;
+  GitRepo repo{dir / "content"};
+  std::string c1, c2;
+  Wiki() {
+    repo.Write("Start.md", "title: A & B <c> +1\norder: 1\n---\nHello *world*\n");
+    repo.Write("guide/setup/install.md", "title: First\n---\n# one\n");
+    repo.Write("other/setup/deep.md", "deep\n");
+    repo.Write("zeta/z.md", "z\n");
+    c1 = repo.Commit("add <pages>\n", {"Ada Lovelace", "2024-03-09T08:15:30+01:00"});
+    repo.Write("guide/setup/install.md", "title: Second\n---\n# two\n");
+    c2 = repo.Commit("change & fix\n", {"Bob", "2024-04-01T12:00:00-01:30"});
+  }
+  std::string Page(const std::string& rel) const { return ReadAll(dir / ("public/" + rel)); }
+};
+
+TEST(PageTest, HeadingAuthorAndDateFollowTheVersionShown) {
+  Wiki w;
+  ASSERT_EQ(Quillbook(w.dir.path(), {}).status, 0);
+  struct Case {
+    std::string hash, title, author, date;
+  };
+  const Case cases[] = {
+      {w.c1, "First", "Ada Lovelace", "2024-03-09 08:15:30 &#43;0100 &#43;0100"},
+      {w.c2, "Second", "Bob", "2024-04-01 12:00:00 -0130 -0130"},
+  };
+  for (const Case& c : cases) {
+    const std::string html = w.Page("guide/setup/install_" + c.hash + ".html");
+    EXPECT_EQ(Find(html, R"(<h1 class="text-4xl[^"]*">([^<]*)</h1>)"), c.title);
+    EXPECT_EQ(Find(html, R"(<h5 class="float-right">\s*([^<]*?)\s*</h5>)"), "from " + c.author + " at " + c.date);
+    // The history lists both versions, oldest first, on every page.
+    const auto history = html.find("id=\"history\"");
+    ASSERT_NE(history, std::string::npos);
+    const auto first = html.find("add &lt;pages&gt;", history);
+    const auto second = html.find("change &amp; fix", history);
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_NE(second, std::string::npos);
+    EXPECT_LT(first, second);
+    EXPECT_EQ(html.find("<!--"), std::string::npos);
+  }
+  // The converted body of the version shown.
+  EXPECT_NE(w.Page("guide/setup/install_" + w.c1 + ".html").find(">one</h1>"), std::string::npos);
+  EXPECT_NE(w.Page("guide/setup/install_" + w.c2 + ".html").find(">two</h1>"), std::string::npos);
+}
+
+TEST(PageTest, FoldersOnThePagePathAreOpen) {
+  Wiki w;
+  ASSERT_EQ(Quillbook(w.dir.path(), {}).status, 0);
+  struct Case {
+    std::string page;
+    std::vector<std::pair<std::string, bool>> folders;  // menu text, open
+  };
+  const Case cases[] = {
+      {"Start_" + w.c1 + ".html", {{"Guide", false}, {"Setup", false}, {"Other", false}, {"Zeta", false}}},
+      // "setup" below "other" is open too: only the name at its depth counts.
+      {"guide/setup/install_" + w.c2 + ".html", {{"Guide", true}, {"Setup", true}, {"Other", false}, {"Zeta", false}}},
+      {"zeta/z_" + w.c1 + ".html", {{"Guide", false}, {"Other", false}, {"Zeta", true}}},
+  };
+  for (const Case& c : cases) {
+    const std::string html = w.Page(c.page);
+    for (const auto& [text, open] : c.folders) {
+      // The marker span sits right before the folder's text in its button.
+      const std::string marker =
+          Find(html, R"(<span id="icon-[0-9a-f-]{36}" class="mr-2">([^<]*)</span>\s*)" + text + "\\s*</button>");
+      EXPECT_EQ(marker, open ? "\u25BC" : "\u25B6") << c.page << " " << text;
+    }
+  }
+  const std::string html = w.Page("guide/setup/install_" + w.c2 + ".html");
+  // The menu names the latest title and links site-absolute.
+  EXPECT_NE(html.find(R"(href="/guide/setup/install.html")"), std::string::npos);
+  EXPECT_NE(html.find(">Second</a>"), std::string::npos);
+}
+
+TEST(PageTest, TitlesAreEscapedInHeadingAndMenu) {
+  Wiki w;
+  ASSERT_EQ(Quillbook(w.dir.path(), {}).status, 0);
+  const std::string html = w.Page("Start_" + w.c1 + ".html");
+  EXPECT_EQ(Find(html, R"(<h1 class="text-4xl[^"]*">([^<]*)</h1>)"), "A &amp; B &lt;c&gt; &#43;1");
+  EXPECT_NE(html.find(R"(href="/Start.html")"), std::string::npos);
+  EXPECT_NE(html.find(">A &amp; B &lt;c&gt; &#43;1</a>"), std::string::npos);
+  EXPECT_NE(html.find("Hello <em>world</em>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quillbook::testing

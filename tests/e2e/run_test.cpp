@@ -1,0 +1,169 @@
+// Whole runs on Git repositories: the output tree, the page lines, the log lines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "e2e/fixture.hpp"
+
+namespace quillbook::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const Signature kAda{"Ada", "2024-03-09T08:15:30+01:00"};
+const Signature kBob{"Bob", "2024-04-01T12:00:00-01:30"};
+const Signature kCy{"Cy", "2024-05-20T23:59:59+00:00"};
+
+// A repository with a page changed three times, a top-level page, an image,
+// files without a "." in their base names, README.MD, and a deleted page and
+// file.
+struct History {
+  TempDir dir;
+  GitRepo repo{dir / "content"};
+  std::string c1, c2, c3;
+  const std::string png = std::string("\x89PNG\r\n\x1a\n\0\x01\xff", 11);
+
+  History() {
+    repo.Write("Start.md", "title: Start\n---\n# Hello\n");
+    repo.Write("docs/a.md", "title: A one\n---\none\n");
+    repo.Write("img/logo.png", png);
+    repo.Write("LICENSE", "MIT\n");
+    repo.Write("README.MD", "# readme\n");
+    repo.Write("old.md", "old\n");
+    repo.Write("old.txt", "old text\n");
+    c1 = repo.Commit("first\n", kAda);
+    repo.Write("docs/a.md", "title: A two\n---\ntwo\n");
+    repo.Write("release-1.2/notes", "notes\n");
+    c2 = repo.Commit("second\n", kBob);
+    repo.Write("docs/a.md", "three\n");
+    repo.Remove("old.md");
+    repo.Remove("old.txt");
+    c3 = repo.Commit("third\n", kCy);
+  }
+};
+
+TEST(RunTest, WritesPagesCopiesLinksAndStylesheet) {
+  History h;
+  const Outcome o = Quillbook(h.dir.path(), {});
+  ASSERT_EQ(o.status, 0) << o.err;
+
+  const std::map<std::string, std::string> expected{
+      {"Start_" + h.c1 + ".html", "file"},
+      {"Start.html", "-> ./Start_" + h.c1 + ".html"},
+      {"docs", "dir"},
+      {"docs/a_" + h.c1 + ".html", "file"},
+      {"docs/a_" + h.c2 + ".html", "file"},
+      {"docs/a_" + h.c3 + ".html", "file"},
+      {"docs/a.html", "-> ./a_" + h.c3 + ".html"},
+      {"img", "dir"},
+      {"img/logo_" + h.c1 + ".png", "file"},
+      {"img/logo.png", "-> ./logo_" + h.c1 + ".png"},
+      {"LICENSE_" + h.c1, "file"},
+      {"LICENSE", "-> ./LICENSE_" + h.c1},
+      {"README_" + h.c1 + ".MD", "file"},
+      {"README.MD", "-> ./README_" + h.c1 + ".MD"},
+      {"old_" + h.c1 + ".html", "file"},
+      {"old.html", "-> ./old_" + h.c1 + ".html"},
+      {"old_" + h.c1 + ".txt", "file"},
+      {"old.txt", "-> ./old_" + h.c1 + ".txt"},
+      {"release-1.2", "dir"},
+      {"release-1.2/notes_" + h.c2, "file"},
+      {"release-1.2/notes", "-> ./notes_" + h.c2},
+      {"output.css", "file"},
+  };
+  EXPECT_EQ(Listing(h.dir / "public"), expected);
+
+  // Copies are the versions' bytes; every link resolves to a file.
+  EXPECT_EQ(ReadAll(h.dir / "public/img/logo.png"), h.png);
+  EXPECT_EQ(ReadAll(h.dir / "public/LICENSE"), "MIT\n");
+  EXPECT_EQ(ReadAll(h.dir / "public/release-1.2/notes"), "notes\n");
+  EXPECT_EQ(ReadAll(h.dir / "public/README.MD"), "# readme\n");
+  const std::string css = ReadAll(h.dir / "public/output.css");
+  EXPECT_GT(css.size(), 1000u);
+  if (const char* src = std::getenv("QUILLBOOK_SOURCE_DIR")) {
+    const std::string committed = std::string(src) + "/layout/src/output.css";
+    if (fs::exists(committed)) {
+      EXPECT_EQ(css, ReadAll(committed));
+    }
+  }
+
+  // One line per page, joined as plain text; a file's pages oldest first.
+  std::vector<std::string> out = Lines(o.out);
+  const std::vector<std::string> docs{"./public/docs/a_" + h.c1 + ".html", "./public/docs/a_" + h.c2 + ".html",
+                                      "./public/docs/a_" + h.c3 + ".html"};
+  std::vector<std::string> docLines;
+  std::copy_if(out.begin(), out.end(), std::back_inserter(docLines),
+               [](const std::string& l) { return l.starts_with("./public/docs/"); });
+  EXPECT_EQ(docLines, docs);
+  std::vector<std::string> expectedOut = docs;
+  expectedOut.push_back("./public//Start_" + h.c1 + ".html");
+  expectedOut.push_back("./public//old_" + h.c1 + ".html");
+  std::sort(out.begin(), out.end());
+  std::sort(expectedOut.begin(), expectedOut.end());
+  EXPECT_EQ(out, expectedOut);
+
+  // The start-up line, no warn line (there was no output folder), one debug
+  // line per file, and nothing else.
+  std::vector<std::string> log = LogLines(o.err);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.front(), "INF Hello world foo=bar");
+  log.erase(log.begin());
+  std::sort(log.begin(), log.end());
+  const std::vector<std::string> debug{
+      "DBG Generate Page file=LICENSE",      "DBG Generate Page file=README.MD",
+      "DBG Generate Page file=Start.md",     "DBG Generate Page file=docs/a.md",
+      "DBG Generate Page file=img/logo.png", "DBG Generate Page file=old.md",
+      "DBG Generate Page file=old.txt",      "DBG Generate Page file=release-1.2/notes",
+  };
+  EXPECT_EQ(log, debug);
+}
+
+TEST(RunTest, SecondRunEmptiesTheOutputFolderFirst) {
+  History h;
+  ASSERT_EQ(Quillbook(h.dir.path(), {"--out", "site"}).status, 0);
+  WriteAll(h.dir / "site/stale/left.txt", "from an earlier run");
+  const Outcome o = Quillbook(h.dir.path(), {"--out", "site"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  const std::vector<std::string> log = LogLines(o.err);
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[1], "WRN Remove out folder");
+  EXPECT_EQ(std::count(log.begin(), log.end(), "WRN Remove out folder"), 1);
+  EXPECT_FALSE(fs::exists(h.dir / "site/stale"));
+  EXPECT_TRUE(fs::is_symlink(h.dir / "site/docs/a.html"));
+  EXPECT_EQ(Lines(o.out).front().rfind("site/", 0), 0u) << o.out;
+}
+
+TEST(RunTest, MergedHistoryAndPathsWithSpaces) {
+  TempDir dir;
+  GitRepo repo(dir / "wiki");
+  repo.Write("my notes/x y.md", "one\n");
+  const std::string root = repo.Commit("root\n", kAda);
+  repo.Git({"checkout", "-q", "-b", "side"});
+  repo.Write("my notes/x y.md", "two\n");
+  const std::string side = repo.Commit("side\n", kBob);
+  repo.Git({"checkout", "-q", "main"});
+  repo.Write("other.md", "other\n");
+  const std::string a = repo.Commit("a\n", kAda);
+  repo.Git({"merge", "-q", "--no-ff", "-m", "merge\n", "side"}, kCy);
+  std::string merge = repo.Git({"rev-parse", "HEAD"});
+  merge.pop_back();
+  const Outcome o = Quillbook(dir.path(), {"--path", "wiki", "--out", "out/"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  // "out/" doubles the slash. The history is visited side, root, a, merge:
+  // the file gets side's content, root's, and side's again from the merge.
+  std::vector<std::string> pages;
+  for (const std::string& l : Lines(o.out))
+    if (l.find("x y") != std::string::npos) pages.push_back(l);
+  EXPECT_EQ(pages, (std::vector<std::string>{"out//my notes/x y_" + side + ".html",
+                                             "out//my notes/x y_" + root + ".html",
+                                             "out//my notes/x y_" + merge + ".html"}));
+  EXPECT_EQ(fs::read_symlink(dir / "out/my notes/x y.html"), "./x y_" + merge + ".html");
+  EXPECT_TRUE(fs::exists(dir / ("out/other_" + a + ".html")));
+  const std::vector<std::string> log = LogLines(o.err);
+  EXPECT_NE(std::find(log.begin(), log.end(), "DBG Generate Page file=\"my notes/x y.md\""), log.end()) << o.err;
+}
+
+}  // namespace
+}  // namespace quillbook::testing
