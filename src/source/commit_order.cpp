@@ -1,0 +1,61 @@
+#include "source/commit_order.hpp"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "source/object_id.hpp"
+
+namespace quillbook::git {
+namespace {
+
+/// A commit's parents still to be listed.
+struct PendingParents {
+  std::vector<git_oid> parents;  ///< those not yet listed when the list was made
+  std::size_t next = 0;          ///< index of the next one to consider
+};
+
+Result<Commit> ReadCommit(const ObjectStore& objects, const git_oid& id) {
+  auto raw = objects.Read(id);
+  if (!raw) return std::unexpected(raw.error());
+  if (raw->type() != GIT_OBJECT_COMMIT) return Fail("object " + OidText(id) + " is not a commit");
+  return ParseCommit(id, raw->data());
+}
+
+}  // namespace
+
+Result<std::vector<Commit>> ListCommits(const ObjectStore& objects, const git_oid& head) {
+  std::vector<Commit> listed;
+  std::unordered_set<git_oid, OidHash, OidEqual> seen;
+  std::vector<PendingParents> stack;
+
+  auto list = [&](const git_oid& id) -> Status {
+    auto commit = ReadCommit(objects, id);
+    if (!commit) return std::unexpected(commit.error());
+    seen.insert(id);
+    if (!commit->parents.empty()) {
+      PendingParents pending;
+      for (const git_oid& p : commit->parents) {
+        if (!seen.contains(p)) pending.parents.push_back(p);
+      }
+      stack.push_back(std::move(pending));
+    }
+    listed.push_back(std::move(*commit));
+    return {};
+  };
+
+  if (auto s = list(head); !s) return std::unexpected(s.error());
+  while (!stack.empty()) {
+    PendingParents& top = stack.back();
+    if (top.next == top.parents.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const git_oid next = top.parents[top.next++];
+    if (seen.contains(next)) continue;
+    if (auto s = list(next); !s) return std::unexpected(s.error());
+  }
+  std::reverse(listed.begin(), listed.end());
+  return listed;
+}
+
+}  // namespace quillbook::git

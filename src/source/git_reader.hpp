@@ -1,0 +1,18 @@
+// The content source that reads the committed history of a Git repository.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "model/file.hpp"
+#include "util/error.hpp"
+
+namespace quillbook {
+
+/// Every path that ever had content in the history reachable from HEAD of the
+/// repository in folder `path`, with one version per change of its content,
+/// sorted by Name. Failures to open the repository, resolve HEAD or list the
+/// commits wrap ErrCantReadGitRepro; failures while walking trees do not.
+Result<std::vector<File>> ListFilesFromGitRepro(std::string_view path);
+
+}  // namespace quillbook

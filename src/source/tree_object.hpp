@@ -1,0 +1,44 @@
+// Decoding of raw tree objects ("MODE NAME\0<20-byte id>" per entry).
+#pragma once
+
+#include <git2/oid.h>
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace quillbook::git {
+
+/// What a tree entry stands for, by its mode.
+enum class EntryKind {
+  File,       ///< a regular or executable file, or a symbolic link
+  Folder,     ///< a sub-tree
+  Submodule,  ///< a commit of another repository
+};
+
+/// One entry of a tree; `name` points into the tree object's bytes.
+struct TreeEntry {
+  std::string_view name;
+  std::uint32_t mode = 0;
+  git_oid id{};
+
+  EntryKind kind() const {
+    switch (mode & 0170000) {
+      case 0040000: return EntryKind::Folder;
+      case 0160000: return EntryKind::Submodule;
+      default: return EntryKind::File;
+    }
+  }
+};
+
+/// Decodes all entries in stored order; false when the bytes are not a tree.
+/// Entries with names the reader passes over are kept (see UsableName).
+bool ParseTree(std::string_view data, std::vector<TreeEntry>& out);
+
+/// False for the names passed over with everything below them: empty, ".",
+/// "..", or holding "/".
+inline bool UsableName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+}
+
+}  // namespace quillbook::git
