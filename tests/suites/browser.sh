@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Browser test: generates the demo site, serves it on loopback and drives
+# headless Chromium (Debian's chromium) through it with playwright-core.
+# Needs a built tree in build/ (or QUILLBOOK_BIN), node, npm and chromium.
+# Screenshots go to build/ (or SCREENSHOT_DIR); their paths are printed.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+fail() { echo "browser test: $*" >&2; exit 1; }
+BIN=${QUILLBOOK_BIN:-build/quillbook}
+SHOTS=${SCREENSHOT_DIR:-build}
+[ -x "$BIN" ] || fail "no program at $BIN (build first)"
+CHROMIUM=$(command -v chromium || command -v chromium-browser) || fail "chromium is not installed"
+command -v node >/dev/null && command -v npm >/dev/null || fail "node and npm are needed"
+mkdir -p "$SHOTS"
+SHOTS=$(cd "$SHOTS" && pwd)
+
+tmp=$(mktemp -d)
+server=""
+cleanup() {
+  if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; fi
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+# playwright-core without its browser download: Debian's chromium is used.
+if [ ! -f tests/browser/node_modules/playwright-core/package.json ]; then
+  echo "browser test: installing playwright-core"
+  (cd tests/browser && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 timeout 300 \
+     npm install --no-package-lock --no-audit --no-fund --loglevel=error) || fail "npm install failed"
+fi
+
+DEMO_SKIP_SETUP=1 DEMO_NO_SERVE=1 DEMO_WIKI="$tmp/wiki" DEMO_OUT="$tmp/site" QUILLBOOK_BIN="$BIN" \
+  timeout 120 scripts/demo 2>"$tmp/demo.log" || { cat "$tmp/demo.log" >&2; fail "the demo site was not built"; }
+
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+python3 -m http.server --bind 127.0.0.1 "$port" --directory "$tmp/site" >"$tmp/server.log" 2>&1 &
+server=$!
+for _ in $(seq 100); do
+  python3 -c "import socket; socket.create_connection(('127.0.0.1', $port), 0.2)" 2>/dev/null && break
+  sleep 0.1
+done
+
+timeout 180 node tests/browser/check.mjs "http://127.0.0.1:$port" "$CHROMIUM" "$SHOTS"
