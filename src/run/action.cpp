@@ -1,0 +1,55 @@
+#include "run/action.hpp"
+
+#include <cstdio>
+#include <iostream>
+
+#include "run/out_folder.hpp"
+#include "run/publish_file.hpp"
+#include "site/menu.hpp"
+#include "site/output_fs.hpp"
+#include "site/page_renderer.hpp"
+#include "site/stylesheet.hpp"
+#include "source/folder_reader.hpp"
+#include "source/git_reader.hpp"
+
+namespace quillbook::run {
+namespace {
+
+// Standard output carries one line per page: buffer it fully for the length of
+// the run and hand everything over before the run returns, failure or not.
+class BufferedStdout {
+ public:
+  BufferedStdout() { std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16); }
+  ~BufferedStdout() {
+    std::cout.flush();
+    std::fflush(stdout);
+  }
+  BufferedStdout(const BufferedStdout&) = delete;
+  BufferedStdout& operator=(const BufferedStdout&) = delete;
+};
+
+Result<std::vector<File>> ReadSource(const Options& options) {
+  return options.no_git ? ListFilesFromHDD(options.path) : ListFilesFromGitRepro(options.path);
+}
+
+}  // namespace
+
+Status action(const Options& options) {
+  BufferedStdout buffered;
+  if (auto ok = CheckPaths(options.path, options.out); !ok) return ok;
+  if (auto ok = ResetOutFolder(options.path, options.out); !ok) return ok;
+  output::MakeDirs(options.path);  // a failure shows up when the source reads the folder
+
+  auto files = ReadSource(options);
+  if (!files) return Fail(std::move(files.error()));
+  const MenuItem menu = GenerateMenu(*files);
+  auto renderer = PageRenderer::Create(menu);
+  if (!renderer) return Fail(std::move(renderer.error()));
+  const SiteContext site{menu, *renderer, options.out};
+  for (const File& file : *files) {
+    if (auto ok = PublishFile(file, site); !ok) return ok;
+  }
+  return output::WriteFile(options.out + "/output.css", OutputCss(), 0644);
+}
+
+}  // namespace quillbook::run
