@@ -1,0 +1,89 @@
+// Fuzzes the argument parser and the command around it.
+//
+// Input: the arguments after the program's path, separated by NUL bytes.
+// Checked on every input:
+// - a failed parse reports one of the parser's three error forms, and an
+//   undefined option's name is none of the defined ones;
+// - a text option's value is the default or comes from the arguments (a whole
+//   argument, or the inline value after "=");
+// - the command calls the run at most once, and only when the arguments ask for it.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check.hpp"
+#include "cli/command.hpp"
+#include "cli/parse.hpp"
+
+namespace {
+
+bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+// True when `value` is an argument or the text after the first "=" of one.
+bool FromArgs(const std::string& value, const std::vector<std::string>& args) {
+  for (const std::string& a : args) {
+    if (a == value) return true;
+    const auto eq = a.find('=');
+    if (eq != std::string::npos && a.find(value, eq + 1) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The help screens and usage texts of the command go nowhere while fuzzing.
+const bool kQuiet = [] {
+  std::FILE* null = std::fopen("/dev/null", "w");
+  if (null != nullptr) ::dup2(fileno(null), STDOUT_FILENO);
+  return true;
+}();
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::string> args;
+  std::string current;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] == 0) {
+      args.push_back(current);
+      current.clear();
+    } else {
+      current += static_cast<char>(data[i]);
+    }
+  }
+  if (size > 0) args.push_back(current);
+  if (args.size() > 64) return -1;  // the parser is linear; long lists only slow the search down
+
+  const quillbook::cli::Parsed parsed = quillbook::cli::Parse(args);
+  if (parsed.error) {
+    const std::string& e = *parsed.error;
+    const bool known = StartsWith(e, "flag needs an argument: -") || StartsWith(e, "invalid value \"") ||
+                       StartsWith(e, "flag provided but not defined: -");
+    QB_CHECK(known);
+    if (StartsWith(e, "flag provided but not defined: -")) {
+      const std::string name = e.substr(std::string_view("flag provided but not defined: -").size());
+      for (const char* defined : {"path", "out", "no-git", "help", "h"}) QB_CHECK(name != defined);
+      QB_CHECK(name.find('=') == std::string::npos);
+    }
+    if (StartsWith(e, "invalid value \"")) QB_CHECK(e.ends_with(": parse error"));
+  } else {
+    QB_CHECK(parsed.options.path == "content" || FromArgs(parsed.options.path, args));
+    QB_CHECK(parsed.options.out == "./public" || FromArgs(parsed.options.out, args));
+  }
+
+  int calls = 0;
+  const auto result = quillbook::cli::RunCommand(args, [&](const quillbook::run::Options& o) -> quillbook::Status {
+    ++calls;
+    QB_CHECK(o.path == parsed.options.path && o.out == parsed.options.out && o.no_git == parsed.options.no_git);
+    return {};
+  });
+  QB_CHECK(calls <= 1);
+  const bool wants_run = !parsed.error && !parsed.help &&
+                         (parsed.positional.empty() || (parsed.positional[0] != "help" && parsed.positional[0] != "h"));
+  QB_CHECK((calls == 1) == wants_run);
+  if (parsed.error) QB_CHECK(!result && result.error().text() == *parsed.error);
+  if (result) QB_CHECK(*result == 0 || *result == 3);
+  return 0;
+}

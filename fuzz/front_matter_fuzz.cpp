@@ -1,0 +1,112 @@
+// Fuzzes the header block reader and the accessors built on it.
+//
+// Input: any bytes as the content of a version. Checked on every input:
+// - Divide's pieces put back together give the content, and the header holds no "---";
+// - every entry of ParseHeaders comes from one line (no line feed, no ":" in the key),
+//   its value is already trimmed, and FindHeader finds the same value;
+// - TrimSpace returns a part of its input and is idempotent;
+// - ParseInt agrees with a plain reference reader and round-trips;
+// - the Version accessors give what the free functions give.
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "check.hpp"
+#include "model/front_matter.hpp"
+#include "model/version.hpp"
+
+namespace fm = quillbook::front_matter;
+
+namespace {
+
+// A decimal integer reader written independently of ParseInt: an optional sign,
+// then only ASCII digits, in range.
+std::optional<std::int64_t> ReferenceInt(std::string_view text) {
+  std::string_view digits = text;
+  bool negative = false;
+  if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) {
+    negative = digits[0] == '-';
+    digits.remove_prefix(1);
+  }
+  if (digits.empty()) return std::nullopt;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  std::string s = negative ? "-" : "";
+  s += digits;
+  std::int64_t value = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  return value;
+}
+
+void CheckTrim(std::string_view text) {
+  const std::string_view trimmed = fm::TrimSpace(text);
+  QB_CHECK(trimmed.size() <= text.size());
+  if (!trimmed.empty()) {
+    QB_CHECK(trimmed.data() >= text.data() && trimmed.data() + trimmed.size() <= text.data() + text.size());
+    const unsigned char first = static_cast<unsigned char>(trimmed.front());
+    const unsigned char last = static_cast<unsigned char>(trimmed.back());
+    QB_CHECK(!(first == ' ' || (first >= 0x09 && first <= 0x0D)));
+    QB_CHECK(!(last == ' ' || (last >= 0x09 && last <= 0x0D)));
+  }
+  QB_CHECK(fm::TrimSpace(trimmed) == trimmed);
+}
+
+void CheckInt(std::string_view text) {
+  const auto got = fm::ParseInt(text);
+  const auto want = ReferenceInt(text);
+  QB_CHECK(got == want);
+  if (got) QB_CHECK(fm::ParseInt(std::to_string(*got)) == got);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string content(reinterpret_cast<const char*>(data), size);
+
+  const fm::Division d = fm::Divide(content);
+  if (d.found) {
+    QB_CHECK(std::string(d.header) + "---" + std::string(d.body) == content);
+    QB_CHECK(d.header.find("---") == std::string_view::npos);
+  } else {
+    QB_CHECK(content.find("---") == std::string::npos);
+    QB_CHECK(d.header.empty() && d.body.empty());
+  }
+
+  const quillbook::Headers headers = fm::ParseHeaders(content);
+  if (!d.found) QB_CHECK(headers.empty());
+  for (const auto& [key, value] : headers) {
+    QB_CHECK(key.find('\n') == std::string::npos && key.find(':') == std::string::npos);
+    QB_CHECK(value.find('\n') == std::string::npos);
+    QB_CHECK(fm::TrimSpace(value) == value);
+    QB_CHECK(d.header.find(key + ":") != std::string_view::npos);
+    const auto found = fm::FindHeader(content, key);
+    QB_CHECK(found && *found == value);
+    CheckInt(value);
+  }
+  // A key that cannot occur (it holds a line feed) is never found.
+  QB_CHECK(!fm::FindHeader(content, "\n"));
+
+  CheckTrim(content);
+  CheckTrim(d.header);
+  CheckInt(content);
+  CheckInt(fm::TrimSpace(content));
+
+  quillbook::Version version;
+  version.blob = std::make_shared<quillbook::MemoryBlob>(content);
+  QB_CHECK(version.GetBody() == d.body);
+  QB_CHECK(version.GetHeaders() == headers);
+  const auto title = headers.find("title");
+  QB_CHECK(version.GetHeader("title", "\x01") == (title == headers.end() ? "\x01" : title->second));
+  const auto order = headers.find("order");
+  const std::int64_t position = version.GetHeaderInt("order", 1500);
+  if (order == headers.end()) {
+    QB_CHECK(position == 1500);
+  } else {
+    QB_CHECK(position == ReferenceInt(order->second).value_or(1500));
+  }
+  return 0;
+}

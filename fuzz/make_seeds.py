@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz targets into CORPUS_DIR/<target>/.
+
+Seeds come from what the repository already has at run time: the example wiki,
+the Markdown and header files of the tests, and the CommonMark and GFM
+examples of the shared test data (located beside the repository), plus a few
+hand-written inputs per parser. Nothing here is committed as a corpus.
+
+usage: make_seeds.py REPO_ROOT CORPUS_DIR
+"""
+import hashlib
+import os
+import re
+import sys
+
+
+def write(corpus, target, data):
+    if isinstance(data, str):
+        data = data.encode("utf-8", "surrogateescape")
+    folder = os.path.join(corpus, target)
+    os.makedirs(folder, exist_ok=True)
+    name = "seed-" + hashlib.sha1(data).hexdigest()[:16]
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def spec_examples(path):
+    """The Markdown inputs of the examples of a CommonMark-style spec.txt."""
+    if not os.path.exists(path):
+        return []
+    text = open(path, encoding="utf-8").read()
+    fence = "`" * 32
+    pattern = re.compile(
+        "^" + fence + r" example[^\n]*\n(.*?)^\.\n(.*?)^" + fence + "$", re.S | re.M)
+    return [m.group(1).replace("\u2192", "\t") for m in pattern.finditer(text)]
+
+
+def markdown_files(root):
+    found = []
+    for folder in ("examples", "tests"):
+        for dirpath, _, names in os.walk(os.path.join(root, folder)):
+            for n in names:
+                if n.endswith(".md"):
+                    with open(os.path.join(dirpath, n), "rb") as f:
+                        found.append(f.read())
+    return found
+
+
+def main():
+    root, corpus = sys.argv[1], sys.argv[2]
+    testdata = os.path.join(root, "..", "shared", "testdata")
+    examples = spec_examples(os.path.join(testdata, "commonmark-0.31.2", "spec.txt"))
+    for name in ("spec.txt", "extensions.txt"):
+        examples += spec_examples(os.path.join(testdata, "gfm", "test", name))
+    pages = markdown_files(root)
+
+    # The Markdown converter: the first byte selects the settings.
+    for i, ex in enumerate(examples):
+        write(corpus, "markdown", bytes([i % 16]) + ex.encode())
+    for page in pages:
+        write(corpus, "markdown", b"\x00" + page)
+        write(corpus, "markdown", b"\x0f" + page)
+
+    # The header block: the pages themselves and the forms authors write.
+    for page in pages:
+        write(corpus, "front_matter", page)
+    for text in ["title: Getting started\norder: 2\n---\n# Welcome\n",
+                 "---\ntitle: x\n---\nbody", "title: a---b", "order: -9223372036854775808\n---",
+                 "order: 9223372036854775808\n---", "title:\u00a0Notes\u3000\r\n---\r\n",
+                 " title: x\ntitle : y\nTitle: z\n---", "| a | b |\n|---|---|\n| 1 | 2 |\n"]:
+        write(corpus, "front_matter", text)
+
+    # The argument parser: NUL-separated argument lists.
+    for args in [[], ["--out=site"], ["--out", "site"], ["-out", "site"], ["--out=", "site"],
+                 ["--out"], ["--no-git", "false"], ["--no-git=0"], ["--no-git=maybe"],
+                 ["-v"], ["--version"], ["notes", "--no-git"], ["--", "--no-git"],
+                 ["help"], ["h", "foo"], ["help", "--out"], ["--help", "foo"], ["-h", "help"],
+                 ["-1"], ["-"], [" --path ", "a", "--path", "b"], ["", "--out"],
+                 ["-\u00e9t\u00e9"], ["--verbose=1"]]:
+        write(corpus, "cli_args", "\0".join(args))
+
+    # Log field values.
+    for value in ["docs/a.md", "my notes.md", "a\"b\\c", "tab\there\nnew", "\x00\x1b[31m",
+                  "caf\u00e9", "\u200b\u2028", "\U0001F600", b"\xff\xfe\xc3(".decode("latin-1"),
+                  "\x7f"]:
+        write(corpus, "log_quote", value)
+
+    # Commit author lines.
+    for line in ["Jane Doe <jane@example.org> 1700000000 -0130", "  Jane  <j> 0 +0000",
+                 "No Mail 1700000000 +0100", "A <a@b> 1700000000", "A <a@b>", "A <a> x +0100",
+                 "A <a> 1 +01", "A <b <c> 5 -9959", "A >x< 5 +0100", "A <a> +5 +0000"]:
+        write(corpus, "author_line", line)
+
+    # Escapers and the URL normaliser: menu texts, ids and links.
+    for text in ["<script>alert('x')</script>", "a & b + c", "\"quoted\"", "\x00nul",
+                 "/docs/my notes.html", "/a%20b%zz%4", "http://example.org/?q=1&r='2'",
+                 "/caf\u00e9/\u00fc.html", "javascript:alert(1)", "0f3a-11ee-b2c1",
+                 "\\';alert(1)//", "</script><script>", "\u2028\u2029"]:
+        write(corpus, "escape", text)
+
+
+if __name__ == "__main__":
+    main()

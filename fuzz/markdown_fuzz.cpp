@@ -1,0 +1,96 @@
+// Fuzzes the Markdown converter. The first byte selects the settings (bit 0 hard
+// wraps, bit 1 XHTML forms, bit 2 raw HTML allowed, bit 3 extensions); the rest
+// is the Markdown text.
+//
+// Checked on every input:
+// - the conversion appends to what the buffer held and gives the same HTML twice;
+// - valid UTF-8 without NUL bytes gives valid UTF-8;
+// - without raw HTML, no element of the input reaches the output: no "<script",
+//   "<iframe", "<style" or "<textarea", and with HTML forms no "/>" either;
+// - the page entry point gives what Render gives with the pages' settings.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "check.hpp"
+#include "markdown/markdown.hpp"
+#include "markdown/options.hpp"
+#include "model/version.hpp"
+
+namespace {
+
+bool ValidUtf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    std::size_t n;
+    std::uint32_t cp;
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    if ((b & 0xE0) == 0xC0) {
+      n = 2, cp = b & 0x1F;
+    } else if ((b & 0xF0) == 0xE0) {
+      n = 3, cp = b & 0x0F;
+    } else if ((b & 0xF8) == 0xF0) {
+      n = 4, cp = b & 0x07;
+    } else {
+      return false;
+    }
+    if (i + n > s.size()) return false;
+    for (std::size_t k = 1; k < n; ++k) {
+      const auto c = static_cast<unsigned char>(s[i + k]);
+      if ((c & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    const std::uint32_t min[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < min[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += n;
+  }
+  return true;
+}
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  quillbook::markdown::Options options;
+  options.hard_wraps = (data[0] & 1) != 0;
+  options.xhtml = (data[0] & 2) != 0;
+  options.unsafe = (data[0] & 4) != 0;
+  options.extensions = (data[0] & 8) != 0;
+  const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
+
+  std::string html = "<prefix>";
+  quillbook::markdown::Render(input, options, html);
+  QB_CHECK(html.starts_with("<prefix>"));
+  html.erase(0, 8);
+  std::string again;
+  quillbook::markdown::Render(input, options, again);
+  QB_CHECK(again == html);
+
+  if (ValidUtf8(input) && input.find('\0') == std::string_view::npos) QB_CHECK(ValidUtf8(html));
+  if (!options.unsafe) {
+    const std::string lower = Lower(html);
+    for (const char* tag : {"<script", "<iframe", "<style", "<textarea"}) {
+      QB_CHECK(lower.find(tag) == std::string::npos);
+    }
+    if (!options.xhtml) QB_CHECK(html.find("/>") == std::string::npos);
+  }
+
+  if (data[0] == 0x0D) {  // the pages' settings: hard wraps, raw HTML, extensions
+    quillbook::Version version;
+    version.blob = std::make_shared<quillbook::MemoryBlob>("---" + std::string(input));
+    const auto page = quillbook::GetHTMLContent(version);
+    QB_CHECK(page && *page == html);
+  }
+  return 0;
+}
