@@ -7,6 +7,20 @@
 #include <cerrno>
 
 namespace quillbook::output {
+namespace {
+
+// The installed test hook; empty in production.
+FailureHook& Hook() {
+  static FailureHook hook;
+  return hook;
+}
+
+// The errno the test hook chooses for this call; 0: make the call.
+int InjectedFailure(Op op, const std::string& path) { return Hook() ? Hook()(op, path) : 0; }
+
+}  // namespace
+
+void SetFailureHook(FailureHook hook) { Hook() = std::move(hook); }
 
 void MakeDirs(const std::string& path) {
   if (path.empty()) return;
@@ -22,11 +36,16 @@ void MakeDirs(const std::string& path) {
 }
 
 Status WriteFile(const std::string& path, std::string_view bytes, mode_t mode) {
+  if (const int err = InjectedFailure(Op::Open, path)) return Fail(PathError("open", path, err));
   int fd;
   do {
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return Fail(PathError("open", path, errno));
+  if (const int err = InjectedFailure(Op::Write, path)) {
+    ::close(fd);
+    return Fail(PathError("write", path, err));
+  }
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
@@ -42,6 +61,7 @@ Status WriteFile(const std::string& path, std::string_view bytes, mode_t mode) {
 }
 
 Status Symlink(const std::string& target, const std::string& link) {
+  if (const int err = InjectedFailure(Op::Symlink, link)) return Fail(PathError("symlink " + target, link, err));
   int rc;
   do {
     rc = ::symlink(target.c_str(), link.c_str());

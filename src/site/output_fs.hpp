@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,5 +23,21 @@ Status WriteFile(const std::string& path, std::string_view bytes, mode_t mode);
 /// Creates the symbolic link `link` pointing at `target`, repeating an
 /// interrupted call. Errors read "symlink <target> <link>: <reason>".
 Status Symlink(const std::string& target, const std::string& link);
+
+/// The system calls of the output tree that a test can make fail.
+enum class Op {
+  Open,     ///< creating or truncating a file (WriteFile)
+  Write,    ///< writing a file's bytes after it was opened (WriteFile)
+  Symlink,  ///< creating a link (Symlink); the path is the link's
+};
+
+/// Test-only seam: called before each of these calls with the call and its
+/// path; a non-zero result is an errno value, and the call fails with it
+/// instead of being made (a failed Write leaves the opened, empty file behind,
+/// as a full disk does). Production code never installs one.
+using FailureHook = std::function<int(Op op, const std::string& path)>;
+
+/// Installs `hook` for every later call; an empty function removes it.
+void SetFailureHook(FailureHook hook);
 
 }  // namespace quillbook::output
