@@ -1,0 +1,83 @@
+// An ordered pipeline: tasks run on a pool of worker threads, their results
+// reach one consumer (the calling thread) strictly in index order.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "util/error.hpp"
+
+namespace quillbook::run {
+
+/// The most workers a run starts, however many QUILLBOOK_JOBS asks for.
+inline constexpr unsigned kMaxJobs = 1024;
+
+/// The worker count of a run: the environment variable QUILLBOOK_JOBS when it
+/// holds a positive decimal integer (at most kMaxJobs), else the number of
+/// hardware threads (at least 1).
+unsigned JobCount();
+
+/// JobCount's rule applied to a given value of QUILLBOOK_JOBS (nullptr: unset)
+/// and a given hardware thread count (0: unknown).
+unsigned JobCountFrom(const char* env, unsigned hardware);
+
+/// How many results may be alive at once for `jobs` workers: enough to keep
+/// every worker busy while the consumer works through a slow result.
+std::size_t WindowFor(unsigned jobs);
+
+namespace detail {
+
+/// The scheduling core, independent of the result type. `produce(i)` runs on
+/// the workers (or the calling thread when `jobs` is 1) and must store its
+/// result in slot i % window itself; `consume(i)` runs on the calling thread
+/// in index order, only after produce(i) has succeeded. produce(i) starts
+/// only once consume(i - window) has returned, so a slot is never used by two
+/// tasks at once. The first failure in index order is returned; after it no
+/// task is started and nothing more is consumed.
+Status RunIndexed(std::size_t count, unsigned jobs, std::size_t window,
+                  const std::function<Status(std::size_t)>& produce,
+                  const std::function<Status(std::size_t)>& consume);
+
+}  // namespace detail
+
+/// Runs `produce(i)` (returning Result<T>) for i = 0..count-1 on `jobs`
+/// workers and hands each value to `consume(i, T&&)` (returning Status) on the
+/// calling thread in index order. At most WindowFor(jobs) values are alive at
+/// once, so memory does not grow with `count`. The first failure in index
+/// order, whether produce's or consume's, ends the run and is returned: later
+/// values are dropped unconsumed. With one job everything runs on the calling
+/// thread, one task after the other, and no thread is started. produce must
+/// be safe to call from several threads at once and should have no visible
+/// effects, since its work for tasks after a failure is thrown away.
+template <class T, class Produce, class Consume>
+Status RunInOrder(std::size_t count, unsigned jobs, Produce&& produce, Consume&& consume) {
+  if (jobs <= 1) {
+    for (std::size_t i = 0; i < count; ++i) {
+      Result<T> value = produce(i);
+      if (!value) return Fail(std::move(value.error()));
+      if (Status s = consume(i, std::move(*value)); !s) return s;
+    }
+    return {};
+  }
+  const std::size_t window = WindowFor(jobs);
+  std::vector<std::optional<T>> slots(window);
+  return detail::RunIndexed(
+      count, jobs, window,
+      [&](std::size_t i) -> Status {
+        Result<T> value = produce(i);
+        if (!value) return Fail(std::move(value.error()));
+        slots[i % window].emplace(std::move(*value));
+        return {};
+      },
+      [&](std::size_t i) -> Status {
+        std::optional<T>& slot = slots[i % window];
+        T value = std::move(*slot);
+        slot.reset();
+        return consume(i, std::move(value));
+      });
+}
+
+}  // namespace quillbook::run
