@@ -66,7 +66,9 @@ std::string Timestamp::Text() const {
   // Days and second of the day are shifted by the offset separately, so that no
   // instant near the ends of the 64-bit range overflows.
   std::int64_t days = FloorDiv(seconds, 86400);
-  std::int64_t rest = seconds - days * 86400 + offset;
+  std::int64_t rest = seconds % 86400;
+  if (rest < 0) rest += 86400;
+  rest += offset;
   const std::int64_t carry = FloorDiv(rest, 86400);
   days += carry;
   rest -= carry * 86400;
