@@ -1,0 +1,41 @@
+// The navigation tree: one folder item per folder, one page item per live Markdown file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/file.hpp"
+
+namespace quillbook {
+
+/// One node of the navigation tree: a folder item or a page item (told apart by Page).
+struct MenuItem {
+  std::string ID;    ///< folder: a fresh version-4 UUID text; page: empty
+  std::string Name;  ///< folder: its path element; page: the file's GetTitle()
+  std::string Text;  ///< folder: Name title-cased; page: empty
+  std::string Link;  ///< page: site-absolute link to the latest page ("/a/b.html"); folder: empty
+  /// Page: the file in the list given to GenerateMenu (that list must outlive the
+  /// tree and stay unchanged); folder and root: nullptr, the empty record.
+  const quillbook::File* File = nullptr;
+  std::int64_t Level = 0;  ///< depth: the root's children have Level 0
+  /// Folder: its content in menu order; page: always empty. Shared, never copied:
+  /// a copy of an item shares its children with the original.
+  std::vector<std::shared_ptr<MenuItem>> Children;
+  bool Page = false;  ///< true for a page item
+
+  /// The menu position: GetMenuPosition() of File, 1000 for the empty record.
+  std::int64_t GetMenuPosition() const;
+};
+
+/// Builds the tree of the live Markdown files (extension exactly "md", not
+/// deleted) in list order, then orders it with sortMenu. Returns the root, whose
+/// fields are empty except Children. Page items point into `files`.
+MenuItem GenerateMenu(const std::vector<File>& files);
+
+/// Orders `input` stably by (menu position, simple-lower-cased Name bytes), and
+/// the Children of every item below it the same way; returns the ordered list.
+std::vector<std::shared_ptr<MenuItem>> sortMenu(std::vector<std::shared_ptr<MenuItem>> input);
+
+}  // namespace quillbook

@@ -1,0 +1,10 @@
+#include "site/stylesheet.hpp"
+
+namespace quillbook {
+namespace embedded {
+extern const std::string_view outputcss;
+}  // namespace embedded
+
+std::string_view OutputCss() { return embedded::outputcss; }
+
+}  // namespace quillbook

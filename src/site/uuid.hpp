@@ -1,0 +1,11 @@
+// Random identifiers of folder items.
+#pragma once
+
+#include <string>
+
+namespace quillbook {
+
+/// A fresh random version-4 UUID in its 36-character lower-case text form.
+std::string NewUUID();
+
+}  // namespace quillbook
