@@ -25,6 +25,11 @@ struct InlineContext {
   std::unordered_map<std::string, Reference> references;
   /// Labels of the footnote definitions, exactly as written (matching is byte for byte).
   std::unordered_set<std::string> footnotes;
+  /// Size of the whole Markdown input in bytes (set by the caller); sizes the cap on the
+  /// bytes that reference links may expand to (0: use the minimum cap).
+  std::size_t input_size = 0;
+  /// Bytes of destinations and titles that reference links have expanded to so far.
+  std::size_t expanded_bytes = 0;
 };
 
 /// Parses `text` (a paragraph's lines joined by "\n", or a heading's or a cell's text)

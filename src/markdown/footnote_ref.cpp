@@ -1,0 +1,28 @@
+// Footnote references (extension): "[^label]" where a footnote with exactly that label
+// (byte for byte, so case matters) is defined; otherwise the brackets stay ordinary text.
+#include "markdown/inline_parser.hpp"
+
+namespace quillbook::markdown::detail {
+
+// Called for a "]" at `close` that closed no link; on a match replaces the bracket's text
+// with a FootnoteReference node and returns true.
+bool InlineParser::MatchFootnoteReference(const Bracket& opener, std::size_t close) {
+  if (ctx_.footnotes.empty() || opener.pos >= close || text_[opener.pos] != '^') return false;
+  std::string_view label = text_.substr(opener.pos + 1, close - opener.pos - 1);
+  if (!HasNonSpace(label) || !ctx_.footnotes.contains(std::string(label))) return false;
+  // The label's characters were scanned as text after the "["; they and any delimiters
+  // among them go.
+  FlushText(close);
+  while (last_delim_ > opener.prev_delim) RemoveDelimiter(last_delim_);
+  while (opener.node->next != nullptr) opener.node->next->Unlink();
+  Node* ref = doc_.NewNode(NodeType::FootnoteReference);
+  ref->label = label;
+  opener.node->InsertAfter(ref);
+  opener.node->Unlink();
+  brackets_.pop_back();
+  pos_ = close + 1;
+  text_start_ = pos_;
+  return true;
+}
+
+}  // namespace quillbook::markdown::detail

@@ -1,0 +1,105 @@
+// The inline parser of one leaf block's text: a left-to-right scanner that emits nodes,
+// with the delimiter stack (emphasis, strikethrough) and the bracket stack (links, images)
+// of the CommonMark algorithm. Its members are spread over the inline*.cpp files and the
+// inline extension files (strikethrough.cpp, autolink_ext.cpp, footnote_ref.cpp).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "markdown/html_scan.hpp"
+#include "markdown/inlines.hpp"
+#include "markdown/link_scan.hpp"
+#include "markdown/node.hpp"
+
+namespace quillbook::markdown::detail {
+
+/// One run of "*", "_" or "~" that may open or close emphasis.
+struct Delimiter {
+  Node* node = nullptr;          ///< the Text node holding the run's remaining characters
+  int prev = -1;                 ///< previous live delimiter (index), -1: none
+  int next = -1;                 ///< next live delimiter (index), -1: none
+  std::uint32_t length = 0;      ///< characters not yet used by emphasis
+  std::uint32_t orig_length = 0; ///< length of the whole run
+  char ch = 0;                   ///< '*', '_' or '~'
+  bool can_open = false;
+  bool can_close = false;
+};
+
+/// One "[" or "![" waiting for its "]".
+struct Bracket {
+  Node* node = nullptr;     ///< the Text node "[" or "!["
+  int prev_delim = -1;      ///< top of the delimiter stack when the bracket was pushed
+  std::size_t pos = 0;      ///< text position just after the bracket
+  bool image = false;       ///< "![" rather than "["
+  bool active = true;       ///< false once a link closed after it (no links in links)
+  bool bracket_after = false;  ///< another bracket was pushed after it (no shortcut label)
+};
+
+/// Scratch storage reused by every parse on this thread (no allocation per paragraph).
+struct InlineScratch {
+  std::vector<Delimiter> delims;
+  std::vector<Bracket> brackets;
+  std::vector<std::size_t> backtick_last;  ///< by run length: start of the last run seen, +1 (0: none)
+};
+
+/// Parses one text into inline nodes appended to a parent.
+class InlineParser {
+ public:
+  InlineParser(Node* parent, std::string_view text, InlineContext& ctx, InlineScratch& scratch);
+  void Run();
+
+ private:
+  // --- scanning and plain constructs (inlines.cpp) ---
+  void FlushText(std::size_t end);
+  Node* Append(NodeType type);
+  Node* AppendText(std::string_view literal);
+  bool HandleNewline();
+  bool HandleBackslash();
+  bool HandleEntity();
+  bool HandleLessThan();
+  // --- code spans (inline_code.cpp) ---
+  bool HandleBackticks();
+  std::size_t FindBacktickRun(std::size_t from, std::size_t length);
+  // --- delimiters and emphasis (inline_emphasis.cpp) ---
+  bool HandleDelimiterRun();
+  void PushDelimiter(Node* node, char ch, std::uint32_t length, bool can_open, bool can_close);
+  void RemoveDelimiter(int index);
+  void ProcessEmphasis(int bottom);
+  void WrapBetween(Node* opener, Node* closer, Node* wrapper);
+  // --- links and images (inline_links.cpp) ---
+  bool HandleOpenBracket(bool image);
+  bool HandleCloseBracket();
+  bool MatchInlineLink(std::size_t after, std::string_view& url, std::string_view& title, std::size_t& end);
+  const Reference* LookupReference(std::string_view raw_label);
+  std::string_view Clean(std::string_view raw);
+  // --- strikethrough (strikethrough.cpp) ---
+  static bool StrikethroughRunUsable(std::uint32_t length);
+  static bool StrikethroughMatches(const Delimiter& opener, const Delimiter& closer);
+  // --- extended autolinks (autolink_ext.cpp) ---
+  bool HandleWww();
+  bool HandleSchemeColon();
+  void LinkEmailAddresses();
+  void LinkEmailsInText(Node* text);
+  // --- footnote references (footnote_ref.cpp) ---
+  bool MatchFootnoteReference(const Bracket& opener, std::size_t close);
+
+  Node* parent_;          ///< receives the inline nodes
+  std::string_view text_; ///< the text being parsed (trailing blanks removed)
+  InlineContext& ctx_;
+  Document& doc_;
+  bool extensions_;       ///< the dialect's inline extensions are on
+  std::size_t pos_ = 0;   ///< scan position
+  std::size_t text_start_ = 0;  ///< start of the pending plain text (ends at pos_)
+  std::vector<Delimiter>& delims_;
+  int last_delim_ = -1;   ///< top of the delimiter stack, -1: empty
+  std::vector<Bracket>& brackets_;
+  std::vector<std::size_t>& backtick_last_;
+  bool backticks_scanned_ = false;  ///< every backtick run up to the end has been recorded
+  HtmlMemo html_memo_;
+  TitleMemo title_memo_;
+};
+
+}  // namespace quillbook::markdown::detail

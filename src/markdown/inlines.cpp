@@ -1,0 +1,185 @@
+// Phase two: the inline scanner (plain text, line breaks, backslash escapes, character
+// references, autolinks and raw HTML) and the entry point ParseInlines.
+#include "markdown/inlines.hpp"
+
+#include <array>
+
+#include "markdown/entities.hpp"
+#include "markdown/inline_chars.hpp"
+#include "markdown/inline_parser.hpp"
+
+namespace quillbook::markdown {
+namespace detail {
+namespace {
+
+/// Bytes at which the scanner stops to look for a construct; `ext` adds the extensions' ones.
+constexpr std::array<bool, 256> MakeSpecial(bool ext) {
+  std::array<bool, 256> t{};
+  for (unsigned char c : std::string_view("\n\\&<`*_[]!")) t[c] = true;
+  if (ext) {
+    for (unsigned char c : std::string_view("~w:")) t[c] = true;
+  }
+  return t;
+}
+constexpr std::array<bool, 256> kSpecial = MakeSpecial(false);
+constexpr std::array<bool, 256> kSpecialExt = MakeSpecial(true);
+
+}  // namespace
+
+InlineParser::InlineParser(Node* parent, std::string_view text, InlineContext& ctx, InlineScratch& scratch)
+    : parent_(parent),
+      text_(text),
+      ctx_(ctx),
+      doc_(*ctx.doc),
+      extensions_(ctx.options == nullptr || ctx.options->extensions),
+      delims_(scratch.delims),
+      brackets_(scratch.brackets),
+      backtick_last_(scratch.backtick_last) {
+  delims_.clear();
+  brackets_.clear();
+  backtick_last_.clear();
+}
+
+void InlineParser::Run() {
+  const std::array<bool, 256>& special = extensions_ ? kSpecialExt : kSpecial;
+  const std::size_t n = text_.size();
+  while (pos_ < n) {
+    auto c = static_cast<unsigned char>(text_[pos_]);
+    if (!special[c]) {
+      ++pos_;
+      continue;
+    }
+    bool handled = false;
+    switch (c) {
+      case '\n': handled = HandleNewline(); break;
+      case '\\': handled = HandleBackslash(); break;
+      case '&': handled = HandleEntity(); break;
+      case '<': handled = HandleLessThan(); break;
+      case '`': handled = HandleBackticks(); break;
+      case '*':
+      case '_':
+      case '~': handled = HandleDelimiterRun(); break;
+      case '[': handled = HandleOpenBracket(false); break;
+      case '!':
+        handled = pos_ + 1 < n && text_[pos_ + 1] == '[' && HandleOpenBracket(true);
+        break;
+      case ']': handled = HandleCloseBracket(); break;
+      case 'w': handled = HandleWww(); break;
+      case ':': handled = HandleSchemeColon(); break;
+      default: break;
+    }
+    if (!handled) ++pos_;
+  }
+  FlushText(n);
+  ProcessEmphasis(-1);
+  if (extensions_) LinkEmailAddresses();
+}
+
+void InlineParser::FlushText(std::size_t end) {
+  if (end > text_start_) AppendText(text_.substr(text_start_, end - text_start_));
+  text_start_ = end;
+}
+
+Node* InlineParser::Append(NodeType type) {
+  Node* node = doc_.NewNode(type);
+  parent_->AppendChild(node);
+  return node;
+}
+
+Node* InlineParser::AppendText(std::string_view literal) {
+  Node* node = Append(NodeType::Text);
+  node->literal = literal;
+  return node;
+}
+
+// A line end: a hard break after two or more spaces, else a soft break. The blanks around
+// it belong to neither line.
+bool InlineParser::HandleNewline() {
+  std::size_t nl = pos_;
+  bool hard = nl >= 2 && text_[nl - 1] == ' ' && text_[nl - 2] == ' ';
+  std::size_t text_end = nl;
+  while (text_end > text_start_ && (text_[text_end - 1] == ' ' || text_[text_end - 1] == '\t')) --text_end;
+  FlushText(text_end);
+  Append(hard ? NodeType::LineBreak : NodeType::SoftBreak);
+  pos_ = SkipSpaces(text_, nl + 1);
+  text_start_ = pos_;
+  return true;
+}
+
+// "\" before ASCII punctuation makes it literal; before a line end it is a hard break.
+bool InlineParser::HandleBackslash() {
+  if (pos_ + 1 >= text_.size()) return false;
+  auto next = static_cast<unsigned char>(text_[pos_ + 1]);
+  if (next == '\n') {
+    FlushText(pos_);
+    Append(NodeType::LineBreak);
+    pos_ = SkipSpaces(text_, pos_ + 2);
+    text_start_ = pos_;
+    return true;
+  }
+  if (!IsAsciiPunct(next)) return false;
+  // The escaped character starts the next run of plain text, so it is never scanned again.
+  FlushText(pos_);
+  text_start_ = pos_ + 1;
+  pos_ += 2;
+  return true;
+}
+
+bool InlineParser::HandleEntity() {
+  EntityValue value;
+  std::size_t len = MatchEntity(text_, pos_, value);
+  if (len == 0) return false;
+  FlushText(pos_);
+  // Named references point into the static table; numeric ones need storage of their own.
+  AppendText(value.text.data() == value.buf ? doc_.Intern(std::string(value.text)) : value.text);
+  pos_ += len;
+  text_start_ = pos_;
+  return true;
+}
+
+bool InlineParser::HandleLessThan() {
+  bool email = false;
+  if (std::size_t len = ScanAutolink(text_, pos_, email)) {
+    FlushText(pos_);
+    std::string_view inner = text_.substr(pos_ + 1, len - 2);
+    std::string url;
+    if (email) url = "mailto:";
+    AppendEntitiesDecoded(inner, url);
+    Node* link = Append(NodeType::Link);
+    link->url = doc_.Intern(std::move(url));
+    Node* label = doc_.NewNode(NodeType::Text);
+    label->literal = inner.find('&') == std::string_view::npos ? inner : [&] {
+      std::string decoded;
+      AppendEntitiesDecoded(inner, decoded);
+      return doc_.Intern(std::move(decoded));
+    }();
+    link->AppendChild(label);
+    pos_ += len;
+    text_start_ = pos_;
+    return true;
+  }
+  if (std::size_t len = ScanHtmlInline(text_, pos_, html_memo_)) {
+    FlushText(pos_);
+    Append(NodeType::HtmlInline)->literal = text_.substr(pos_, len);
+    pos_ += len;
+    text_start_ = pos_;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace detail
+
+void ParseInlines(Node* parent, std::string_view text, InlineContext& ctx) {
+  // The leaf's content loses its leading and trailing blanks (a final hard break is not one).
+  std::size_t begin = 0;
+  while (begin < text.size() && (text[begin] == ' ' || text[begin] == '\t')) ++begin;
+  std::size_t end = text.size();
+  while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\n')) --end;
+  if (begin == end) return;
+  static thread_local detail::InlineScratch scratch;
+  detail::InlineParser parser(parent, text.substr(begin, end - begin), ctx, scratch);
+  parser.Run();
+}
+
+}  // namespace quillbook::markdown
