@@ -68,6 +68,7 @@ const std::vector<CommandCase> kPlainCases = {
     {{"h", "help", "--bogus"}, kHelpCommandScreen, "", 0},
     {{"--help", "help"}, kHelpCommandScreen, "", 0},
     {{"-h", "h"}, kHelpCommandScreen, "", 0},
+    {{"--", "help"}, kHelpScreen, "", 0},  // a positional "help", even after "--", is the subcommand
     {{"help", "foo"}, "", "No help topic for 'foo'\n", 3},
     {{"h", "--no-git", " my topic ", "help"}, "", "No help topic for 'my topic'\n", 3},
     {{"help", "--", "-x"}, "", "No help topic for '-x'\n", 3},

@@ -85,6 +85,7 @@ const std::vector<ParseCase>& Cases() {
       Err(Args({"--verbose=1"}), "flag provided but not defined: -verbose"),
       Err(Args({"--Out=x"}), "flag provided but not defined: -Out"),
       Err(Args({"---out"}), "flag provided but not defined: --out"),
+      Err(Args({"-hx"}), "flag provided but not defined: -hx"),  // single letters are not grouped
       Err(Args({"--=x"}), "flag provided but not defined: -"),
       Err(Args({"-\xc3\xa9"}), "flag provided but not defined: -\xc3\xa9"),  // 0xC3 is a Latin-1 letter
       Err(Args({"-\xaa"}), "flag provided but not defined: -\xaa"),
@@ -100,6 +101,7 @@ const std::vector<ParseCase>& Cases() {
       Pos(Args({" notes ", "x"}), {"notes", "x"}),
       // "--" ends parsing: the rest is positional, unchanged.
       Pos(Args({"--", "--no-git"}), {"--no-git"}),
+      Pos(Args({"--", "help", "--bogus"}), {"help", "--bogus"}),
       Pos(Args({"-- ", " --bogus", ""}), {" --bogus", ""}),
       NoGit(Pos(Args({"--no-git", "--", "--out=x"}), {"--out=x"})),
       // A lone "-" is positional and ends parsing; the rest is ignored.
