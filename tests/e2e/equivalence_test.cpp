@@ -1,0 +1,296 @@
+// Runs with one worker and with several give the same result: the same exit
+// status, page lines, log lines and output tree (every file's bytes, every
+// link's target), apart from what differs from run to run by design (the menu's
+// folder ids, and the clock readings of the folder reader).
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "e2e/fixture.hpp"
+
+namespace quillbook::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// Whether `text` at `pos` has the shape `shape`: 'h' a lower-case hex digit,
+/// 'd' a decimal digit, anything else itself.
+bool HasShape(std::string_view text, std::size_t pos, std::string_view shape) {
+  if (text.size() - pos < shape.size()) return false;
+  for (std::size_t k = 0; k < shape.size(); ++k) {
+    const unsigned char c = static_cast<unsigned char>(text[pos + k]);
+    switch (shape[k]) {
+      case 'h':
+        if (!std::isdigit(c) && (c < 'a' || c > 'f')) return false;
+        break;
+      case 'd':
+        if (!std::isdigit(c)) return false;
+        break;
+      default:
+        if (c != static_cast<unsigned char>(shape[k])) return false;
+    }
+  }
+  return true;
+}
+
+std::size_t SkipDigits(std::string_view text, std::size_t pos) {
+  while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos]))) ++pos;
+  return pos;
+}
+
+/// `text` with every UUID replaced by its number in order of first appearance
+/// (so the same id must stand in the same places), every monotonic clock
+/// reading ("m=+0.004512345", "+" also as "&#43;") by "m=CLOCK" and, with
+/// `dates`, every wall-clock time "2024-03-09 08:15:30.12345" by "DATE".
+std::string Mask(std::string_view text, bool dates) {
+  constexpr std::string_view kUuid = "hhhhhhhh-hhhh-hhhh-hhhh-hhhhhhhhhhhh";
+  constexpr std::string_view kTime = "dddd-dd-dd dd:dd:dd";
+  std::map<std::string, int, std::less<>> ids;
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    if (HasShape(text, i, kUuid)) {
+      const auto [it, added] = ids.try_emplace(std::string(text.substr(i, kUuid.size())), ids.size());
+      out += "UUID" + std::to_string(it->second);
+      i += kUuid.size();
+      continue;
+    }
+    if (dates && HasShape(text, i, kTime)) {
+      out += "DATE";
+      i += kTime.size();
+      if (i < text.size() && text[i] == '.') i = SkipDigits(text, i + 1);
+      continue;
+    }
+    if (text.substr(i).starts_with("m=")) {
+      std::size_t j = i + 2;
+      for (std::string_view sign : {"+", "-", "&#43;"}) {
+        if (text.substr(j).starts_with(sign)) {
+          j += sign.size();
+          break;
+        }
+      }
+      const std::size_t whole = SkipDigits(text, j);
+      if (whole > j && whole < text.size() && text[whole] == '.') {
+        const std::size_t end = SkipDigits(text, whole + 1);
+        if (end > whole + 1) {
+          out += "m=CLOCK";
+          i = end;
+          continue;
+        }
+      }
+    }
+    out += text[i++];
+  }
+  return out;
+}
+
+/// Everything below `root` by relative path: "dir", "-> target" for a link, or
+/// the file's masked bytes with its permission bits.
+std::map<std::string, std::string> Snapshot(const std::string& root, bool dates) {
+  std::map<std::string, std::string> entries;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    const std::string rel = fs::relative(it->path(), root).string();
+    if (it->is_symlink()) {
+      entries[rel] = "-> " + fs::read_symlink(it->path()).string();
+    } else if (it->is_directory()) {
+      entries[rel] = "dir";
+    } else {
+      struct stat st {};
+      ::lstat(it->path().c_str(), &st);
+      entries[rel] = "mode " + std::to_string(st.st_mode & 07777) + "\n" + Mask(ReadAll(it->path()), dates);
+    }
+  }
+  return entries;
+}
+
+/// What one run shows to the outside.
+struct RunView {
+  int status = -1;
+  std::string out;                            ///< page lines
+  std::vector<std::string> log;               ///< log lines without their times
+  std::map<std::string, std::string> tree;    ///< the output folder
+};
+
+/// Runs the program in `cwd` with `args`, QUILLBOOK_JOBS set to `jobs` (empty:
+/// unset, the default count), output into `cwd`/public.
+RunView RunWithJobs(const std::string& cwd, std::vector<std::string> args, const std::string& jobs, bool dates) {
+  std::vector<std::string> argv{Binary(), "--out", "public"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const Outcome o = RunProgram(argv, cwd, {{"NO_COLOR", "1"}, {"QUILLBOOK_JOBS", jobs}});
+  RunView v;
+  v.status = o.status;
+  v.out = o.out;
+  for (const std::string& line : LogLines(o.err)) v.log.push_back(Mask(line, dates));
+  v.tree = Snapshot(cwd + "/public", dates);
+  return v;
+}
+
+/// The first differing entry of two trees, for a readable failure message.
+std::string FirstDifference(const std::map<std::string, std::string>& a, const std::map<std::string, std::string>& b) {
+  for (const auto& [path, what] : a) {
+    auto it = b.find(path);
+    if (it == b.end()) return path + " only in the one-worker run";
+    if (it->second != what) return path + " differs";
+  }
+  for (const auto& [path, what] : b) {
+    if (!a.contains(path)) return path + " only in the run with several workers";
+  }
+  return "";
+}
+
+/// Runs `args` in `cwd` with one worker, the default count and three workers,
+/// expects the same outcome from all, and returns the one-worker run.
+RunView ExpectSameForAnyJobCount(const std::string& cwd, const std::vector<std::string>& args, bool dates) {
+  const RunView one = RunWithJobs(cwd, args, "1", dates);
+  for (const std::string jobs : {"", "3"}) {
+    const RunView many = RunWithJobs(cwd, args, jobs, dates);
+    const std::string label = "QUILLBOOK_JOBS=" + (jobs.empty() ? std::string("(unset)") : jobs);
+    EXPECT_EQ(many.status, one.status) << label;
+    EXPECT_EQ(many.out, one.out) << label;
+    EXPECT_EQ(many.log, one.log) << label;
+    EXPECT_EQ(FirstDifference(one.tree, many.tree), "") << label;
+  }
+  return one;
+}
+
+const Signature kAda{"Ada", "2024-03-09T08:15:30+01:00"};
+const Signature kBob{"Bob", "2024-04-01T12:00:00-01:30"};
+
+/// Writes the content of a wiki with `pages` pages spread over nested folders,
+/// some binaries and names outside ASCII; `round` varies the text.
+void WriteWiki(const GitRepo& repo, int pages, int round) {
+  const char* folders[] = {"", "guide/", "guide/deep/", "Übersicht/", "ref/api/v1/"};
+  for (int p = 0; p < pages; ++p) {
+    if ((p + round) % 3 != 0 && round > 0) continue;  // later rounds change a third of the pages
+    const std::string name = std::string(folders[p % 5]) + "page " + std::to_string(p) + ".md";
+    std::string text = "title: Page " + std::to_string(p) + (p % 4 == 0 ? " & <more>" : "") + "\norder: " +
+                       std::to_string((p * 37) % 11) + "\n---\n# Heading\n\nRound " + std::to_string(round) +
+                       " of *page* " + std::to_string(p) + ".\n\n| a | b |\n|---|:-:|\n| 1 | 2 |\n\n- [ ] task\n";
+    for (int k = 0; k < p % 7; ++k) text += "\nMore text " + std::to_string(k) + " with a [link](/guide/page 1.html).\n";
+    repo.Write(name, text);
+  }
+  repo.Write("img/pic " + std::to_string(round % 2) + ".png", std::string("\x89PNG\r\n\x1a\n", 8) + std::to_string(round));
+  repo.Write("LICENSE", "license round " + std::to_string(round) + "\n");
+}
+
+TEST(EquivalenceTest, SmallHistory) {
+  TempDir dir;
+  GitRepo repo(dir / "content");
+  repo.Write("Start.md", "title: Start\n---\n# Hello\n");
+  repo.Write("docs/a.md", "one\n");
+  repo.Write("docs/b.txt", "plain\n");
+  repo.Write("img/logo.png", std::string("\x89PNG\r\n\x1a\n\0\xff", 10));
+  repo.Commit("first\n", kAda);
+  repo.Write("docs/a.md", "title: A\n---\ntwo\n");
+  repo.Remove("docs/b.txt");
+  repo.Commit("second\n", kBob);
+  repo.Write("docs/a.md", "three\n");
+  repo.Write("docs/sub/c.md", "order: 1\n---\nc\n");
+  repo.Commit("third\n", kAda);
+  const RunView v = ExpectSameForAnyJobCount(dir.path(), {"--path", "content"}, false);
+  EXPECT_EQ(v.status, 0);
+  EXPECT_EQ(Lines(v.out).size(), 5u) << v.out;  // Start, a three times, c
+}
+
+TEST(EquivalenceTest, GeneratedHistoryWithManyPages) {
+  TempDir dir;
+  GitRepo repo(dir / "content");
+  for (int round = 0; round < 8; ++round) {
+    WriteWiki(repo, 90, round);
+    if (round == 5) repo.Remove("guide/page 1.md");
+    repo.Commit("round " + std::to_string(round) + "\n", round % 2 ? kAda : kBob);
+  }
+  const RunView v = ExpectSameForAnyJobCount(dir.path(), {"--path", "content"}, false);
+  EXPECT_EQ(v.status, 0) << (v.log.empty() ? "" : v.log.back());
+  EXPECT_GT(Lines(v.out).size(), 200u);
+}
+
+TEST(EquivalenceTest, CurrentStateWithoutGit) {
+  TempDir dir;
+  GitRepo repo(dir / "content");
+  WriteWiki(repo, 120, 0);
+  const RunView v = ExpectSameForAnyJobCount(dir.path(), {"--path", "content", "--no-git"}, true);
+  EXPECT_EQ(v.status, 0) << (v.log.empty() ? "" : v.log.back());
+  EXPECT_EQ(Lines(v.out).size(), 120u);
+}
+
+TEST(EquivalenceTest, BenchmarkWikiSmallPreset) {
+  const char* source = std::getenv("QUILLBOOK_SOURCE_DIR");
+  const std::string script = std::string(source ? source : ".") + "/../shared/bench/make-wiki-repo";
+  if (!fs::exists(script)) GTEST_SKIP() << "no wiki generator at " << script;
+  TempDir dir;
+  const Outcome made = RunProgram({"python3", script, dir / "content", "--preset", "small"}, dir.path());
+  ASSERT_EQ(made.status, 0) << made.err;
+  const RunView v = ExpectSameForAnyJobCount(dir.path(), {"--path", "content"}, false);
+  EXPECT_EQ(v.status, 0) << (v.log.empty() ? "" : v.log.back());
+  EXPECT_GT(Lines(v.out).size(), 100u);
+}
+
+// Runs that fail half-way through a long list: what was written before the
+// failing file is the same, and nothing of the files after it exists.
+TEST(EquivalenceTest, HalfWayFailures) {
+  struct Case {
+    std::string name;
+    bool git;
+    std::string block;  ///< what makes the file in the middle fail
+  };
+  const Case cases[] = {
+      // The copy of "m/b" takes the name of the folder the next page needs.
+      {"folder taken by a copy", false, "folder"},
+      {"folder taken by a copy, from the history", true, "folder"},
+      // A page and a plain file claim the same latest link.
+      {"link claimed twice", true, "link"},
+      // A blob of the history is present but cannot be inflated.
+      {"damaged object store", true, "blob"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    GitRepo repo(dir / "content");
+    for (int p = 0; p < 150; ++p) {
+      repo.Write("a/p" + std::to_string(1000 + p) + ".md", "title: A " + std::to_string(p) + "\n---\ntext\n");
+      repo.Write("z/q" + std::to_string(1000 + p) + ".md", "title: Z " + std::to_string(p) + "\n---\ntext\n");
+    }
+    if (c.block == "folder") {
+      repo.Write("m/b", "plain");
+      repo.Write(c.git ? "m/b_" + std::string(40, '0') + "/c.md" : "m/b_abc/c.md", "c\n");
+    } else if (c.block == "link") {
+      repo.Write("m/a.html", "<p>plain</p>");
+      repo.Write("m/a.md", "page\n");
+    } else {
+      repo.Write("m/lost.md", "a page whose blob goes missing\n");
+    }
+    const std::string head = repo.Commit("all\n", kAda);
+    if (c.git && c.block == "folder") {
+      // The copy's folder name holds the commit id, known only now: move c.md there.
+      fs::rename(dir / ("content/m/b_" + std::string(40, '0')), dir / ("content/m/b_" + head));
+      repo.Commit("move\n", kAda);
+    }
+    if (c.block == "blob") {
+      std::string id = repo.Git({"rev-parse", "HEAD:m/lost.md"});
+      id.pop_back();
+      const std::string object = dir / ("content/.git/objects/" + id.substr(0, 2) + "/" + id.substr(2));
+      fs::remove(object);
+      WriteAll(object, "not a zlib stream");
+    }
+    std::vector<std::string> args{"--path", "content"};
+    if (!c.git) args.push_back("--no-git");
+    const RunView v = ExpectSameForAnyJobCount(dir.path(), args, !c.git);
+    EXPECT_EQ(v.status, 1);
+    EXPECT_TRUE(v.tree.contains("a")) << "the files before the failing one are written";
+    EXPECT_FALSE(v.tree.contains("z")) << "nothing of the files after the failing one";
+    EXPECT_FALSE(v.tree.contains("output.css"));
+  }
+}
+
+}  // namespace
+}  // namespace quillbook::testing
