@@ -1,18 +1,55 @@
-// Public entry points of the converter.
+// Public entry points: Markdown text in, HTML fragment out.
 #include "markdown/markdown.hpp"
+
+#include <cstring>
+#include <exception>
+
+#include "markdown/blocks.hpp"
+#include "markdown/inlines.hpp"
+#include "markdown/node.hpp"
+#include "markdown/render_html.hpp"
 
 namespace quillbook {
 
 namespace markdown {
+
 void Render(std::string_view input, const Options& options, std::string& out) {
-  (void)options;
-  out.append(input);
+  // A byte order mark at the start is not content.
+  if (input.starts_with("\xEF\xBB\xBF")) input.remove_prefix(3);
+  // NUL bytes stand for U+FFFD REPLACEMENT CHARACTER (one pass, only when present).
+  std::string replaced;
+  if (std::memchr(input.data(), '\0', input.size()) != nullptr) {
+    replaced.reserve(input.size() + 16);
+    for (char c : input) {
+      if (c == '\0') {
+        replaced.append("\xEF\xBF\xBD");
+      } else {
+        replaced += c;
+      }
+    }
+    input = replaced;
+  }
+  Document doc;
+  InlineContext ctx;
+  ctx.doc = &doc;
+  ctx.options = &options;
+  ctx.input_size = input.size();
+  ParseBlocks(input, doc, ctx);
+  ParseAllInlines(doc, ctx);
+  out.reserve(out.size() + input.size() + input.size() / 4);
+  RenderHtml(doc, options, out);
 }
+
 }  // namespace markdown
 
 Result<std::string> GetHTMLContent(const Version& version) {
   std::string out;
-  markdown::Render(version.GetBody(), markdown::Options{}, out);
+  try {
+    markdown::Render(version.GetBody(), markdown::Options{}, out);
+  } catch (const std::exception& e) {
+    // The converter reads any input; only running out of memory can stop it.
+    return Fail(Error::Wrap(ErrCantParseMarkdownToHTML, e.what()));
+  }
   return out;
 }
 

@@ -74,6 +74,15 @@ struct Node {
   Alignment align = Alignment::None;
   /// TableRow: true for the head row.
   bool header = false;
+  /// Block parser only: the block's last line was blank (list tightness).
+  bool last_line_blank = false;
+  /// Block parser only, List and Item: the last child ends with a blank line.
+  bool ends_blank = false;
+  /// FootnoteReference, FootnoteDefinition: the footnote's number (0: not referenced).
+  int number = 0;
+  /// FootnoteReference: ordinal k of a further reference (0: the first).
+  /// FootnoteDefinition: how many references it has.
+  int ordinal = 0;
 
   void AppendChild(Node* child) {
     child->parent = this;

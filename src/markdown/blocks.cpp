@@ -1,0 +1,536 @@
+// Phase one: block structure. The algorithm follows the CommonMark
+// specification's parsing strategy (and the names of its reference parser):
+// for each line, match the open blocks, open new blocks, then add the rest of
+// the line as text. Open blocks live on an explicit stack, so nesting depth
+// costs no recursion.
+#include "markdown/blocks.hpp"
+
+#include <cstring>
+
+#include "markdown/blocks_scan.hpp"
+
+namespace quillbook::markdown {
+namespace {
+
+constexpr int kTabStop = 4;
+constexpr int kCodeIndent = 4;
+
+bool CanContain(NodeType parent, NodeType child) {
+  switch (parent) {
+    case NodeType::Document:
+    case NodeType::BlockQuote:
+    case NodeType::Item:
+    case NodeType::FootnoteDefinition:
+    case NodeType::DefinitionDescription:
+      return child != NodeType::Item && child != NodeType::DefinitionTerm &&
+             child != NodeType::DefinitionDescription;
+    case NodeType::List:
+      return child == NodeType::Item;
+    case NodeType::DefinitionList:
+      return child == NodeType::DefinitionTerm || child == NodeType::DefinitionDescription;
+    default:
+      return false;
+  }
+}
+
+bool AcceptsLines(NodeType t) {
+  return t == NodeType::Paragraph || t == NodeType::Heading || t == NodeType::CodeBlock ||
+         t == NodeType::Table;
+}
+
+bool IsBlank(std::string_view s) {
+  for (char c : s) {
+    if (!IsSpace(c)) return false;
+  }
+  return true;
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+void RightTrim(std::string& s) {
+  std::size_t n = s.size();
+  while (n > 0 && IsSpace(s[n - 1])) --n;
+  s.resize(n);
+}
+
+/// A block ends with a blank line, looking into the last items of lists.
+bool EndsWithBlankLine(const Node* n) {
+  return n->last_line_blank ||
+         ((n->type == NodeType::List || n->type == NodeType::Item) && n->ends_blank);
+}
+
+}  // namespace
+
+BlockParser::BlockParser(Document& doc, InlineContext& ctx, std::string_view input)
+    : doc_(doc), ctx_(ctx), extensions_(ctx.options == nullptr || ctx.options->extensions), input_(input) {
+  Push(doc.root());
+  content_.reserve(256);
+}
+
+void BlockParser::Run() {
+  const char* p = input_.data();
+  const char* end = p + input_.size();
+  // Lines end at LF, CR LF or CR; the next CR is looked up only when passed.
+  const char* next_cr = static_cast<const char*>(std::memchr(p, '\r', input_.size()));
+  while (p < end) {
+    const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    if (eol == nullptr) eol = end;
+    if (next_cr != nullptr && next_cr < p) {
+      next_cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(end - p)));
+    }
+    if (next_cr != nullptr && next_cr < eol) eol = next_cr;
+    ProcessLine(std::string_view(p, static_cast<std::size_t>(eol - p)));
+    p = eol;
+    if (p < end && *p == '\r') ++p;
+    if (p < end && *p == '\n') ++p;
+  }
+  while (stack_.size() > 1) CloseTop();
+}
+
+void BlockParser::ProcessLine(std::string_view line) {
+  line_ = line;
+  offset_ = 0;
+  column_ = 0;
+  first_nonspace_ = 0;
+  first_nonspace_column_ = 0;
+  thematic_break_kill_pos_ = 0;
+  indent_ = 0;
+  blank_ = false;
+  partially_consumed_tab_ = false;
+  ++line_number_;
+
+  bool all_matched = false;
+  if (!CheckOpenBlocks(all_matched)) {
+    prev_line_blank_ = false;
+    return;
+  }
+  std::size_t last_matched = container_;
+  OpenNewBlocks(all_matched);
+  AddTextToContainer(last_matched);
+  prev_line_blank_ = blank_;
+}
+
+void BlockParser::FindFirstNonspace() {
+  if (first_nonspace_ <= offset_) {
+    first_nonspace_ = offset_;
+    first_nonspace_column_ = column_;
+    int chars_to_tab = kTabStop - (column_ % kTabStop);
+    while (first_nonspace_ < line_.size()) {
+      char c = line_[first_nonspace_];
+      if (c == ' ') {
+        ++first_nonspace_;
+        ++first_nonspace_column_;
+        if (--chars_to_tab == 0) chars_to_tab = kTabStop;
+      } else if (c == '\t') {
+        ++first_nonspace_;
+        first_nonspace_column_ += chars_to_tab;
+        chars_to_tab = kTabStop;
+      } else {
+        break;
+      }
+    }
+  }
+  indent_ = first_nonspace_column_ - column_;
+  blank_ = first_nonspace_ >= line_.size();
+}
+
+void BlockParser::AdvanceOffset(std::size_t count, bool columns) {
+  while (count > 0 && offset_ < line_.size()) {
+    if (line_[offset_] == '\t') {
+      int chars_to_tab = kTabStop - (column_ % kTabStop);
+      if (columns) {
+        partially_consumed_tab_ = static_cast<std::size_t>(chars_to_tab) > count;
+        std::size_t adv = std::min<std::size_t>(count, static_cast<std::size_t>(chars_to_tab));
+        column_ += static_cast<int>(adv);
+        offset_ += partially_consumed_tab_ ? 0 : 1;
+        count -= adv;
+      } else {
+        partially_consumed_tab_ = false;
+        column_ += chars_to_tab;
+        offset_ += 1;
+        count -= 1;
+      }
+    } else {
+      partially_consumed_tab_ = false;
+      offset_ += 1;
+      column_ += 1;
+      count -= 1;
+    }
+  }
+}
+
+void BlockParser::AddLine() {
+  if (partially_consumed_tab_) {
+    offset_ += 1;
+    int chars_to_tab = kTabStop - (column_ % kTabStop);
+    content_.append(static_cast<std::size_t>(chars_to_tab), ' ');
+  }
+  if (offset_ < line_.size()) content_.append(line_.data() + offset_, line_.size() - offset_);
+  content_ += '\n';
+}
+
+std::size_t BlockParser::ScanThematicBreak(std::size_t pos) {
+  char c = PeekAt(line_, pos);
+  std::size_t i = pos + 1;
+  int count = 1;
+  while (i < line_.size()) {
+    char d = line_[i];
+    if (d == c) {
+      ++count;
+    } else if (d != ' ' && d != '\t') {
+      break;
+    }
+    ++i;
+  }
+  if (count >= 3 && i >= line_.size()) return i - pos;
+  thematic_break_kill_pos_ = i;
+  return 0;
+}
+
+bool BlockParser::CheckOpenBlocks(bool& all_matched) {
+  all_matched = false;
+  std::size_t i = 0;
+  while (i + 1 < stack_.size()) {
+    OpenBlock& b = stack_[i + 1];
+    FindFirstNonspace();
+    bool matched = true;
+    switch (b.node->type) {
+      case NodeType::BlockQuote:
+        matched = indent_ <= 3 && PeekAt(line_, first_nonspace_) == '>';
+        if (matched) {
+          AdvanceOffset(static_cast<std::size_t>(indent_) + 1, true);
+          if (IsSpaceOrTab(PeekAt(line_, offset_))) AdvanceOffset(1, true);
+        }
+        break;
+      case NodeType::Item:
+      case NodeType::DefinitionDescription:
+        if (indent_ >= b.marker_offset + b.padding) {
+          AdvanceOffset(static_cast<std::size_t>(b.marker_offset + b.padding), true);
+        } else if (blank_ && b.node->first_child != nullptr) {
+          AdvanceOffset(first_nonspace_ - offset_, false);
+        } else {
+          matched = false;
+        }
+        break;
+      case NodeType::FootnoteDefinition:
+        matched = MatchFootnoteContinuation();
+        break;
+      case NodeType::CodeBlock:
+        if (!b.node->fenced) {
+          if (indent_ >= kCodeIndent) {
+            AdvanceOffset(kCodeIndent, true);
+          } else if (blank_) {
+            AdvanceOffset(first_nonspace_ - offset_, false);
+          } else {
+            matched = false;
+          }
+        } else {
+          std::size_t n = 0;
+          if (indent_ <= 3 && PeekAt(line_, first_nonspace_) == b.fence_char) {
+            n = ScanCloseCodeFence(line_, first_nonspace_, b.fence_char);
+          }
+          if (n > 0 && n >= static_cast<std::size_t>(b.fence_length)) {
+            // A closing fence ends the block and the line.
+            container_ = i + 1;
+            CloseTop();
+            return false;
+          }
+          int k = b.fence_offset;
+          while (k > 0 && IsSpaceOrTab(PeekAt(line_, offset_))) {
+            AdvanceOffset(1, true);
+            --k;
+          }
+        }
+        break;
+      case NodeType::Heading:
+        matched = false;
+        break;
+      case NodeType::HtmlBlock:
+        matched = b.html_kind <= 5 || !blank_;
+        break;
+      case NodeType::Paragraph:
+        matched = !blank_;
+        break;
+      case NodeType::Table:
+        matched = !blank_ && MatchTableRow(b.columns);
+        break;
+      default:
+        break;
+    }
+    if (!matched) {
+      container_ = i;
+      return true;
+    }
+    ++i;
+  }
+  all_matched = true;
+  container_ = i;
+  return true;
+}
+
+void BlockParser::OpenNewBlocks(bool all_matched) {
+  bool maybe_lazy = Top()->type == NodeType::Paragraph;
+  NodeType cont = stack_[container_].node->type;
+  while (cont != NodeType::CodeBlock && cont != NodeType::HtmlBlock) {
+    FindFirstNonspace();
+    bool indented = indent_ >= kCodeIndent;
+    char c = PeekAt(line_, first_nonspace_);
+    std::size_t matched = 0;
+    int kind = 0;
+    ListMarker marker;
+    if (!indented && c == '>') {
+      AdvanceOffset(first_nonspace_ + 1 - offset_, false);
+      if (IsSpaceOrTab(PeekAt(line_, offset_))) AdvanceOffset(1, true);
+      AddChild(NodeType::BlockQuote);
+    } else if (!indented && c == '#' && (matched = ScanAtxHeadingStart(line_, first_nonspace_)) > 0) {
+      int level = 0;
+      while (PeekAt(line_, first_nonspace_ + static_cast<std::size_t>(level)) == '#') ++level;
+      AdvanceOffset(first_nonspace_ + matched - offset_, false);
+      Node* h = AddChild(NodeType::Heading);
+      h->level = level;
+    } else if (!indented && (c == '`' || c == '~') && (matched = ScanOpenCodeFence(line_, first_nonspace_)) > 0) {
+      int fence_offset = static_cast<int>(first_nonspace_ - offset_);
+      Node* n = AddChild(NodeType::CodeBlock);
+      n->fenced = true;
+      OpenBlock& b = stack_.back();
+      b.fence_char = c;
+      b.fence_length = static_cast<int>(matched);
+      b.fence_offset = fence_offset;
+      b.start_line = line_number_;
+      AdvanceOffset(first_nonspace_ + matched - offset_, false);
+      b.info = line_.substr(offset_);
+      AdvanceOffset(line_.size() - offset_, false);
+    } else if (!indented && c == '<' &&
+               ((kind = ScanHtmlBlockStart(line_, first_nonspace_)) > 0 ||
+                (cont != NodeType::Paragraph && ScanHtmlBlockStart7(line_, first_nonspace_) && (kind = 7) > 0))) {
+      AddChild(NodeType::HtmlBlock);
+      stack_.back().html_kind = kind;
+      // The tag is part of the block's text: the offset stays.
+    } else if (!indented && cont == NodeType::Paragraph && (c == '=' || c == '-') &&
+               (kind = ScanSetextHeadingLine(line_, first_nonspace_)) > 0) {
+      if (ResolveReferenceDefinitions()) {
+        Node* h = stack_[container_].node;
+        h->type = NodeType::Heading;
+        h->level = kind;
+        AdvanceOffset(line_.size() - offset_, false);
+      }
+    } else if (!indented && !(cont == NodeType::Paragraph && !all_matched) &&
+               (c == '*' || c == '-' || c == '_') && thematic_break_kill_pos_ <= first_nonspace_ &&
+               ScanThematicBreak(first_nonspace_) > 0) {
+      AddChild(NodeType::ThematicBreak);
+      AdvanceOffset(line_.size() - offset_, false);
+    } else if (!indented && extensions_ && c == '[' && TryFootnoteStart()) {
+      // footnote_block.cpp opened the definition.
+    } else if (!indented &&
+               (marker = ScanListMarker(line_, first_nonspace_, cont == NodeType::Paragraph)).length > 0) {
+      AdvanceOffset(first_nonspace_ + marker.length - offset_, false);
+      bool save_tab = partially_consumed_tab_;
+      std::size_t save_offset = offset_;
+      int save_column = column_;
+      while (column_ - save_column <= 5 && IsSpaceOrTab(PeekAt(line_, offset_))) AdvanceOffset(1, true);
+      int spaces = column_ - save_column;
+      int padding;
+      if (spaces >= 5 || spaces < 1 || offset_ >= line_.size()) {
+        padding = static_cast<int>(marker.length) + 1;
+        offset_ = save_offset;
+        column_ = save_column;
+        partially_consumed_tab_ = save_tab;
+        if (spaces > 0) AdvanceOffset(1, true);
+      } else {
+        padding = static_cast<int>(marker.length) + spaces;
+      }
+      int marker_offset = indent_;
+      const OpenBlock& cb = stack_[container_];
+      if (cb.node->type != NodeType::List || cb.node->ordered != marker.ordered || cb.marker != marker.marker) {
+        Node* list = AddChild(NodeType::List);
+        list->ordered = marker.ordered;
+        list->level = marker.start;
+        stack_.back().marker = marker.marker;
+      }
+      AddChild(NodeType::Item);
+      OpenBlock& ib = stack_.back();
+      ib.marker_offset = marker_offset;
+      ib.padding = padding;
+      ib.marker = marker.marker;
+      ib.start_line = line_number_;
+    } else if (indented && !maybe_lazy && !blank_) {
+      AdvanceOffset(kCodeIndent, true);
+      AddChild(NodeType::CodeBlock);
+    } else if (extensions_ && !indented && c == ':' && TryDescriptionStart(indented)) {
+      // definition_list.cpp opened the description.
+    } else if (extensions_ && !indented && cont == NodeType::Paragraph && TryTableStart()) {
+      break;
+    } else {
+      break;
+    }
+    if (AcceptsLines(Top()->type)) break;
+    cont = stack_[container_].node->type;
+    maybe_lazy = false;
+  }
+}
+
+void BlockParser::AddTextToContainer(std::size_t last_matched) {
+  FindFirstNonspace();
+  Node* c = stack_[container_].node;
+  if (blank_ && c->last_child != nullptr) c->last_child->last_line_blank = true;
+  NodeType t = c->type;
+  // Block quote lines are never blank (they start with ">"); blank lines in
+  // fenced code do not count for tight and loose lists; nor does the blank
+  // rest of the line that opened an empty list item.
+  c->last_line_blank = blank_ && t != NodeType::BlockQuote && t != NodeType::Heading &&
+                       t != NodeType::ThematicBreak && !(t == NodeType::CodeBlock && c->fenced) &&
+                       !(t == NodeType::Item && c->first_child == nullptr &&
+                         stack_[container_].start_line == line_number_);
+  for (std::size_t i = 0; i < container_; ++i) stack_[i].node->last_line_blank = false;
+
+  if (stack_.size() - 1 != last_matched && container_ == last_matched && !blank_ &&
+      Top()->type == NodeType::Paragraph) {
+    // Lazy continuation line of the open paragraph.
+    AdvanceOffset(first_nonspace_ - offset_, false);
+    AddLine();
+    return;
+  }
+  while (stack_.size() - 1 > container_) CloseTop();
+
+  OpenBlock& b = stack_.back();
+  switch (c->type) {
+    case NodeType::CodeBlock:
+      if (c->fenced && b.start_line == line_number_) break;  // the opening fence line: info string only
+      AddLine();
+      break;
+    case NodeType::HtmlBlock:
+      AddLine();
+      if (b.html_kind <= 5 && ScanHtmlBlockEnd(line_, first_nonspace_, b.html_kind)) CloseTop();
+      break;
+    default:
+      if (blank_) {
+        // nothing
+      } else if (c->type == NodeType::Table) {
+        AddTableRow();
+      } else if (c->type == NodeType::Heading) {
+        // ATX heading: drop the closing sequence of "#".
+        std::string_view rest = line_.substr(std::min(first_nonspace_, line_.size()));
+        while (!rest.empty() && IsSpace(rest.back())) rest.remove_suffix(1);
+        std::size_t k = rest.size();
+        while (k > 0 && rest[k - 1] == '#') --k;
+        if (k < rest.size()) {
+          if (k == 0) {
+            rest = {};
+          } else if (IsSpaceOrTab(rest[k - 1])) {
+            rest = rest.substr(0, k);
+          }
+        }
+        content_.assign(rest.data(), rest.size());
+      } else if (c->type == NodeType::Paragraph) {
+        AdvanceOffset(first_nonspace_ - offset_, false);
+        AddLine();
+      } else {
+        AddChild(NodeType::Paragraph);
+        AdvanceOffset(first_nonspace_ - offset_, false);
+        AddLine();
+      }
+      break;
+  }
+}
+
+Node* BlockParser::AddChild(NodeType type) {
+  while (stack_.size() - 1 > container_) CloseTop();
+  while (!CanContain(Top()->type, type)) CloseTop();
+  Node* n = doc_.NewNode(type);
+  Top()->AppendChild(n);
+  Push(n);
+  container_ = stack_.size() - 1;
+  return n;
+}
+
+bool BlockParser::ResolveReferenceDefinitions() {
+  if (!content_.empty() && content_[0] == '[') {
+    std::size_t used = ParseReferenceDefinitions(content_, ctx_);
+    if (used > 0) content_.erase(0, used);
+  }
+  return !IsBlank(content_);
+}
+
+void BlockParser::FinalizeParagraph(Node* n) {
+  if (!ResolveReferenceDefinitions()) {
+    n->Unlink();
+    content_.clear();
+    return;
+  }
+  RightTrim(content_);
+  n->literal = doc_.Intern(content_);
+  content_.clear();
+}
+
+void BlockParser::CloseTop() {
+  OpenBlock b = stack_.back();
+  stack_.pop_back();
+  if (container_ >= stack_.size()) container_ = stack_.size() - 1;
+  Node* n = b.node;
+  switch (n->type) {
+    case NodeType::Paragraph:
+      FinalizeParagraph(n);
+      break;
+    case NodeType::Heading:
+      n->literal = doc_.Intern(std::string(Trim(content_)));
+      content_.clear();
+      break;
+    case NodeType::CodeBlock:
+      if (!n->fenced) {
+        // Drop trailing blank lines, keep one line end.
+        std::size_t i = content_.size();
+        while (i > 0 && (content_[i - 1] == ' ' || content_[i - 1] == '\t' || content_[i - 1] == '\n')) --i;
+        if (i == 0) {
+          content_.clear();
+        } else {
+          std::size_t e = content_.find('\n', i);
+          if (e != std::string::npos) content_.resize(e);
+          content_ += '\n';
+        }
+      } else {
+        std::string_view info = Trim(b.info);
+        if (!info.empty()) n->url = doc_.Intern(Unescape(info));
+      }
+      n->literal = doc_.Intern(content_);
+      content_.clear();
+      break;
+    case NodeType::HtmlBlock:
+      n->literal = doc_.Intern(content_);
+      content_.clear();
+      break;
+    case NodeType::List: {
+      bool tight = true;
+      for (Node* item = n->first_child; item != nullptr && tight; item = item->next) {
+        if (item->last_line_blank && item->next != nullptr) {
+          tight = false;
+          break;
+        }
+        for (Node* sub = item->first_child; sub != nullptr; sub = sub->next) {
+          if ((item->next != nullptr || sub->next != nullptr) && EndsWithBlankLine(sub)) {
+            tight = false;
+            break;
+          }
+        }
+      }
+      n->tight = tight;
+      n->ends_blank = n->last_child != nullptr && EndsWithBlankLine(n->last_child);
+      break;
+    }
+    case NodeType::Item:
+      n->ends_blank = n->last_child != nullptr && EndsWithBlankLine(n->last_child);
+      break;
+    default:
+      break;
+  }
+}
+
+void ParseBlocks(std::string_view input, Document& doc, InlineContext& ctx) {
+  BlockParser parser(doc, ctx, input);
+  parser.Run();
+}
+
+}  // namespace quillbook::markdown

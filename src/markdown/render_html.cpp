@@ -1,0 +1,384 @@
+// The HTML renderer. The tree is walked iteratively (enter and exit events
+// driven by parent pointers), so nesting depth never reaches the call stack.
+// Forms follow the CommonMark reference renderer, with <br> for every line
+// end inside block text when hard wraps are on, and HTML (or, on request,
+// XHTML) forms of void elements.
+#include "markdown/render_html.hpp"
+
+#include <charconv>
+
+#include "markdown/render_html_escape.hpp"
+
+namespace quillbook::markdown {
+namespace {
+
+/// Writes one document; holds the settings and the footnote being written.
+class HtmlWriter {
+ public:
+  HtmlWriter(const Options& options, std::string& out)
+      : options_(options), out_(out), start_(out.size()) {}
+
+  void RenderChildren(Node* parent);
+  void RenderFootnotes(const std::vector<Node*>& footnotes);
+
+ private:
+  bool Enter(Node* n);
+  void Exit(Node* n);
+  void Cr() {
+    if (out_.size() > start_ && out_.back() != '\n') out_ += '\n';
+  }
+  void Put(std::string_view s) { out_.append(s); }
+  void PutInt(int v) {
+    char buf[16];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out_.append(buf, static_cast<std::size_t>(r.ptr - buf));
+  }
+  void Break() { Put(options_.xhtml ? "<br />\n" : "<br>\n"); }
+  void BackLinks(const Node* def);
+  static bool TightParagraph(const Node* p);
+
+  const Options& options_;
+  std::string& out_;
+  std::size_t start_;            ///< where this document's output begins in out_
+  const Node* plain_ = nullptr;  ///< the image whose alt text is being written (plain text only)
+  const Node* footnote_ = nullptr;     ///< the footnote being written in the footnotes section
+  const Node* backlink_para_ = nullptr;  ///< its last block when that is a paragraph
+};
+
+bool HtmlWriter::TightParagraph(const Node* p) {
+  const Node* parent = p->parent;
+  if (parent == nullptr) return false;
+  if (parent->type == NodeType::DefinitionDescription) return parent->tight;
+  const Node* grand = parent->parent;
+  return grand != nullptr && grand->type == NodeType::List && grand->tight;
+}
+
+void HtmlWriter::BackLinks(const Node* def) {
+  for (int k = 0; k < def->ordinal; ++k) {
+    Put("&#160;<a href=\"#fnref");
+    if (k > 0) PutInt(k);
+    Put(":");
+    PutInt(def->number);
+    Put("\" class=\"footnote-backref\" role=\"doc-backlink\">&#x21a9;&#xfe0e;</a>");
+  }
+}
+
+// Returns whether the node's children are to be visited (and Exit called).
+bool HtmlWriter::Enter(Node* n) {
+  if (plain_ != nullptr) {
+    switch (n->type) {
+      case NodeType::Text:
+      case NodeType::Code:
+      case NodeType::HtmlInline:
+        EscapeHtml(n->literal, out_);
+        return false;
+      case NodeType::SoftBreak:
+      case NodeType::LineBreak:
+        out_ += ' ';
+        return false;
+      default:
+        return true;
+    }
+  }
+  switch (n->type) {
+    case NodeType::Document:
+      return true;
+    case NodeType::BlockQuote:
+      Cr();
+      Put("<blockquote>\n");
+      return true;
+    case NodeType::List:
+      Cr();
+      if (!n->ordered) {
+        Put("<ul>\n");
+      } else if (n->level != 1) {
+        Put("<ol start=\"");
+        PutInt(n->level);
+        Put("\">\n");
+      } else {
+        Put("<ol>\n");
+      }
+      return true;
+    case NodeType::Item:
+      Cr();
+      Put("<li>");
+      return true;
+    case NodeType::Heading:
+      Cr();
+      Put("<h");
+      out_ += static_cast<char>('0' + n->level);
+      out_ += '>';
+      return true;
+    case NodeType::CodeBlock:
+      Cr();
+      if (n->url.empty()) {
+        Put("<pre><code>");
+      } else {
+        std::string_view info = n->url;
+        std::size_t w = 0;
+        while (w < info.size() && info[w] != ' ' && !(info[w] >= '\t' && info[w] <= '\r')) ++w;
+        Put("<pre><code class=\"language-");
+        EscapeHtml(info.substr(0, w), out_);
+        Put("\">");
+      }
+      EscapeHtml(n->literal, out_);
+      Put("</code></pre>\n");
+      return false;
+    case NodeType::HtmlBlock:
+      Cr();
+      Put(n->literal);
+      Cr();
+      return false;
+    case NodeType::ThematicBreak:
+      Cr();
+      Put(options_.xhtml ? "<hr />\n" : "<hr>\n");
+      return false;
+    case NodeType::Paragraph:
+      if (!TightParagraph(n)) {
+        Cr();
+        Put("<p>");
+      }
+      if (n->parent != nullptr && n->parent->type == NodeType::Item && n->parent->task != 0 &&
+          n->parent->first_child == n) {
+        Put(n->parent->task == 2 ? "<input checked=\"\" disabled=\"\" type=\"checkbox\""
+                                 : "<input disabled=\"\" type=\"checkbox\"");
+        Put(options_.xhtml ? " /> " : "> ");
+      }
+      return true;
+    case NodeType::Table:
+      Cr();
+      Put("<table>\n");
+      return true;
+    case NodeType::TableRow:
+      if (n->header) {
+        Put("<thead>\n");
+      } else if (n->prev != nullptr && n->prev->header) {
+        Put("<tbody>\n");
+      }
+      Put("<tr>\n");
+      return true;
+    case NodeType::TableCell:
+      Put(n->header ? "<th" : "<td");
+      switch (n->align) {
+        case Alignment::Left:
+          Put(" style=\"text-align:left\"");
+          break;
+        case Alignment::Center:
+          Put(" style=\"text-align:center\"");
+          break;
+        case Alignment::Right:
+          Put(" style=\"text-align:right\"");
+          break;
+        case Alignment::None:
+          break;
+      }
+      out_ += '>';
+      return true;
+    case NodeType::FootnoteDefinition:
+      return false;  // written in the footnotes section
+    case NodeType::DefinitionList:
+      Cr();
+      Put("<dl>\n");
+      return true;
+    case NodeType::DefinitionTerm:
+      Cr();
+      Put("<dt>");
+      return true;
+    case NodeType::DefinitionDescription:
+      Cr();
+      Put(n->tight ? "<dd>" : "<dd>\n");
+      return true;
+    case NodeType::Text:
+      EscapeHtml(n->literal, out_);
+      return false;
+    case NodeType::SoftBreak:
+      if (options_.hard_wraps) {
+        Break();
+      } else {
+        out_ += '\n';
+      }
+      return false;
+    case NodeType::LineBreak:
+      Break();
+      return false;
+    case NodeType::Code:
+      Put("<code>");
+      EscapeHtml(n->literal, out_);
+      Put("</code>");
+      return false;
+    case NodeType::HtmlInline:
+      Put(n->literal);
+      return false;
+    case NodeType::Emph:
+      Put("<em>");
+      return true;
+    case NodeType::Strong:
+      Put("<strong>");
+      return true;
+    case NodeType::Strikethrough:
+      Put("<del>");
+      return true;
+    case NodeType::Link:
+      Put("<a href=\"");
+      EscapeHref(n->url, out_);
+      if (!n->title.empty()) {
+        Put("\" title=\"");
+        EscapeHtml(n->title, out_);
+      }
+      Put("\">");
+      return true;
+    case NodeType::Image:
+      Put("<img src=\"");
+      EscapeHref(n->url, out_);
+      Put("\" alt=\"");
+      plain_ = n;
+      return true;
+    case NodeType::FootnoteReference:
+      if (n->number == 0) {
+        Put("[^");
+        EscapeHtml(n->label, out_);
+        Put("]");
+        return false;
+      }
+      Put("<sup id=\"fnref");
+      if (n->ordinal > 0) PutInt(n->ordinal);
+      Put(":");
+      PutInt(n->number);
+      Put("\"><a href=\"#fn:");
+      PutInt(n->number);
+      Put("\" class=\"footnote-ref\" role=\"doc-noteref\">");
+      PutInt(n->number);
+      Put("</a></sup>");
+      return false;
+  }
+  return false;
+}
+
+void HtmlWriter::Exit(Node* n) {
+  if (plain_ != nullptr && n != plain_) return;
+  switch (n->type) {
+    case NodeType::BlockQuote:
+      Cr();
+      Put("</blockquote>\n");
+      break;
+    case NodeType::List:
+      Cr();
+      Put(n->ordered ? "</ol>\n" : "</ul>\n");
+      break;
+    case NodeType::Item:
+      Put("</li>\n");
+      break;
+    case NodeType::Heading:
+      Put("</h");
+      out_ += static_cast<char>('0' + n->level);
+      Put(">\n");
+      break;
+    case NodeType::Paragraph:
+      if (n == backlink_para_) BackLinks(footnote_);
+      if (!TightParagraph(n)) Put("</p>\n");
+      break;
+    case NodeType::Table:
+      if (n->first_child != n->last_child) Put("</tbody>\n");
+      Put("</table>\n");
+      break;
+    case NodeType::TableRow:
+      Put("</tr>\n");
+      if (n->header) Put("</thead>\n");
+      break;
+    case NodeType::TableCell:
+      Put(n->header ? "</th>\n" : "</td>\n");
+      break;
+    case NodeType::DefinitionList:
+      Cr();
+      Put("</dl>\n");
+      break;
+    case NodeType::DefinitionTerm:
+      Put("</dt>\n");
+      break;
+    case NodeType::DefinitionDescription:
+      if (!n->tight) Cr();
+      Put("</dd>\n");
+      break;
+    case NodeType::Emph:
+      Put("</em>");
+      break;
+    case NodeType::Strong:
+      Put("</strong>");
+      break;
+    case NodeType::Strikethrough:
+      Put("</del>");
+      break;
+    case NodeType::Link:
+      Put("</a>");
+      break;
+    case NodeType::Image:
+      plain_ = nullptr;
+      if (!n->title.empty()) {
+        Put("\" title=\"");
+        EscapeHtml(n->title, out_);
+      }
+      Put(options_.xhtml ? "\" />" : "\">");
+      break;
+    default:
+      break;
+  }
+}
+
+void HtmlWriter::RenderChildren(Node* parent) {
+  Node* n = parent->first_child;
+  while (n != nullptr) {
+    if (Enter(n)) {
+      if (n->first_child != nullptr) {
+        n = n->first_child;
+        continue;
+      }
+      Exit(n);
+    }
+    for (;;) {
+      if (n->next != nullptr) {
+        n = n->next;
+        break;
+      }
+      n = n->parent;
+      if (n == parent) {
+        n = nullptr;
+        break;
+      }
+      Exit(n);
+    }
+  }
+}
+
+void HtmlWriter::RenderFootnotes(const std::vector<Node*>& footnotes) {
+  if (footnotes.empty()) return;
+  Cr();
+  Put("<div class=\"footnotes\" role=\"doc-endnotes\">\n");
+  Put(options_.xhtml ? "<hr />\n" : "<hr>\n");
+  Put("<ol>\n");
+  for (Node* def : footnotes) {
+    Put("<li id=\"fn:");
+    PutInt(def->number);
+    Put("\">\n");
+    const Node* last = def->last_child;
+    while (last != nullptr && last->type == NodeType::FootnoteDefinition) last = last->prev;
+    footnote_ = def;
+    backlink_para_ = last != nullptr && last->type == NodeType::Paragraph ? last : nullptr;
+    RenderChildren(def);
+    if (backlink_para_ == nullptr) BackLinks(def);
+    backlink_para_ = nullptr;
+    footnote_ = nullptr;
+    Put("</li>\n");
+  }
+  Put("</ol>\n</div>\n");
+}
+
+}  // namespace
+
+void RenderHtml(Document& doc, const Options& options, std::string& out) {
+  std::vector<Node*> footnotes = NumberFootnotes(doc);
+  HtmlWriter writer(options, out);
+  writer.RenderChildren(doc.root());
+  writer.RenderFootnotes(footnotes);
+}
+
+}  // namespace quillbook::markdown
