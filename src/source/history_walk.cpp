@@ -25,54 +25,75 @@ const git_oid kEmptyBlob = [] {
 
 /// A tree object read and decoded.
 struct LoadedTree {
+  git_oid id{};                    ///< the tree's id
   std::optional<RawObject> raw;    ///< owns the bytes the entries point into
   std::vector<TreeEntry> entries;  ///< in stored order
 };
+using TreePtr = std::shared_ptr<const LoadedTree>;
 
-// Orders folder names as Git sorts them in a tree: as if each ended in "/".
-int CompareFolderNames(std::string_view a, std::string_view b) {
+// The sort key Git gives an entry in a tree: its name, as if it ended in "/"
+// for a folder. Returns <0, 0, >0.
+int CompareKeys(std::string_view a, bool aFolder, std::string_view b, bool bFolder) {
   const std::size_t n = std::min(a.size(), b.size());
   if (const int c = std::memcmp(a.data(), b.data(), n); c != 0) return c;
-  if (a.size() == b.size()) return 0;
-  if (a.size() < b.size()) return static_cast<unsigned char>(b[n]) < '/' ? 1 : -1;
-  return static_cast<unsigned char>(a[n]) < '/' ? -1 : 1;
+  // Past the common part each key goes on with its next byte, a folder's "/",
+  // or nothing (-1).
+  auto at = [n](std::string_view s, bool folder) -> int {
+    if (s.size() > n) return static_cast<unsigned char>(s[n]);
+    return folder ? '/' : -1;
+  };
+  const int ca = at(a, aFolder), cb = at(b, bFolder);
+  if (ca != cb) return ca < cb ? -1 : 1;
+  if (ca == -1) return 0;
+  // Both go on with the same byte: a longer name with "/" against a folder's
+  // "/"; the one with bytes left is the greater.
+  return a.size() + aFolder < b.size() + bFolder ? -1 : (a.size() + aFolder == b.size() + bFolder ? 0 : 1);
 }
 
-/// The folder entries of the tree at the same path in the previously visited
-/// commit, searched with a cursor as the current tree's entries come in order.
-class PreviousFolders {
+bool IsFolder(const TreeEntry& e) { return e.kind() == EntryKind::Folder; }
+
+/// The entries of the tree at the same path in the previously visited commit,
+/// searched with a cursor as the current tree's entries come in stored order.
+class PreviousEntries {
  public:
-  PreviousFolders() = default;
-  explicit PreviousFolders(LoadedTree tree) : tree_(std::move(tree)) {
-    for (const TreeEntry& e : tree_.entries) {
-      if (e.kind() != EntryKind::Folder) continue;
-      // Names must be strictly ordered, which also makes them unique; a tree
-      // that is not gives no match at all.
-      if (!folders_.empty() && CompareFolderNames(folders_.back()->name, e.name) >= 0) {
-        folders_.clear();
+  PreviousEntries() = default;
+  explicit PreviousEntries(TreePtr tree) : tree_(std::move(tree)) {
+    const auto& entries = tree_->entries;
+    // Keys must be strictly ordered, which also makes them unique; a tree that
+    // is not gives no match at all.
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+      if (CompareKeys(entries[i - 1].name, IsFolder(entries[i - 1]), entries[i].name, IsFolder(entries[i])) >= 0) {
+        tree_.reset();
         return;
       }
-      folders_.push_back(&e);
     }
   }
 
-  /// The id of the previous folder called `name`; each is found at most once.
-  const git_oid* Find(std::string_view name) {
-    while (cursor_ < folders_.size() && CompareFolderNames(folders_[cursor_]->name, name) < 0) ++cursor_;
-    if (cursor_ < folders_.size() && folders_[cursor_]->name == name) return &folders_[cursor_++]->id;
-    return nullptr;
+  /// The previous entry with the same name and the same kind as `e`; each is
+  /// found at most once, so a repeated name in the current tree never matches.
+  const TreeEntry* Find(const TreeEntry& e) {
+    if (!tree_) return nullptr;
+    const auto& entries = tree_->entries;
+    const bool folder = IsFolder(e);
+    while (cursor_ < entries.size() && CompareKeys(entries[cursor_].name, IsFolder(entries[cursor_]), e.name, folder) < 0) {
+      ++cursor_;
+    }
+    if (cursor_ == entries.size()) return nullptr;
+    const TreeEntry& p = entries[cursor_];
+    if (p.name != e.name || p.kind() != e.kind()) return nullptr;
+    ++cursor_;
+    return &p;
   }
 
  private:
-  LoadedTree tree_;
-  std::vector<const TreeEntry*> folders_;  ///< point into tree_.entries
-  std::size_t cursor_ = 0;                 ///< folders before it can no longer match
+  TreePtr tree_;             ///< null: nothing to compare with
+  std::size_t cursor_ = 0;   ///< entries before it can no longer match
 };
 
 /// One folder being walked.
 struct Frame {
-  LoadedTree tree;
-  PreviousFolders previous;  ///< empty when nothing can be skipped below
+  TreePtr tree;
+  PreviousEntries previous;  ///< empty when nothing can be skipped below
   std::string prefix;        ///< path of the folder followed by "/"; empty for the root
   std::size_t next = 0;      ///< index of the next entry
   int depth = 0;             ///< 0 for the root tree
@@ -108,53 +129,73 @@ class Collector {
   }
 
  private:
-  Result<LoadedTree> Load(const git_oid& id) const {
+  Result<TreePtr> Load(const git_oid& id) const {
     auto raw = objects_->Read(id);
     if (!raw || raw->type() != GIT_OBJECT_TREE) return Fail(std::string(kObjectNotFound));
-    LoadedTree tree;
-    if (!ParseTree(raw->data(), tree.entries)) return Fail(std::string(kObjectNotFound));
-    tree.raw = std::move(*raw);
+    auto tree = std::make_shared<LoadedTree>();
+    tree->id = id;
+    if (!ParseTree(raw->data(), tree->entries)) return Fail(std::string(kObjectNotFound));
+    tree->raw = std::move(*raw);
     return tree;
   }
 
-  PreviousFolders Previous(const git_oid* id) const {
+  // The tree `id` at folder `prefix`, reusing the one last loaded there.
+  Result<TreePtr> LoadAt(const std::string& prefix, const git_oid& id) {
+    TreePtr& slot = latest_[prefix];
+    if (slot && SameOid(slot->id, id)) return slot;
+    auto tree = Load(id);
+    if (!tree) return tree;
+    slot = *tree;
+    return slot;
+  }
+
+  // The entries of tree `id` (null: none) that stood at `prefix` in the
+  // previously visited commit.
+  PreviousEntries PreviousAt(const std::string& prefix, const git_oid* id) {
     if (!id) return {};
+    if (const auto it = latest_.find(prefix); it != latest_.end() && SameOid(it->second->id, *id)) {
+      return PreviousEntries(it->second);
+    }
     auto tree = Load(*id);
     if (!tree) return {};
-    return PreviousFolders(std::move(*tree));
+    return PreviousEntries(std::move(*tree));
   }
 
   // Walks the tree `root` depth-first in stored order and calls onFile(path, id)
-  // for every file; with `previousRoot`, passes over sub-trees equal to the
-  // ones at the same paths below it.
+  // for every file; with `previousRoot`, passes over entries equal to the ones
+  // at the same paths below it.
   template <class OnFile>
   Status Walk(const git_oid& root, const git_oid* previousRoot, OnFile&& onFile) {
-    auto tree = Load(root);
+    const std::string rootPrefix;
+    PreviousEntries previous = PreviousAt(rootPrefix, previousRoot);
+    auto tree = LoadAt(rootPrefix, root);
     if (!tree) return std::unexpected(tree.error());
     std::vector<Frame> stack;
-    stack.push_back(Frame{std::move(*tree), Previous(previousRoot), {}, 0, 0});
+    stack.push_back(Frame{std::move(*tree), std::move(previous), rootPrefix, 0, 0});
     std::string path;
     while (!stack.empty()) {
       Frame& frame = stack.back();
-      if (frame.next == frame.tree.entries.size()) {
+      if (frame.next == frame.tree->entries.size()) {
         stack.pop_back();
         continue;
       }
-      const TreeEntry& entry = frame.tree.entries[frame.next++];
+      const TreeEntry& entry = frame.tree->entries[frame.next++];
       if (!UsableName(entry.name)) continue;
+      const TreeEntry* before = frame.previous.Find(entry);
+      if (before && SameOid(before->id, entry.id)) continue;  // nothing below it changed
       switch (entry.kind()) {
         case EntryKind::Submodule:
           break;
         case EntryKind::Folder: {
-          const git_oid* before = frame.previous.Find(entry.name);
-          if (before && SameOid(*before, entry.id)) break;
           if (frame.depth + 1 > kMaxTreeDepth) return Fail("maximum tree depth exceeded");
-          auto sub = Load(entry.id);
+          std::string prefix = frame.prefix;
+          prefix.append(entry.name).push_back('/');
+          PreviousEntries below = PreviousAt(prefix, before ? &before->id : nullptr);
+          auto sub = LoadAt(prefix, entry.id);
           if (!sub) return std::unexpected(sub.error());
-          Frame child{std::move(*sub), Previous(before), frame.prefix, 0, frame.depth + 1};
-          child.prefix.append(entry.name).push_back('/');
-          stack.push_back(std::move(child));  // `frame` and `entry` are invalid from here
-          break;
+          const int depth = frame.depth + 1;
+          stack.push_back(Frame{std::move(*sub), std::move(below), std::move(prefix), 0, depth});
+          break;  // `frame` and `entry` are invalid from here
         }
         case EntryKind::File:
           path.assign(frame.prefix).append(entry.name);
@@ -219,6 +260,7 @@ class Collector {
   std::optional<bool> emptyBlobPresent_;                ///< unset until an empty file is met
   const Commit* commit_ = nullptr;                      ///< the commit being visited
   std::optional<Version> proto_;                        ///< its shared fields, once needed
+  std::unordered_map<std::string, TreePtr> latest_;     ///< folder path -> the tree last loaded there
 };
 
 }  // namespace

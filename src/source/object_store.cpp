@@ -10,9 +10,12 @@ class Library {
  public:
   Library() {
     git_libgit2_init();
-    // Raw commits and small trees are cached; bound that cache so that a long
-    // history keeps a small footprint.
-    git_libgit2_opts(GIT_OPT_SET_CACHE_MAX_SIZE, static_cast<ssize_t>(kCacheBytes));
+    // The reader reads each commit once and keeps the trees it compares with
+    // itself; libgit2's object cache would only cost time and memory.
+    git_libgit2_opts(GIT_OPT_ENABLE_CACHING, 0);
+    // Re-hashing every object read would cost a fifth of the reading time; Git
+    // itself does not check ids on read either.
+    git_libgit2_opts(GIT_OPT_ENABLE_STRICT_HASH_VERIFICATION, 0);
     threadSafe_ = (git_libgit2_features() & GIT_FEATURE_THREADS) != 0;
   }
   ~Library() { git_libgit2_shutdown(); }
@@ -36,7 +39,6 @@ class Library {
   }
 
  private:
-  static constexpr std::size_t kCacheBytes = 32u << 20;
   bool threadSafe_ = false;  ///< libgit2 was built with thread support
 };
 

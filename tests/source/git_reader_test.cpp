@@ -1,0 +1,518 @@
+// The history reader on real repositories made by the git command line.
+#include "source/git_reader.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "git_fixture.hpp"
+
+namespace quillbook {
+namespace {
+
+using testing::GitRepo;
+using testing::RawEntry;
+using testing::Sh;
+using testing::TempDir;
+namespace fs = std::filesystem;
+
+/// What one version is checked for: the commit that made it and its bytes.
+struct Seen {
+  std::string hash;
+  std::string content;
+  bool operator==(const Seen&) const = default;
+  friend std::ostream& operator<<(std::ostream& os, const Seen& s) { return os << s.hash << ":" << ::testing::PrintToString(s.content); }
+};
+
+const File* Find(const std::vector<File>& files, std::string_view name) {
+  for (const File& f : files) {
+    if (f.Name == name) return &f;
+  }
+  return nullptr;
+}
+
+std::vector<Seen> Versions(const File& f) {
+  std::vector<Seen> out;
+  for (const Version& v : f.Versions) {
+    auto bytes = v.Load();
+    out.push_back({v.Hash, bytes ? **bytes : "<" + bytes.error().text() + ">"});
+  }
+  return out;
+}
+
+std::vector<std::string> Names(const std::vector<File>& files) {
+  std::vector<std::string> out;
+  for (const File& f : files) out.push_back(f.Name);
+  return out;
+}
+
+std::vector<File> ReadOk(const std::string& path) {
+  auto files = ListFilesFromGitRepro(path);
+  EXPECT_TRUE(files.has_value()) << (files ? "" : files.error().text());
+  return files ? std::move(*files) : std::vector<File>();
+}
+
+// ---- histories: each commit is a set of changes; the expectation names the
+// commits (by index) whose versions each path must have.
+
+/// One path's expected record.
+struct Expect {
+  std::string name;
+  bool deleted;
+  std::vector<std::pair<int, std::string>> versions;  ///< commit index, content
+};
+
+/// One history and what the reader must make of it.
+struct HistoryCase {
+  std::string title;
+  std::vector<std::map<std::string, std::optional<std::string>>> commits;
+  std::vector<Expect> expected;  ///< every record, sorted by name
+};
+
+class HistoryTest : public ::testing::TestWithParam<HistoryCase> {};
+
+TEST_P(HistoryTest, GivesOneVersionPerChangeOfContent) {
+  const HistoryCase& c = GetParam();
+  TempDir tmp;
+  GitRepo repo(tmp.path() + "/repo");
+  std::vector<std::string> ids;
+  for (std::size_t i = 0; i < c.commits.size(); ++i) {
+    ids.push_back(repo.CommitChanges(c.commits[i], "commit " + std::to_string(i), 1700000000 + static_cast<long>(i)));
+  }
+  const auto files = ReadOk(repo.dir());
+  std::vector<std::string> names;
+  for (const Expect& e : c.expected) names.push_back(e.name);
+  ASSERT_EQ(Names(files), names);
+  for (const Expect& e : c.expected) {
+    const File* f = Find(files, e.name);
+    EXPECT_EQ(f->Deleted, e.deleted) << e.name;
+    std::vector<Seen> want;
+    for (const auto& [index, content] : e.versions) want.push_back({ids[index], content});
+    EXPECT_EQ(Versions(*f), want) << e.name;
+  }
+}
+
+const std::optional<std::string> kGone;
+
+INSTANTIATE_TEST_SUITE_P(
+    Histories, HistoryTest,
+    ::testing::Values(
+        HistoryCase{"linear", {{{"a.md", "one"}}, {{"a.md", "two"}}, {{"a.md", kGone}, {"keep", "k"}}},
+                    {{"a.md", true, {{0, "one"}, {1, "two"}}}, {"keep", false, {{2, "k"}}}}},
+        HistoryCase{"revert", {{{"a.md", "one"}}, {{"a.md", "two"}}, {{"a.md", "one"}}},
+                    {{"a.md", false, {{0, "one"}, {1, "two"}, {2, "one"}}}}},
+        HistoryCase{"readd_same",
+                    {{{"a.md", "one"}, {"x", "x"}}, {{"a.md", kGone}}, {{"a.md", "one"}}},
+                    {{"a.md", false, {{0, "one"}}}, {"x", false, {{0, "x"}}}}},
+        HistoryCase{"readd_other",
+                    {{{"a.md", "one"}, {"x", "x"}}, {{"a.md", kGone}}, {{"a.md", "new"}}},
+                    {{"a.md", false, {{0, "one"}, {2, "new"}}}, {"x", false, {{0, "x"}}}}},
+        HistoryCase{"empty_files",
+                    {{{"e.md", ""}, {"always.md", ""}}, {{"e.md", "now"}}, {{"e.md", ""}}, {{"e.md", "x"}}},
+                    {{"e.md", false, {{1, "now"}, {2, ""}, {3, "x"}}}}},
+        HistoryCase{"empty_after_delete",
+                    {{{"e.md", "one"}}, {{"e.md", ""}}, {{"e.md", kGone}, {"x", "x"}}, {{"e.md", ""}}},
+                    {{"e.md", false, {{0, "one"}, {1, ""}}}, {"x", false, {{2, "x"}}}}},
+        HistoryCase{"rename", {{{"a.md", "same"}}, {{"a.md", kGone}, {"b.md", "same"}}},
+                    {{"a.md", true, {{0, "same"}}}, {"b.md", false, {{1, "same"}}}}},
+        HistoryCase{"nothing_changes",
+                    {{{"a.md", "one"}}, {}, {{"a.md", "one"}}},
+                    {{"a.md", false, {{0, "one"}}}}},
+        HistoryCase{"nested",
+                    {{{"d/e/f.md", "1"}, {"d/g.md", "1"}, {"top.md", "t"}},
+                     {{"d/e/f.md", "2"}},
+                     {{"d/e/f.md", kGone}, {"d/e2/f.md", "2"}}},
+                    {{"d/e/f.md", true, {{0, "1"}, {1, "2"}}},
+                     {"d/e2/f.md", false, {{2, "2"}}},
+                     {"d/g.md", false, {{0, "1"}}},
+                     {"top.md", false, {{0, "t"}}}}},
+        HistoryCase{"binary_bytes",
+                    {{{"img.png", std::string("\x89PNG\0\r\n\x1a\0\xff", 10)}}, {{"img.png", std::string("\0", 1)}}},
+                    {{"img.png", false, {{0, std::string("\x89PNG\0\r\n\x1a\0\xff", 10)}, {1, std::string("\0", 1)}}}}}),
+    [](const auto& info) { return info.param.title; });
+
+TEST(GitReader, VersionsOfOneCommitShareItsFields) {
+  TempDir tmp;
+  GitRepo repo(tmp.path() + "/repo");
+  repo.CommitChanges({{"a.md", "a"}}, "first", 1600000000);
+  const std::string id = repo.CommitChanges({{"a.md", "a2"}, {"b/c.md", "c"}}, "both\n\nbody line", 1700000123);
+  const auto files = ReadOk(repo.dir());
+  const Version a = Find(files, "a.md")->GetLastVersion();
+  const Version c = Find(files, "b/c.md")->GetLastVersion();
+  for (const Version* v : {&a, &c}) {
+    EXPECT_EQ(v->Hash, id);
+    EXPECT_EQ(v->Author.Name, "A U Thor");
+    EXPECT_EQ(v->Message, "both\n\nbody line\n");
+    EXPECT_EQ(v->Date.seconds, 1700000123);
+    EXPECT_EQ(v->Date.offset, 0);
+    EXPECT_EQ(v->Date.zone, "");
+  }
+  EXPECT_EQ(id.size(), 40u);
+  EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos);
+}
+
+TEST(GitReader, AuthorTimeKeepsItsOffset) {
+  TempDir tmp;
+  GitRepo repo(tmp.path() + "/repo");
+  repo.Write("a.md", "a");
+  repo.Commit("west", 1700000000, "-0130");
+  const auto files = ReadOk(repo.dir());
+  const Timestamp d = files.at(0).Versions.at(0).Date;
+  EXPECT_EQ(d.seconds, 1700000000);
+  EXPECT_EQ(d.offset, -(3600 + 1800));
+  EXPECT_EQ(d.zone, "");
+  EXPECT_EQ(d.Text(), "2023-11-14 20:43:20 -0130 -0130");
+}
+
+TEST(GitReader, MergeOrderIsDepthFirstFirstParentReversed) {
+  TempDir tmp;
+  GitRepo repo(tmp.path() + "/repo");
+  const std::string r = repo.CommitChanges({{"x.md", "one"}}, "R");
+  repo.Git("branch side");
+  const std::string a = repo.CommitChanges({{"y.md", "y"}}, "A");
+  repo.Git("checkout -q side");
+  const std::string b = repo.CommitChanges({{"x.md", "two"}}, "B");
+  repo.Git("checkout -q main");
+  repo.Git("merge -q --no-ff -m M side");
+  const std::string m = repo.Git("rev-parse HEAD");
+  ASSERT_EQ(repo.Git("rev-parse HEAD^1"), a);
+  const auto files = ReadOk(repo.dir());
+  EXPECT_EQ(Versions(*Find(files, "x.md")), (std::vector<Seen>{{b, "two"}, {r, "one"}, {m, "two"}}));
+  EXPECT_EQ(Versions(*Find(files, "y.md")), (std::vector<Seen>{{a, "y"}}));
+}
+
+TEST(GitReader, SymbolicLinkGivesItsTargetAndSubmodulesAreSkipped) {
+  TempDir tmp;
+  GitRepo repo(tmp.path() + "/repo");
+  repo.Write("target.md", "t");
+  fs::create_symlink("target.md", repo.dir() + "/link.md");
+  repo.Commit("link");
+  const std::string commit = repo.Git("rev-parse HEAD");
+  repo.Git("update-index --add --cacheinfo 160000," + commit + ",sub");
+  repo.Git("commit -q -m submodule");
+  ASSERT_NE(repo.Git("ls-tree HEAD").find("160000 commit"), std::string::npos);
+  const auto files = ReadOk(repo.dir());
+  EXPECT_EQ(Names(files), (std::vector<std::string>{"link.md", "target.md"}));
+  EXPECT_EQ(Versions(*Find(files, "link.md")).at(0).content, "target.md");
+}
+
+TEST(GitReader, BadEntryNamesArePassedOverWithEverythingBelow) {
+  TempDir tmp;
+  GitRepo repo(tmp.path() + "/repo");
+  const std::string blob = repo.HashObject("blob", "secret");
+  const std::string good = repo.HashObject("blob", "good");
+  const std::string inner = repo.HashObject("tree", testing::TreeBytes({{"100644", "f.md", blob}}));
+  const std::string root = repo.HashObject(
+      "tree", testing::TreeBytes({{"40000", "", inner},
+                                  {"100644", "", blob},
+                                  {"40000", ".", inner},
+                                  {"40000", "..", inner},
+                                  {"100644", "..", blob},
+                                  {"100644", "a/b.md", blob},
+                                  {"40000", "d/e", inner},
+                                  {"100644", "ok.md", good},
+                                  {"40000", "sub", inner}}));
+  const std::string commit = repo.Git("commit-tree " + root + " -m crafted");
+  repo.Git("update-ref refs/heads/main " + commit);
+  const auto files = ReadOk(repo.dir());
+  EXPECT_EQ(Names(files), (std::vector<std::string>{"ok.md", "sub/f.md"}));
+}
+
+TEST(GitReader, MessagesAreKeptByteForByte) {
+  TempDir tmp;
+  GitRepo repo(tmp.path() + "/repo");
+  const std::string blob = repo.HashObject("blob", "x");
+  const std::string tree = repo.HashObject("tree", testing::TreeBytes({{"100644", "a.md", blob}}));
+  struct Case {
+    std::string raw;   // the commit's bytes after "tree <id>\n"
+    std::string name;  // expected Author.Name
+    std::string message;
+    long long seconds;
+    std::string zone;
+  };
+  const std::vector<Case> cases = {
+      {"author  Spaced  Name  <a@b> 1700000000 +0200\ncommitter c <c> 1 +0000\n\none line\n", "Spaced  Name",
+       "one line\n", 1700000000, ""},
+      {"author No Brackets 1700000000 +0000\n\nmsg", "", "msg", Timestamp::kZeroSeconds, "UTC"},
+      {"author Who <w@x> 1700000000\n\n\n\nleading blank lines", "Who", "\n\nleading blank lines", 1700000000,
+       "UTC"},
+      {"committer only <c> 5 +0000\n\nno author\n", "", "no author\n", Timestamp::kZeroSeconds, "UTC"},
+      {"author Enc <e> 42 +0100\nencoding ISO-8859-1\n\ncaf\xe9\n", "Enc", "caf\xe9\n", 42, ""},
+      {"author Bare <b> 7 +0000\n", "Bare", "", 7, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string commit = repo.HashObject("commit", "tree " + tree + "\n" + c.raw);
+    repo.Git("update-ref refs/heads/main " + commit);
+    const auto files = ReadOk(repo.dir());
+    ASSERT_EQ(files.size(), 1u) << c.raw;
+    const Version& v = files[0].Versions.at(0);
+    EXPECT_EQ(v.Author.Name, c.name) << c.raw;
+    EXPECT_EQ(v.Message, c.message) << c.raw;
+    EXPECT_EQ(v.Date.seconds, c.seconds) << c.raw;
+    EXPECT_EQ(v.Date.zone, c.zone) << c.raw;
+    EXPECT_EQ(v.Hash, commit);
+  }
+}
+
+TEST(GitReader, DetachedHeadIsReadFromItsCommit) {
+  TempDir tmp;
+  GitRepo repo(tmp.path() + "/repo");
+  const std::string first = repo.CommitChanges({{"a.md", "one"}}, "1");
+  repo.CommitChanges({{"a.md", "two"}, {"b.md", "b"}}, "2");
+  repo.Git("checkout -q --detach " + first);
+  const auto files = ReadOk(repo.dir());
+  EXPECT_EQ(Names(files), std::vector<std::string>{"a.md"});
+  EXPECT_EQ(Versions(files.at(0)), (std::vector<Seen>{{first, "one"}}));
+}
+
+// ---- where the repository is
+
+/// A repository with two commits; every layout below must read as it does.
+class LayoutTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    repo_.emplace(tmp_.path() + "/repo");
+    repo_->CommitChanges({{"a.md", "one"}, {"sub/b.md", "b"}}, "1");
+    repo_->CommitChanges({{"a.md", "two"}}, "2");
+    const auto files = ReadOk(repo_->dir());
+    ASSERT_EQ(files.size(), 2u);
+    // Kept as values: the records load their bytes from a store that a test may move.
+    names_ = Names(files);
+    for (const File& f : files) versions_.push_back(Versions(f));
+  }
+  void ExpectSameRecords(const std::string& path) {
+    const auto files = ReadOk(path);
+    ASSERT_EQ(Names(files), names_) << path;
+    for (std::size_t i = 0; i < files.size(); ++i) EXPECT_EQ(Versions(files[i]), versions_[i]) << path;
+  }
+  void WriteGitFile(const std::string& text) { testing::WriteFile(repo_->dir() + "/.git", text); }
+  TempDir tmp_;
+  std::optional<GitRepo> repo_;
+  std::vector<std::string> names_;
+  std::vector<std::vector<Seen>> versions_;
+};
+
+TEST_F(LayoutTest, BareCloneReadsTheSame) {
+  Sh(tmp_.path(), "git clone -q --bare repo bare.git");
+  ExpectSameRecords(tmp_.path() + "/bare.git");
+}
+
+TEST_F(LayoutTest, SharedCloneReadsObjectsThroughAlternates) {
+  Sh(tmp_.path(), "git clone -q --shared repo shared");
+  ASSERT_TRUE(fs::exists(tmp_.path() + "/shared/.git/objects/info/alternates"));
+  ExpectSameRecords(tmp_.path() + "/shared");
+}
+
+TEST_F(LayoutTest, PackedReferencesAreRead) {
+  repo_->Git("pack-refs --all --prune");
+  repo_->Git("gc -q");
+  ASSERT_FALSE(fs::exists(repo_->dir() + "/.git/refs/heads/main"));
+  ExpectSameRecords(repo_->dir());
+}
+
+TEST_F(LayoutTest, GitFileWithRelativeAndAbsoluteGitdir) {
+  fs::rename(repo_->dir() + "/.git", tmp_.path() + "/data");
+  WriteGitFile("gitdir: ../data\n");
+  ExpectSameRecords(repo_->dir());
+  WriteGitFile("gitdir:   " + tmp_.path() + "/data  \nsecond line\n");
+  ExpectSameRecords(repo_->dir());
+}
+
+TEST_F(LayoutTest, RelativeAndHomePaths) {
+  const std::string cwd = fs::current_path();
+  fs::current_path(tmp_.path());
+  ExpectSameRecords("repo");
+  ExpectSameRecords("./repo/");
+  fs::current_path(cwd);
+  const char* oldHome = std::getenv("HOME");
+  const std::string saved = oldHome ? oldHome : "";
+  setenv("HOME", tmp_.path().c_str(), 1);
+  ExpectSameRecords("~/repo");
+  if (oldHome) {
+    setenv("HOME", saved.c_str(), 1);
+  } else {
+    unsetenv("HOME");
+  }
+}
+
+void WriteGitFileAt(const std::string& dir, const std::string& text) { testing::WriteFile(dir + "/.git", text); }
+
+// ---- failures
+
+/// A reader failure: its text and whether it wraps ErrCantReadGitRepro.
+void ExpectFailure(const std::string& path, const std::string& text, bool prefixed) {
+  auto files = ListFilesFromGitRepro(path);
+  ASSERT_FALSE(files.has_value()) << path;
+  EXPECT_EQ(files.error().text(), text) << path;
+  EXPECT_EQ(files.error().Is(ErrCantReadGitRepro), prefixed) << path;
+}
+
+TEST(GitReaderFailure, NotARepository) {
+  TempDir tmp;
+  GitRepo repo(tmp.path() + "/repo");
+  repo.CommitChanges({{"sub/a.md", "a"}}, "1");
+  fs::create_directories(tmp.path() + "/empty");
+  testing::WriteFile(tmp.path() + "/plain", "x");
+  for (const std::string& p : {tmp.path() + "/empty", tmp.path() + "/missing", repo.dir() + "/sub",
+                               tmp.path() + "/plain", repo.dir() + "/.git/objects"}) {
+    ExpectFailure(p, "Cant read git repro: repository does not exist", true);
+  }
+}
+
+TEST(GitReaderFailure, GitFileWithoutPrefix) {
+  TempDir tmp;
+  GitRepo repo(tmp.path() + "/repo");
+  repo.CommitChanges({{"a.md", "a"}}, "1");
+  fs::rename(repo.dir() + "/.git", tmp.path() + "/data");
+  WriteGitFileAt(repo.dir(), "gitdir:../data\n");
+  ExpectFailure(repo.dir(), "Cant read git repro: .git file has no gitdir:  prefix", true);
+  WriteGitFileAt(repo.dir(), "");
+  ExpectFailure(repo.dir(), "Cant read git repro: .git file has no gitdir:  prefix", true);
+  WriteGitFileAt(repo.dir(), "gitdir: ../nowhere\n");
+  ExpectFailure(repo.dir(), "Cant read git repro: repository does not exist", true);
+}
+
+TEST(GitReaderFailure, LinkedWorktreeDataFolderIsNotEnough) {
+  TempDir tmp;
+  GitRepo repo(tmp.path() + "/repo");
+  repo.CommitChanges({{"a.md", "a"}}, "1");
+  repo.Git("worktree add -q ../wt");
+  ASSERT_TRUE(fs::exists(repo.dir() + "/.git/worktrees/wt/commondir"));
+  ExpectFailure(tmp.path() + "/wt", "Cant read git repro: repository does not exist", true);
+}
+
+TEST(GitReaderFailure, UnknownUserInPath) {
+  ExpectFailure("~qb-no-such-user-4711/repo", "Cant read git repro: user: unknown user qb-no-such-user-4711", true);
+}
+
+TEST(GitReaderFailure, EmptyRepository) {
+  TempDir tmp;
+  GitRepo repo(tmp.path() + "/repo");
+  ExpectFailure(repo.dir(), "Cant read git repro: reference not found", true);
+}
+
+TEST(GitReaderFailure, SymbolicReferenceChains) {
+  TempDir tmp;
+  GitRepo repo(tmp.path() + "/repo");
+  const std::string id = repo.CommitChanges({{"a.md", "a"}}, "1");
+  // HEAD -> refs/s/1 -> ... -> refs/s/N -> id: N symbolic steps.
+  auto chain = [&](int n) {
+    testing::WriteFile(repo.dir() + "/.git/HEAD", "ref: refs/s/1\n");
+    for (int k = 1; k < n; ++k) {
+      testing::WriteFile(repo.dir() + "/.git/refs/s/" + std::to_string(k), "ref: refs/s/" + std::to_string(k + 1) + "\n");
+    }
+    testing::WriteFile(repo.dir() + "/.git/refs/s/" + std::to_string(n), id + "\n");
+  };
+  chain(1024);
+  EXPECT_EQ(ReadOk(repo.dir()).size(), 1u);
+  chain(1025);
+  ExpectFailure(repo.dir(), "Cant read git repro: max. recursion level reached", true);
+  testing::WriteFile(repo.dir() + "/.git/HEAD", "ref: HEAD\n");
+  ExpectFailure(repo.dir(), "Cant read git repro: max. recursion level reached", true);
+  testing::WriteFile(repo.dir() + "/.git/HEAD", "ref: refs/heads/nothing\n");
+  ExpectFailure(repo.dir(), "Cant read git repro: reference not found", true);
+  testing::WriteFile(repo.dir() + "/.git/HEAD", "ref: ../../../../../../../etc/hostname\n");
+  ExpectFailure(repo.dir(), "Cant read git repro: reference not found", true);
+}
+
+TEST(GitReaderFailure, ShallowCloneMissesParents) {
+  TempDir tmp;
+  GitRepo repo(tmp.path() + "/repo");
+  repo.CommitChanges({{"a.md", "one"}}, "1");
+  repo.CommitChanges({{"a.md", "two"}}, "2");
+  Sh(tmp.path(), "git clone -q --depth 1 file://" + repo.dir() + " shallow");
+  ExpectFailure(tmp.path() + "/shallow", "Cant read git repro: object not found", true);
+}
+
+TEST(GitReaderFailure, MissingHeadCommit) {
+  TempDir tmp;
+  GitRepo repo(tmp.path() + "/repo");
+  repo.CommitChanges({{"a.md", "one"}}, "1");
+  testing::WriteFile(repo.dir() + "/.git/refs/heads/main", std::string(40, '7') + "\n");
+  ExpectFailure(repo.dir(), "Cant read git repro: object not found", true);
+}
+
+TEST(GitReaderFailure, MissingObjectsInTheWalkAreNotPrefixed) {
+  struct Case {
+    std::string title;
+    std::string object;  // which object's file to delete: "blob", "subtree", "root"
+  };
+  for (const Case& c : std::vector<Case>{{"blob", "blob"}, {"sub-folder tree", "subtree"}, {"root tree", "root"}}) {
+    TempDir tmp;
+    GitRepo repo(tmp.path() + "/repo");
+    repo.CommitChanges({{"a.md", "a"}, {"z/deep.md", "deep"}, {"zz.md", "after"}}, "1");
+    const std::string id = c.object == "blob"      ? repo.Git("rev-parse HEAD:z/deep.md")
+                           : c.object == "subtree" ? repo.Git("rev-parse HEAD:z")
+                                                   : repo.Git("rev-parse HEAD^{tree}");
+    ASSERT_TRUE(fs::remove(repo.LooseObjectPath(id))) << c.title;
+    ExpectFailure(repo.dir(), "object not found", false);
+  }
+}
+
+TEST(GitReaderFailure, MissingBlobOfAnUnchangedPathInALaterCommit) {
+  TempDir tmp;
+  GitRepo repo(tmp.path() + "/repo");
+  repo.CommitChanges({{"a.md", "a"}}, "1");
+  repo.CommitChanges({{"b.md", "b"}}, "2");
+  ASSERT_TRUE(fs::remove(repo.LooseObjectPath(repo.Git("rev-parse HEAD:b.md"))));
+  ExpectFailure(repo.dir(), "object not found", false);
+}
+
+TEST(GitReaderFailure, MissingEmptyBlob) {
+  TempDir tmp;
+  GitRepo repo(tmp.path() + "/repo");
+  repo.CommitChanges({{"a.md", "a"}, {"empty.md", ""}}, "1");
+  ASSERT_TRUE(fs::remove(repo.LooseObjectPath("e69de29bb2d1d6434b8b29ae775ad8c2e48c5391")));
+  ExpectFailure(repo.dir(), "object not found", false);
+}
+
+TEST(GitReaderFailure, TreeDepthLimit) {
+  TempDir tmp;
+  GitRepo repo(tmp.path() + "/repo");
+  const std::string blob = repo.HashObject("blob", "deep");
+  auto commitAtDepth = [&](int folders) {
+    std::string path;
+    for (int i = 0; i < folders; ++i) path += "d/";
+    path += "f.md";
+    repo.Git("read-tree --empty");
+    repo.Git("update-index --add --cacheinfo 100644," + blob + "," + path);
+    const std::string tree = repo.Git("write-tree");
+    repo.Git("update-ref refs/heads/main " + repo.Git("commit-tree " + tree + " -m deep"));
+    return path;
+  };
+  const std::string path = commitAtDepth(1024);
+  const auto files = ReadOk(repo.dir());
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].Name, path);
+  commitAtDepth(1025);
+  ExpectFailure(repo.dir(), "maximum tree depth exceeded", false);
+}
+
+TEST(GitReader, TwoRunsGiveTheSameRecords) {
+  TempDir tmp;
+  GitRepo repo(tmp.path() + "/repo");
+  repo.CommitChanges({{"a.md", "1"}, {"b/c.md", "2"}}, "1");
+  repo.CommitChanges({{"a.md", "3"}}, "2");
+  const auto first = ReadOk(repo.dir());
+  const auto second = ReadOk(repo.dir());
+  ASSERT_EQ(Names(first), Names(second));
+  for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(Versions(first[i]), Versions(second[i]));
+}
+
+TEST(GitReader, ContentIsLoadedFromTheRepositoryWhenAskedFor) {
+  TempDir tmp;
+  GitRepo repo(tmp.path() + "/repo");
+  repo.CommitChanges({{"a.md", "lazy"}}, "1");
+  const auto files = ReadOk(repo.dir());
+  const std::string blob = repo.Git("rev-parse HEAD:a.md");
+  EXPECT_EQ(files.at(0).GetLastVersion().content(), "lazy");
+  ASSERT_TRUE(fs::remove(repo.LooseObjectPath(blob)));
+  auto bytes = files.at(0).GetLastVersion().Load();
+  ASSERT_FALSE(bytes.has_value());
+  EXPECT_EQ(bytes.error().text(), "object not found");
+}
+
+}  // namespace
+}  // namespace quillbook

@@ -1,0 +1,260 @@
+#include "literal_reader.hpp"
+
+#include <git2.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_set>
+
+#include "source/author_line.hpp"
+#include "source/references.hpp"
+#include "source/repository.hpp"
+
+namespace quillbook::testing {
+namespace {
+
+std::string LastError() {
+  const git_error* e = git_error_last();
+  return e && e->message ? e->message : "unknown error";
+}
+
+std::string Hex(const git_oid& id) {
+  char buf[GIT_OID_HEXSZ + 1];
+  git_oid_tostr(buf, sizeof buf, &id);
+  return buf;
+}
+
+struct OidLess {
+  bool operator()(const git_oid& a, const git_oid& b) const { return git_oid_cmp(&a, &b) < 0; }
+};
+
+/// One tree entry, copied out of whichever parser read the tree.
+struct Entry {
+  std::string name;
+  git_object_t type;
+  git_oid id;
+};
+
+/// libgit2's repository object over the data folder's object store alone.
+class Repo {
+ public:
+  ~Repo() {
+    if (repo_) git_repository_free(repo_);
+    if (odb_) git_odb_free(odb_);
+    git_libgit2_shutdown();
+  }
+  Status Open(const std::string& dataDir) {
+    git_libgit2_init();
+    if (git_odb_open(&odb_, (dataDir + "/objects").c_str()) < 0) return Fail(LastError());
+    if (git_repository_wrap_odb(&repo_, odb_) < 0) return Fail(LastError());
+    return {};
+  }
+  git_repository* get() const { return repo_; }
+  git_odb* odb() const { return odb_; }
+
+ private:
+  git_odb* odb_ = nullptr;
+  git_repository* repo_ = nullptr;
+};
+
+// The entries of a tree in stored order; the raw bytes are decoded here when
+// libgit2's parser refuses the tree (it rejects empty names).
+Result<std::vector<Entry>> TreeEntries(const Repo& repo, const git_oid& id) {
+  std::vector<Entry> out;
+  git_tree* tree = nullptr;
+  const int rc = git_tree_lookup(&tree, repo.get(), &id);
+  if (rc == 0) {
+    for (std::size_t i = 0; i < git_tree_entrycount(tree); ++i) {
+      const git_tree_entry* e = git_tree_entry_byindex(tree, i);
+      out.push_back({git_tree_entry_name(e), git_tree_entry_type(e), *git_tree_entry_id(e)});
+    }
+    git_tree_free(tree);
+    return out;
+  }
+  if (rc == GIT_ENOTFOUND) return Fail("object not found");
+  git_odb_object* raw = nullptr;
+  if (git_odb_read(&raw, repo.odb(), &id) < 0) return Fail("object not found");
+  const std::string data(static_cast<const char*>(git_odb_object_data(raw)), git_odb_object_size(raw));
+  git_odb_object_free(raw);
+  std::size_t i = 0;
+  while (i < data.size()) {
+    const auto space = data.find(' ', i);
+    if (space == std::string::npos) return Fail("object not found");
+    unsigned mode = 0;
+    for (std::size_t k = i; k < space; ++k) mode = mode * 8 + static_cast<unsigned>(data[k] - '0');
+    const auto nul = data.find('\0', space);
+    if (nul == std::string::npos || nul + 21 > data.size()) return Fail("object not found");
+    Entry e;
+    e.name = data.substr(space + 1, nul - space - 1);
+    e.type = (mode & 0170000) == 0160000 ? GIT_OBJECT_COMMIT
+             : (mode & 0170000) == 0040000 ? GIT_OBJECT_TREE
+                                          : GIT_OBJECT_BLOB;
+    git_oid_fromraw(&e.id, reinterpret_cast<const unsigned char*>(data.data() + nul + 1));
+    out.push_back(std::move(e));
+    i = nul + 21;
+  }
+  return out;
+}
+
+Result<std::string> BlobText(const Repo& repo, const git_oid& id) {
+  git_blob* blob = nullptr;
+  const int rc = git_blob_lookup(&blob, repo.get(), &id);
+  if (rc == GIT_ENOTFOUND) return Fail("object not found");
+  if (rc < 0) return Fail(LastError());
+  std::string text(static_cast<const char*>(git_blob_rawcontent(blob)), git_blob_rawsize(blob));
+  git_blob_free(blob);
+  return text;
+}
+
+// The value of the first "author" header of a raw header block.
+std::string AuthorValue(std::string_view header) {
+  while (!header.empty()) {
+    const auto nl = header.find('\n');
+    const std::string_view line = header.substr(0, nl);
+    if (line.starts_with("author ")) return std::string(line.substr(7));
+    if (nl == std::string_view::npos) break;
+    header.remove_prefix(nl + 1);
+  }
+  return {};
+}
+
+bool Passable(const std::string& n) { return n.empty() || n == "." || n == ".." || n.find('/') != std::string::npos; }
+
+}  // namespace
+
+Result<std::vector<File>> ListFilesLiterally(std::string_view path) {
+  auto prefixed = [](const std::string& cause) { return Fail(Error::Wrap(ErrCantReadGitRepro, cause)); };
+  auto opened = git::OpenRepository(path);
+  if (!opened) return prefixed(opened.error().text());
+  auto head = git::ResolveHead(opened->dataDir);
+  if (!head) return prefixed(head.error().text());
+  Repo repo;
+  if (auto s = repo.Open(opened->dataDir); !s) return prefixed(s.error().text());
+
+  // Listing: depth-first pre-order with a stack of pending parent lists.
+  std::vector<git_commit*> listed;
+  auto freeAll = [&] {
+    for (git_commit* c : listed) git_commit_free(c);
+  };
+  std::set<git_oid, OidLess> seen;
+  std::vector<std::pair<std::vector<git_oid>, std::size_t>> stack;
+  auto list = [&](const git_oid& id) -> Status {
+    git_commit* c = nullptr;
+    const int rc = git_commit_lookup(&c, repo.get(), &id);
+    if (rc == GIT_ENOTFOUND) return Fail("object not found");
+    if (rc < 0) return Fail(LastError());
+    listed.push_back(c);
+    seen.insert(id);
+    const unsigned n = git_commit_parentcount(c);
+    if (n > 0) {
+      std::vector<git_oid> pending;
+      for (unsigned i = 0; i < n; ++i) {
+        const git_oid p = *git_commit_parent_id(c, i);
+        if (!seen.contains(p)) pending.push_back(p);
+      }
+      stack.emplace_back(std::move(pending), 0);
+    }
+    return {};
+  };
+  if (auto s = list(*head); !s) {
+    freeAll();
+    return prefixed(s.error().text());
+  }
+  while (!stack.empty()) {
+    auto& [parents, next] = stack.back();
+    if (next == parents.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const git_oid p = parents[next++];
+    if (seen.contains(p)) continue;
+    if (auto s = list(p); !s) {
+      freeAll();
+      return prefixed(s.error().text());
+    }
+  }
+  std::reverse(listed.begin(), listed.end());
+
+  std::map<std::string, std::string> lastContent;
+  std::map<std::string, File> fileList;
+  std::set<std::string> currentFileList;
+  for (git_commit* commit : listed) {
+    currentFileList.clear();
+    struct Frame {
+      std::vector<Entry> entries;
+      std::string prefix;
+      std::size_t next;
+      int depth;
+    };
+    auto root = TreeEntries(repo, *git_commit_tree_id(commit));
+    if (!root) {
+      freeAll();
+      return Fail(root.error());
+    }
+    std::vector<Frame> frames;
+    frames.push_back({std::move(*root), "", 0, 0});
+    while (!frames.empty()) {
+      Frame& f = frames.back();
+      if (f.next == f.entries.size()) {
+        frames.pop_back();
+        continue;
+      }
+      const Entry e = f.entries[f.next++];
+      if (Passable(e.name) || e.type == GIT_OBJECT_COMMIT) continue;
+      if (e.type == GIT_OBJECT_TREE) {
+        if (f.depth + 1 > 1024) {
+          freeAll();
+          return Fail("maximum tree depth exceeded");
+        }
+        auto sub = TreeEntries(repo, e.id);
+        if (!sub) {
+          freeAll();
+          return Fail(sub.error());
+        }
+        std::string prefix = f.prefix + e.name + "/";
+        const int depth = f.depth + 1;
+        frames.push_back({std::move(*sub), std::move(prefix), 0, depth});
+        continue;
+      }
+      const std::string filePath = f.prefix + e.name;
+      currentFileList.insert(filePath);
+      auto text = BlobText(repo, e.id);
+      if (!text) {
+        freeAll();
+        return Fail(text.error());
+      }
+      static const std::string kEmpty;
+      auto last = lastContent.find(filePath);
+      const std::string& before = last == lastContent.end() ? kEmpty : last->second;
+      if (*text == before) continue;
+      auto bytes = BlobText(repo, e.id);
+      if (!bytes) {
+        freeAll();
+        return Fail(bytes.error());
+      }
+      lastContent[filePath] = *text;
+      const AuthorLine author = ParseAuthorLine(AuthorValue(git_commit_raw_header(commit)));
+      Version v;
+      v.Author.Name = author.name;
+      v.Message = git_commit_message_raw(commit);
+      v.Date = author.date;
+      v.Hash = Hex(*git_commit_id(commit));
+      v.blob = std::make_shared<MemoryBlob>(std::move(*bytes));
+      auto [it, fresh] = fileList.try_emplace(filePath);
+      if (fresh) it->second.Name = filePath;
+      it->second.Versions.push_back(std::move(v));
+    }
+  }
+  freeAll();
+  std::vector<File> out;
+  for (auto& [name, file] : fileList) {
+    file.Deleted = !currentFileList.contains(name);
+    out.push_back(std::move(file));
+  }
+  return out;
+}
+
+}  // namespace quillbook::testing
