@@ -49,7 +49,7 @@ std::map<std::string, std::string> Listing(const std::string& root) {
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec)) {
-    const std::string rel = fs::relative(it->path(), root).string();
+    const std::string rel = it->path().lexically_relative(root).string();
     if (it->is_symlink()) entries[rel] = "-> " + fs::read_symlink(it->path()).string();
     else if (it->is_directory()) entries[rel] = "dir";
     else entries[rel] = "file";
