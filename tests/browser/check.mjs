@@ -36,7 +36,12 @@ const browser = await chromium.launch({
 try {
   const consoleErrors = [];
   const watch = (page) => {
-    page.on('console', (m) => { if (m.type() === 'error') consoleErrors.push(`${page.url()}: ${m.text()}`); });
+    // The browser asks for /favicon.ico by itself; the site has none, and
+    // that 404 is no fault of a page.
+    page.on('console', (m) => {
+      if (m.type() !== 'error' || m.location().url.endsWith('/favicon.ico')) return;
+      consoleErrors.push(`${page.url()}: ${m.text()} (${m.location().url})`);
+    });
     page.on('pageerror', (e) => consoleErrors.push(`${page.url()}: ${e.message}`));
     page.setDefaultTimeout(10_000);
     return page;
@@ -84,8 +89,9 @@ try {
   await tabState('Inhalt', 'Historie', 'inhalt', 'history');
 
   // A closed folder opens on a click and flips its marker, and closes again.
-  const icon = page.locator('#sidebar span[id^="icon-"]', { hasText: '\u25B6' }).first();
-  const id = (await icon.getAttribute('id')).slice('icon-'.length);
+  const closedIcon = page.locator('#sidebar span[id^="icon-"]', { hasText: '\u25B6' }).first();
+  const id = (await closedIcon.getAttribute('id')).slice('icon-'.length);
+  const icon = page.locator(`[id="icon-${id}"]`);
   const list = page.locator(`[id="${id}"]`);
   check(!(await list.isVisible()), 'a closed folder hides its list');
   await icon.click();
