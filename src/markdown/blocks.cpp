@@ -104,7 +104,20 @@ void BlockParser::ProcessLine(std::string_view line) {
   ++line_number_;
 
   bool all_matched = false;
-  if (!CheckOpenBlocks(all_matched)) {
+  FindFirstNonspace();
+  bool whole_line_blank = blank_;
+  bool after_blank_line = prev_whole_line_blank_;
+  prev_whole_line_blank_ = whole_line_blank;
+  if (whole_line_blank && after_blank_line &&
+      (line_.empty() || (Top()->type != NodeType::CodeBlock && Top()->type != NodeType::HtmlBlock))) {
+    // A blank line after a blank line: every open block matched the previous
+    // one (the others were closed, and a blank line opens nothing), and
+    // matching a blank line depends only on the kind of block, so all match
+    // again. This keeps runs of blank lines
+    // inside deeply nested blocks from costing the depth each.
+    container_ = stack_.size() - 1;
+    all_matched = true;
+  } else if (!CheckOpenBlocks(all_matched)) {
     prev_line_blank_ = false;
     return;
   }
@@ -385,7 +398,14 @@ void BlockParser::AddTextToContainer(std::size_t last_matched) {
                        t != NodeType::ThematicBreak && !(t == NodeType::CodeBlock && c->fenced) &&
                        !(t == NodeType::Item && c->first_child == nullptr &&
                          stack_[container_].start_line == line_number_);
-  for (std::size_t i = 0; i < container_; ++i) stack_[i].node->last_line_blank = false;
+  // The ancestors of the container lose the flag. Only the previous line's
+  // container can hold it among them (every other ancestor was reset on an
+  // earlier line), so one reset suffices instead of a walk down the stack.
+  if (blank_flag_index_ < container_ && stack_[blank_flag_index_].node == blank_flag_node_) {
+    blank_flag_node_->last_line_blank = false;
+  }
+  blank_flag_index_ = container_;
+  blank_flag_node_ = c;
 
   if (stack_.size() - 1 != last_matched && container_ == last_matched && !blank_ &&
       Top()->type == NodeType::Paragraph) {

@@ -108,6 +108,10 @@ class BlockParser {
   bool partially_consumed_tab_ = false;
   int line_number_ = 0;
   bool prev_line_blank_ = false;  ///< the previous line was blank after its container prefixes
+  bool prev_whole_line_blank_ = false;  ///< the previous line held only blanks
+  /// The container of the previous line, whose last_line_blank may be set (index in stack_ and node).
+  std::size_t blank_flag_index_ = 0;
+  Node* blank_flag_node_ = nullptr;
 
   /// Text of the open leaf (paragraph, code or HTML block): only the top can be one.
   std::string content_;
