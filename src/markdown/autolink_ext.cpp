@@ -1,6 +1,6 @@
 // Extended autolinks (extension): bare "www." addresses, "http://", "https://" and "ftp://"
-// URLs, recognised while scanning, and bare e-mail addresses, recognised afterwards in the
-// finished text nodes. Trailing punctuation and unbalanced closing parentheses stay outside.
+// URLs and bare e-mail addresses, recognised while scanning where they start at a boundary
+// (see AtBoundary). Trailing punctuation and unbalanced closing parentheses stay outside.
 #include <string>
 
 #include "markdown/inline_chars.hpp"
@@ -39,8 +39,12 @@ std::size_t ScanDomain(std::string_view text, std::size_t start, bool allow_shor
   while (i < n) {
     char c = text[i];
     if (c == '_') {
-      ++underscores_last;
-      ++i;
+      // Underscores that end the name are trailing punctuation, not part of it.
+      std::size_t run = i;
+      while (run < n && text[run] == '_') ++run;
+      if (run >= n || !(IsHostChar(text, run, len) || text[run] == '-' || text[run] == '.')) break;
+      underscores_last += run - i;
+      i = run;
     } else if (c == '.') {
       // A period must be followed by more of the domain to count.
       if (i + 1 >= n || !(IsHostChar(text, i + 1, len) || text[i + 1] == '-' || text[i + 1] == '_')) break;
@@ -117,11 +121,7 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
 // "www." after the start, white space or one of "*_~(", followed by a valid domain.
 bool InlineParser::HandleWww() {
   if (!brackets_.empty()) return false;  // no links inside link text
-  if (pos_ > 0) {
-    auto prev = static_cast<unsigned char>(text_[pos_ - 1]);
-    if (!IsAsciiSpace(prev) && prev != '*' && prev != '_' && prev != '~' && prev != '(') return false;
-  }
-  if (text_.substr(pos_, 4) != "www.") return false;
+  if (text_.substr(pos_, 4) != "www." || !AtBoundary(pos_)) return false;
   std::size_t domain_end = ScanDomain(text_, pos_, false);
   if (domain_end == pos_) return false;
   std::size_t end = TrimLinkEnd(text_, pos_, PathEnd(text_, domain_end));
@@ -148,6 +148,7 @@ bool InlineParser::HandleSchemeColon() {
   if (!EqualsIgnoreCase(scheme, "http") && !EqualsIgnoreCase(scheme, "https") && !EqualsIgnoreCase(scheme, "ftp")) {
     return false;
   }
+  if (!AtBoundary(start)) return false;
   std::size_t host = pos_ + 3;
   std::size_t domain_end = ScanDomain(text_, host, true);
   if (domain_end == host) return false;
@@ -165,87 +166,57 @@ bool InlineParser::HandleSchemeColon() {
   return true;
 }
 
-// Finds e-mail addresses in every text node outside links, walking the tree without recursion.
-void InlineParser::LinkEmailAddresses() {
-  Node* node = parent_->first_child;
-  while (node != nullptr) {
-    if (node->type == NodeType::Text) {
-      LinkEmailsInText(node);
+// An e-mail address around the "@" at pos_: a local part of alphanumerics and ".+-_" (within
+// the pending plain text, after a boundary), "@", and a domain of alphanumeric, "-" and "_"
+// segments with at least one period, not ending in "-" or "_"; trailing periods stay outside.
+bool InlineParser::HandleAt() {
+  if (!brackets_.empty()) return false;
+  std::size_t local = pos_;
+  while (local > text_start_) {
+    auto c = static_cast<unsigned char>(text_[local - 1]);
+    if (IsAsciiAlnum(c) || c == '.' || c == '+' || c == '-' || c == '_') {
+      --local;
+    } else {
+      break;
     }
-    // LinkEmailsInText may have added siblings after `node`; they are visited next.
-    if (node->first_child != nullptr && node->type != NodeType::Link && node->type != NodeType::Image) {
-      node = node->first_child;
-      continue;
-    }
-    while (node != nullptr && node != parent_ && node->next == nullptr) node = node->parent;
-    if (node == nullptr || node == parent_) break;
-    node = node->next;
   }
+  if (local == pos_ || !AtBoundary(local)) return false;
+  const std::size_t n = text_.size();
+  std::size_t e = pos_ + 1;
+  while (e < n) {
+    auto c = static_cast<unsigned char>(text_[e]);
+    if (IsAsciiAlnum(c) || c == '-' || c == '_' || c == '.') {
+      ++e;
+    } else {
+      break;
+    }
+  }
+  while (e > pos_ + 1 && text_[e - 1] == '.') --e;
+  if (e == pos_ + 1) return false;
+  char last = text_[e - 1];
+  if (last == '-' || last == '_') return false;
+  std::string_view domain = text_.substr(pos_ + 1, e - pos_ - 1);
+  if (domain.find('.') == std::string_view::npos || domain.find("..") != std::string_view::npos ||
+      domain.front() == '.') {
+    return false;
+  }
+  FlushText(local);
+  std::string_view address = text_.substr(local, e - local);
+  Node* link = Append(NodeType::Link);
+  link->url = doc_.Intern("mailto:" + std::string(address));
+  Node* label = doc_.NewNode(NodeType::Text);
+  label->literal = address;
+  link->AppendChild(label);
+  pos_ = e;
+  text_start_ = pos_;
+  return true;
 }
 
-// Splits `text` around the first e-mail address in it, if any; the rest of the text becomes a
-// Text node after the link, which the caller's walk visits next.
-void InlineParser::LinkEmailsInText(Node* text) {
-  std::string_view s = text->literal;
-  std::size_t offset = 0;
-  while (true) {
-    std::size_t at = s.find('@', offset);
-    if (at == std::string_view::npos) return;
-    std::size_t local = at;
-    while (local > offset) {
-      auto c = static_cast<unsigned char>(s[local - 1]);
-      if (IsAsciiAlnum(c) || c == '.' || c == '+' || c == '-' || c == '_') {
-        --local;
-      } else {
-        break;
-      }
-    }
-    bool after_slash = local > offset && s[local - 1] == '/';
-    if (local == at || after_slash) {
-      offset = at + 1;
-      continue;
-    }
-    // The domain: alphanumerics, "-", "_", and periods followed by an alphanumeric.
-    std::size_t e = at + 1;
-    std::size_t periods = 0;
-    bool second_at = false;
-    while (e < s.size()) {
-      auto c = static_cast<unsigned char>(s[e]);
-      if (IsAsciiAlnum(c) || c == '-' || c == '_') {
-        ++e;
-      } else if (c == '.' && e + 1 < s.size() && IsAsciiAlnum(static_cast<unsigned char>(s[e + 1]))) {
-        ++periods;
-        ++e;
-      } else {
-        second_at = c == '@';
-        break;
-      }
-    }
-    auto last = static_cast<unsigned char>(s[e - 1]);
-    if (second_at || e - at < 2 || periods == 0 || !(IsAsciiAlpha(last) || last == '.')) {
-      offset = at + 1;
-      continue;
-    }
-    std::size_t end = TrimLinkEnd(s, at, e);
-    if (end <= at + 1) {
-      offset = at + 1;
-      continue;
-    }
-    std::string_view address = s.substr(local, end - local);
-    Node* link = doc_.NewNode(NodeType::Link);
-    link->url = doc_.Intern("mailto:" + std::string(address));
-    Node* label = doc_.NewNode(NodeType::Text);
-    label->literal = address;
-    link->AppendChild(label);
-    text->InsertAfter(link);
-    if (end < s.size()) {
-      Node* rest = doc_.NewNode(NodeType::Text);
-      rest->literal = s.substr(end);
-      link->InsertAfter(rest);
-    }
-    text->literal = s.substr(0, local);
-    return;
-  }
+// Extended autolinks start at the start of the text, after white space, or after one of "*_~(".
+bool InlineParser::AtBoundary(std::size_t pos) const {
+  if (pos == 0) return true;
+  auto prev = static_cast<unsigned char>(text_[pos - 1]);
+  return IsAsciiSpace(prev) || prev == '*' || prev == '_' || prev == '~' || prev == '(';
 }
 
 }  // namespace quillbook::markdown::detail

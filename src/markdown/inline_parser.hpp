@@ -81,8 +81,8 @@ class InlineParser {
   // --- extended autolinks (autolink_ext.cpp) ---
   bool HandleWww();
   bool HandleSchemeColon();
-  void LinkEmailAddresses();
-  void LinkEmailsInText(Node* text);
+  bool HandleAt();
+  bool AtBoundary(std::size_t pos) const;
   // --- footnote references (footnote_ref.cpp) ---
   bool MatchFootnoteReference(const Bracket& opener, std::size_t close);
 

@@ -17,7 +17,7 @@ constexpr std::array<bool, 256> MakeSpecial(bool ext) {
   std::array<bool, 256> t{};
   for (unsigned char c : std::string_view("\n\\&<`*_[]!")) t[c] = true;
   if (ext) {
-    for (unsigned char c : std::string_view("~w:")) t[c] = true;
+    for (unsigned char c : std::string_view("~w:@")) t[c] = true;
   }
   return t;
 }
@@ -66,13 +66,13 @@ void InlineParser::Run() {
       case ']': handled = HandleCloseBracket(); break;
       case 'w': handled = HandleWww(); break;
       case ':': handled = HandleSchemeColon(); break;
+      case '@': handled = HandleAt(); break;
       default: break;
     }
     if (!handled) ++pos_;
   }
   FlushText(n);
   ProcessEmphasis(-1);
-  if (extensions_) LinkEmailAddresses();
 }
 
 void InlineParser::FlushText(std::size_t end) {

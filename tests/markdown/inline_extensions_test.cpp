@@ -49,7 +49,10 @@ INSTANTIATE_TEST_SUITE_P(Autolinks, ExtensionTest, ::testing::Values(
     ExtensionCase{"email_bad_end", "a@b.c-", "a@b.c-"},
     ExtensionCase{"email_in_emphasis", "*a@b.cd*", "<em><a href=\"mailto:a@b.cd\">a@b.cd</a></em>"},
     ExtensionCase{"two_emails", "a@b.cd, e@f.gh", "<a href=\"mailto:a@b.cd\">a@b.cd</a>, <a href=\"mailto:e@f.gh\">e@f.gh</a>"},
-    ExtensionCase{"email_after_slash_is_url_part", "x/a@b.cd", "x/a@b.cd"}));
+    ExtensionCase{"email_needs_boundary", "x/a@b.cd <a@b.cd", "x/a@b.cd &lt;a@b.cd"},
+    ExtensionCase{"email_underscore_end", "a_b@c.d_", "a_b@c.d_"},
+    ExtensionCase{"url_needs_boundary", "<http://a.b c>", "&lt;http://a.b c&gt;"},
+    ExtensionCase{"after_emphasis_delimiter", "_www.x.org_", "<em><a href=\"http://www.x.org\">www.x.org</a></em>"}));
 
 INSTANTIATE_TEST_SUITE_P(FootnoteReferences, ExtensionTest, ::testing::Values(
     ExtensionCase{"defined", "a[^note] b", "a<fn note> b"},

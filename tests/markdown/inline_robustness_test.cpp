@@ -128,7 +128,8 @@ TEST(Robustness, ManyFootnoteReferences) {
 
 TEST(Robustness, ManyEmailCandidates) {
   std::string in = Repeat("a.a@a.a@", kN);
-  EXPECT_EQ(RenderInlines(in), in);
+  // Only the first address starts at a boundary.
+  EXPECT_EQ(RenderInlines(in), "<a href=\"mailto:a.a@a.a\">a.a@a.a</a>" + in.substr(7));
 }
 
 TEST(Robustness, LongUnderscoreDomain) {
