@@ -39,6 +39,10 @@ bool IsNonAsciiSpace(utf8proc_int32_t c) {
   return cat == UTF8PROC_CATEGORY_ZS || cat == UTF8PROC_CATEGORY_ZL || cat == UTF8PROC_CATEGORY_ZP;
 }
 
+// The simple title-case mapping of the Unicode data. utf8proc maps U+00DF
+// (sharp s) to U+1E9E, but the data gives it no single-letter title form.
+utf8proc_int32_t SimpleTitle(utf8proc_int32_t c) { return c == 0xDF ? c : utf8proc_totitle(c); }
+
 bool IsSeparator(utf8proc_int32_t c) {
   if (c < 0x80) return !IsAsciiAlnum(c) && c != '_';
   return IsNonAsciiSpace(c);
@@ -52,7 +56,7 @@ std::string TitleCase(std::string_view text) {
   bool wordStart = true;
   for (std::size_t i = 0; i < text.size();) {
     const auto cp = Next(text, i);
-    Append(out, wordStart ? utf8proc_totitle(cp) : cp);
+    Append(out, wordStart ? SimpleTitle(cp) : cp);
     wordStart = IsSeparator(cp);
   }
   return out;

@@ -1,0 +1,140 @@
+// The layout file: its two templates and the page structure it produces.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "site/layout.hpp"
+#include "site/menu.hpp"
+#include "site/template_data.hpp"
+#include "site_fixture.hpp"
+
+namespace quillbook::layout {
+namespace {
+
+using site_test::At;
+using site_test::F;
+using site_test::V;
+
+TEST(LayoutSplit, SeparatesThePageFromTheNodeTemplate) {
+  const auto t = Split("page {{x}}\n" + std::string(kDefineNode) + "\nnode {{y}}\n");
+  ASSERT_TRUE(t.has_value());
+  EXPECT_EQ(t->page, "page {{x}}\n");
+  EXPECT_EQ(t->node, "node {{y}}");
+}
+
+TEST(LayoutSplit, FailsWithoutTheDefineLine) {
+  const auto t = Split("page only\n{{! define other }}\n");
+  ASSERT_FALSE(t.has_value());
+  EXPECT_NE(t.error().text().find("define node"), std::string::npos);
+}
+
+TEST(LayoutSplit, TheEmbeddedLayoutHasBothTemplatesAndNoHtmlComment) {
+  const auto t = Split(DefaultLayout());
+  ASSERT_TRUE(t.has_value());
+  EXPECT_NE(t->page.find("</html>"), std::string::npos);
+  EXPECT_NE(t->node.find("{{> node}}"), std::string::npos);
+  EXPECT_EQ(DefaultLayout().find("<!--"), std::string_view::npos);
+}
+
+// One page through the template engine alone.
+std::string RenderOne(const File& file, const MenuItem& menu) {
+  const auto t = Split(DefaultLayout());
+  EXPECT_TRUE(t.has_value());
+  htmlTemplateData d;
+  d.HTMLContent = "<p>body</p>";
+  d.Title = "T";
+  d.File = &file;
+  d.Menu = &menu;
+  d.Folders = file.GetFolders();
+  d.Version = &file.Versions.back();
+  auto out = RenderTemplate(*t, d);
+  EXPECT_TRUE(out.has_value()) << out.error().text();
+  return out.value_or("");
+}
+
+TEST(Layout, PageHasTheStructureTextsAndScripts) {
+  const std::vector<File> files = {F("a/b.md", {V("x", "h1", "Bob", "m", At(0))})};
+  const MenuItem menu = GenerateMenu(files);
+  const std::string page = RenderOne(files[0], menu);
+  const char* expected[] = {
+      "<!DOCTYPE html>\n<html lang=\"de\">",
+      "<meta charset=\"UTF-8\">",
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1.0\">",
+      "<title>Mein Wiki</title>",
+      "<link rel=\"stylesheet\" href=\"/output.css\">",
+      "function toggleSubtree(id)",
+      "<body class=\"bg-gray-100 text-gray-900 font-sans flex flex-col min-h-screen\">",
+      "<header class=\"md:hidden flex items-center justify-between bg-white border-b p-4\">",
+      "<h1 class=\"text-lg font-bold\">Wiki</h1>",
+      "<button id=\"menu-btn\" class=\"focus:outline-none\">",
+      "<svg class=\"w-6 h-6\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\"",
+      "<path d=\"M4 6h16M4 12h16M4 18h16\"/>",
+      "<div class=\"flex flex-1\">",
+      "<aside id=\"sidebar\" class=\"fixed inset-y-0 left-0 z-40 w-64 bg-gray-200 border-r border-gray-400 p-4 "
+      "overflow-y-auto transform -translate-x-full transition-transform duration-200 ease-in-out md:relative "
+      "md:translate-x-0 md:transform-none\">",
+      "<div class=\"flex justify-between items-center mb-4\">",
+      "<h1 class=\"text-xl font-bold\">Wiki-Men\xC3\xBC</h1>",
+      "<nav class=\"space-y-2 text-sm\">",
+      "<div id=\"overlay\" class=\"fixed inset-0 bg-black/50 z-30 opacity-0 pointer-events-none "
+      "transition-opacity duration-200 ease-in-out md:hidden\"></div>",
+      "<main class=\"flex-1 p-8 overflow-y-auto\">",
+      "<div class=\"max-w-screen-xl mx-auto\">",
+      "<h1 class=\"text-4xl font-bold mb-6 float-left\">T</h1>",
+      "<h5 class=\"float-right\">from Bob at 1970-01-01 01:00:00 &#43;0100 &#43;0100</h5>",
+      "<div class=\"clear-both\"></div>",
+      "<div class=\"border-b border-gray-300 mb-4\">",
+      "<nav id=\"tabs\" class=\"flex space-x-4\">",
+      "<button class=\"tab px-4 py-2 text-sm font-medium border-b-2 border-gray-900\" "
+      "onclick=\"showTab('inhalt')\">Inhalt</button>",
+      "<button class=\"tab px-4 py-2 text-sm font-medium border-b-2 border-transparent text-gray-600 "
+      "hover:text-gray-800\" onclick=\"showTab('history')\">Historie</button>",
+      "<div id=\"inhalt\">",
+      "<div class=\"prose max-w-none\"><p>body</p></div>",
+      "<div id=\"history\" class=\"hidden\">",
+      "<h3 class=\"text-2xl font-serif font-semibold mb-4\">Versionshistorie</h3>",
+      "<ul class=\"list-disc list-inside text-gray-800\"><li><b>m</b> from Bob at 1970-01-01 01:00:00 "
+      "&#43;0100 &#43;0100</li></ul>",
+      "function showTab(id)",
+      "function toggleMenu()",
+      "getElementById('menu-btn').addEventListener('click', toggleMenu)",
+      "getElementById('overlay').addEventListener('click', toggleMenu)",
+  };
+  for (const char* text : expected) EXPECT_NE(page.find(text), std::string::npos) << text;
+  EXPECT_EQ(page.find("<!--"), std::string::npos);
+  EXPECT_EQ(page.find("bg-opacity-50"), std::string::npos);
+  EXPECT_EQ(page.find("<footer"), std::string::npos);
+  EXPECT_EQ(page.find("{{"), std::string::npos);
+  EXPECT_EQ(page.rfind("</html>\n"), page.size() - 8);
+}
+
+TEST(Layout, ShowTabMovesTheUnderline) {
+  const std::vector<File> files = {F("a.md", {V("x")})};
+  const MenuItem menu = GenerateMenu(files);
+  const std::string page = RenderOne(files[0], menu);
+  const auto start = page.find("function showTab(id)");
+  ASSERT_NE(start, std::string::npos);
+  const std::string script = page.substr(start, page.find("</script>", start) - start);
+  for (const char* text : {"classList.add('hidden')", "classList.remove('hidden')", "querySelectorAll('#tabs .tab')",
+                           "remove('border-gray-900')", "add('border-transparent')", "remove('border-transparent')",
+                           "add('border-gray-900')"}) {
+    EXPECT_NE(script.find(text), std::string::npos) << text;
+  }
+}
+
+TEST(Layout, RefusesMenusTooDeepForTheEngine) {
+  std::string path;
+  for (int i = 0; i <= kMaxTemplateDepth; ++i) path += "d/";
+  const std::vector<File> files = {F(path + "x.md", {V("x")})};
+  const MenuItem menu = GenerateMenu(files);
+  const auto t = Split(DefaultLayout());
+  ASSERT_TRUE(t.has_value());
+  htmlTemplateData d;
+  d.File = &files[0];
+  d.Menu = &menu;
+  d.Version = &files[0].Versions[0];
+  EXPECT_FALSE(RenderTemplate(*t, d).has_value());
+}
+
+}  // namespace
+}  // namespace quillbook::layout

@@ -1,0 +1,270 @@
+// The navigation tree: placement, levels, links, texts, identifiers, order.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "site/menu.hpp"
+#include "site_fixture.hpp"
+
+namespace quillbook {
+namespace {
+
+using site_test::F;
+using site_test::F1;
+using site_test::V;
+
+// The names of an item's children, in order.
+std::vector<std::string> Names(const MenuItem& item) {
+  std::vector<std::string> names;
+  for (const auto& c : item.Children) names.push_back(c->Name);
+  return names;
+}
+
+// The child of `item` named `name` of the given kind, or nullptr.
+const MenuItem* Child(const MenuItem& item, const std::string& name, bool page) {
+  for (const auto& c : item.Children) {
+    if (c->Name == name && c->Page == page) return c.get();
+  }
+  return nullptr;
+}
+
+TEST(GenerateMenu, NothingLiveGivesAnEmptyRoot) {
+  const std::vector<std::vector<File>> cases = {
+      {},
+      {F1("notes.MD"), F1("notes.markdown"), F1("logo.png"), F1("README")},
+      {F1("gone.md", "", /*deleted=*/true), F1("a/gone.md", "", true)},
+  };
+  for (const auto& files : cases) {
+    const MenuItem root = GenerateMenu(files);
+    EXPECT_TRUE(root.Children.empty());
+    EXPECT_TRUE(root.ID.empty());
+    EXPECT_TRUE(root.Name.empty());
+    EXPECT_FALSE(root.Page);
+    EXPECT_EQ(root.File, nullptr);
+  }
+}
+
+TEST(GenerateMenu, SkipsDeletedAndNonMarkdownFiles) {
+  const std::vector<File> files = {F1("keep.md"), F1("gone.md", "", true), F1("notes.MD"),
+                                   F1("notes.markdown"), F1("logo.png"), F1("img/logo.png")};
+  const MenuItem root = GenerateMenu(files);
+  EXPECT_EQ(Names(root), std::vector<std::string>{"keep"});
+}
+
+TEST(GenerateMenu, PlacesPagesWithLevelsAndLinks) {
+  const std::vector<File> files = {F1("Start.md"), F1("guide/setup/install.md"), F1("a//b.md"),
+                                   F1("my notes/a b.md")};
+  const MenuItem root = GenerateMenu(files);
+
+  const MenuItem* start = Child(root, "Start", true);
+  ASSERT_NE(start, nullptr);
+  EXPECT_EQ(start->Level, 0);
+  EXPECT_EQ(start->Link, "/Start.html");
+  EXPECT_EQ(start->File, &files[0]);
+  EXPECT_TRUE(start->ID.empty());
+  EXPECT_TRUE(start->Text.empty());
+  EXPECT_TRUE(start->Children.empty());
+
+  const MenuItem* guide = Child(root, "guide", false);
+  ASSERT_NE(guide, nullptr);
+  EXPECT_EQ(guide->Level, 0);
+  EXPECT_EQ(guide->Text, "Guide");
+  EXPECT_EQ(guide->File, nullptr);
+  EXPECT_TRUE(guide->Link.empty());
+  const MenuItem* setup = Child(*guide, "setup", false);
+  ASSERT_NE(setup, nullptr);
+  EXPECT_EQ(setup->Level, 1);
+  EXPECT_EQ(setup->Text, "Setup");
+  const MenuItem* install = Child(*setup, "install", true);
+  ASSERT_NE(install, nullptr);
+  EXPECT_EQ(install->Level, 2);
+  EXPECT_EQ(install->Link, "/guide/setup/install.html");
+
+  // An empty folder element places the page right there.
+  const MenuItem* a = Child(root, "a", false);
+  ASSERT_NE(a, nullptr);
+  const MenuItem* b = Child(*a, "b", true);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->Level, 1);
+  EXPECT_EQ(b->Link, "/a//b.html");
+
+  const MenuItem* notes = Child(root, "my notes", false);
+  ASSERT_NE(notes, nullptr);
+  EXPECT_EQ(notes->Text, "My Notes");
+  ASSERT_EQ(notes->Children.size(), 1u);
+  EXPECT_EQ(notes->Children[0]->Link, "/my notes/a b.html");
+}
+
+TEST(GenerateMenu, PageNameIsTheLatestTitle) {
+  const std::vector<File> files = {F("x.md", {V("title: Old\n---\n"), V("title: New\n---\n")}),
+                                   F1("y.md", "title:\n---\n"), F1("z.md", "no header")};
+  const MenuItem root = GenerateMenu(files);
+  EXPECT_EQ(Names(root), (std::vector<std::string>{"", "New", "z"}));
+}
+
+TEST(GenerateMenu, FolderTextsAreTitleCased) {
+  const std::vector<File> files = {F1("my-notes/a.md"), F1("api_docs/a.md"), F1("2024 plans/a.md"),
+                                   F1("readMe/a.md"), F1("x.y/a.md"), F1("\xC3\xA9lan vital/a.md")};
+  const MenuItem root = GenerateMenu(files);
+  std::set<std::string> texts;
+  for (const auto& c : root.Children) texts.insert(c->Text);
+  EXPECT_EQ(texts, (std::set<std::string>{"My-Notes", "Api_docs", "2024 Plans", "ReadMe", "X.Y",
+                                          "\xC3\x89lan Vital"}));
+}
+
+TEST(GenerateMenu, FolderIdsAreFreshVersion4Uuids) {
+  const std::vector<File> files = {F1("a/x.md"), F1("a/b/y.md"), F1("c/z.md")};
+  const std::regex uuid4("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+  std::set<std::string> ids;
+  for (int run = 0; run < 2; ++run) {
+    const MenuItem root = GenerateMenu(files);
+    std::vector<const MenuItem*> pending{&root};
+    while (!pending.empty()) {
+      const MenuItem* item = pending.back();
+      pending.pop_back();
+      for (const auto& c : item->Children) {
+        if (c->Page) {
+          EXPECT_TRUE(c->ID.empty());
+          continue;
+        }
+        EXPECT_TRUE(std::regex_match(c->ID, uuid4)) << c->ID;
+        ids.insert(c->ID);
+        pending.push_back(c.get());
+      }
+    }
+  }
+  EXPECT_EQ(ids.size(), 6u);  // three folders, two runs, no repeats
+}
+
+TEST(GenerateMenu, FilesOfOneFolderShareItsItem) {
+  // "b" and "B" have equal keys, so their order shows the order of creation.
+  const std::vector<File> files = {F1("b/1.md"), F1("B/2.md"), F1("b/3.md")};
+  const MenuItem root = GenerateMenu(files);
+  ASSERT_EQ(Names(root), (std::vector<std::string>{"b", "B"}));
+  EXPECT_EQ(Names(*root.Children[0]), (std::vector<std::string>{"1", "3"}));
+  EXPECT_EQ(Names(*root.Children[1]), (std::vector<std::string>{"2"}));
+}
+
+TEST(GenerateMenu, APageNeverStandsForAFolder) {
+  // The page "guide" is the last child named "guide" when guide/b.md is placed;
+  // the file still lands in the folder.
+  const std::vector<File> files = {F1("guide/a.md"), F1("guide.md"), F1("guide/b.md"), F1("x/guide.md"),
+                                   F1("x/guide/c.md")};
+  const MenuItem root = GenerateMenu(files);
+  const MenuItem* folder = Child(root, "guide", false);
+  const MenuItem* page = Child(root, "guide", true);
+  ASSERT_NE(folder, nullptr);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(Names(*folder), (std::vector<std::string>{"a", "b"}));
+  EXPECT_TRUE(page->Children.empty());
+  const MenuItem* x = Child(root, "x", false);
+  ASSERT_NE(x, nullptr);
+  ASSERT_NE(Child(*x, "guide", false), nullptr);
+  EXPECT_EQ(Names(*Child(*x, "guide", false)), std::vector<std::string>{"c"});
+}
+
+struct OrderCase {
+  const char* what;
+  std::vector<File> files;
+  std::vector<std::string> order;  ///< the root's children after sorting
+};
+
+TEST(SortMenu, OrdersByPositionThenLowerCasedName) {
+  const std::vector<OrderCase> cases = {
+      {"folders at 1000 before pages at 1500, order 5 first",
+       {F1("zeta/p.md"), F1("Alpha.md"), F1("beta/p.md"), F1("Omega.md", "order: 5\n---\n")},
+       {"Omega", "beta", "zeta", "Alpha"}},
+      {"order 1000 sorts among the folders by name",
+       {F1("b/p.md"), F1("d/p.md"), F1("c.md", "order: 1000\n---\n"), F1("a.md")},
+       {"b", "c", "d", "a"}},
+      {"equal keys keep the visiting order",
+       {F1("x.md", "title: beta\n---\n"), F1("y.md", "title: Beta\n---\n"), F1("z.md", "title: BETA\n---\n")},
+       {"beta", "Beta", "BETA"}},
+      {"equal keys keep the visiting order, reversed input",
+       {F1("y.md", "title: Beta\n---\n"), F1("x.md", "title: beta\n---\n")},
+       {"Beta", "beta"}},
+      {"digits before letters, accented letters after ASCII",
+       {F1("\xC3\xA9t\xC3\xA9.md"), F1("zoo.md"), F1("2024.md"), F1("Apple.md")},
+       {"2024", "Apple", "zoo", "\xC3\xA9t\xC3\xA9"}},
+      {"negative and bad orders",
+       {F1("a.md", "order: x\n---\n"), F1("b.md", "order: -3\n---\n"), F1("c.md", "order: 1499\n---\n")},
+       {"b", "c", "a"}},
+  };
+  for (const auto& c : cases) {
+    const MenuItem root = GenerateMenu(c.files);
+    EXPECT_EQ(Names(root), c.order) << c.what;
+  }
+}
+
+TEST(SortMenu, OrdersEveryLevel) {
+  const std::vector<File> files = {F1("top/mid/z.md"), F1("top/mid/a.md"), F1("top/z.md"),
+                                   F1("top/mid/m.md", "order: 1\n---\n"), F1("top/a.md")};
+  const MenuItem root = GenerateMenu(files);
+  const MenuItem& top = *root.Children.at(0);
+  EXPECT_EQ(Names(top), (std::vector<std::string>{"mid", "a", "z"}));
+  EXPECT_EQ(Names(*top.Children.at(0)), (std::vector<std::string>{"m", "a", "z"}));
+}
+
+TEST(SortMenu, ReadsEachHeaderBlockOncePerKey) {
+  // 64 siblings: a comparator that re-read the header block would read each
+  // file about log2(64) times while sorting.
+  std::vector<File> files;
+  std::vector<std::shared_ptr<site_test::CountingBlob>> blobs;
+  for (int i = 0; i < 64; ++i) {
+    auto blob = std::make_shared<site_test::CountingBlob>("order: " + std::to_string((i * 37) % 64) + "\n---\n");
+    blobs.push_back(blob);
+    File f;
+    f.Name = "p" + std::to_string(i) + ".md";
+    Version v;
+    v.blob = blob;
+    f.Versions.push_back(v);
+    files.push_back(f);
+  }
+  const MenuItem root = GenerateMenu(files);
+  int total = 0;
+  for (const auto& b : blobs) total += b->reads.load();
+  EXPECT_EQ(total, 64 * 2);  // the title and the position, once per file
+  ASSERT_EQ(root.Children.size(), 64u);
+  for (std::size_t i = 1; i < root.Children.size(); ++i) {
+    EXPECT_LE(root.Children[i - 1]->GetMenuPosition(), root.Children[i]->GetMenuPosition());
+  }
+}
+
+TEST(SortMenu, SortsAGivenListAndReturnsIt) {
+  const std::vector<File> files = {F1("b.md"), F1("a.md")};
+  std::vector<std::shared_ptr<MenuItem>> list;
+  for (const auto& f : files) {
+    auto item = std::make_shared<MenuItem>();
+    item->Name = std::string(f.GetName());
+    item->Page = true;
+    item->File = &f;
+    list.push_back(item);
+  }
+  const auto sorted = sortMenu(list);
+  ASSERT_EQ(sorted.size(), 2u);
+  EXPECT_EQ(sorted[0]->Name, "a");
+  EXPECT_EQ(sorted[1]->Name, "b");
+}
+
+TEST(GenerateMenu, HandlesDeepFoldersWithoutRecursion) {
+  std::string path;
+  for (int i = 0; i < 2000; ++i) path += (i % 2 ? "b/" : "a/");
+  const std::vector<File> files = {F1(path + "deep.md"), F1(path + "x/other.md")};
+  const MenuItem root = GenerateMenu(files);
+  // Folders (1000) come before pages (1500), so the first child leads down
+  // the chain and, below its last folder, to "x".
+  const MenuItem* item = &root;
+  for (int i = 0; i < 2001; ++i) {
+    ASSERT_FALSE(item->Children.empty()) << i;
+    item = item->Children.front().get();
+  }
+  EXPECT_EQ(item->Name, "x");
+  ASSERT_EQ(item->Children.size(), 1u);
+  EXPECT_EQ(item->Children[0]->Level, 2001);
+}
+
+}  // namespace
+}  // namespace quillbook

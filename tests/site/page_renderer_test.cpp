@@ -1,0 +1,272 @@
+// Pages from ready pieces: equal to the template engine's output, menu states,
+// escaping, history and heading, and use from several threads.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "markdown/markdown.hpp"
+#include "site/layout.hpp"
+#include "site/menu.hpp"
+#include "site/page_renderer.hpp"
+#include "site/template_data.hpp"
+#include "site_fixture.hpp"
+
+namespace quillbook {
+namespace {
+
+using site_test::At;
+using site_test::F;
+using site_test::V;
+
+std::vector<File> Fixture() {
+  return {
+      F("Start.md", {V("title: Start\n---\nHello *world*", "s1", "Alice", "first", At(1710000000))}),
+      F("guide/setup/install.md",
+        {V("title: Install\n---\nstep one", "i1", "Bob", "add <install> & more", At(1709968530)),
+         V("title: Setup guide\n---\nstep two", "i2", "Carol", "rename + expand", At(1710054930, -18000))}),
+      F("guide/intro.md", {V("order: 1\n---\nfirst page", "g1")}),
+      F("other/setup/x.md", {V("no header", "x1")}),
+      F("my notes/a b.md", {V("", "n1")}),
+      F("amp.md", {V("title: & < +\n---\n", "a1", "O'Brien \"Ob\"", "fix 'quotes'")}),
+      F("empty-title.md", {V("title:\n---\nbody", "e1")}),
+      F("a//b.md", {V("odd path", "b1")}),
+      F("logo.png", {V("PNG", "p1")}),
+      F("old.md", {V("gone", "o1")}, /*deleted=*/true),
+  };
+}
+
+// The page as the template engine alone makes it.
+std::string Direct(const File& file, std::size_t i, const MenuItem& menu) {
+  const auto t = layout::Split(layout::DefaultLayout());
+  EXPECT_TRUE(t.has_value());
+  const Version& v = file.Versions[i];
+  htmlTemplateData d;
+  auto html = GetHTMLContent(v);
+  EXPECT_TRUE(html.has_value());
+  d.HTMLContent = html.value_or("");
+  d.Title = v.GetHeader("title", file.GetName());
+  d.File = &file;
+  d.Menu = &menu;
+  d.Folders = file.GetFolders();
+  d.Version = &v;
+  auto out = layout::RenderTemplate(*t, d);
+  EXPECT_TRUE(out.has_value()) << out.error().text();
+  return out.value_or("");
+}
+
+PageRenderer MakeRenderer(const MenuItem& menu) {
+  auto r = PageRenderer::Create(menu);
+  EXPECT_TRUE(r.has_value()) << r.error().text();
+  return std::move(*r);
+}
+
+std::string Page(const PageRenderer& r, const File& file, std::size_t i) {
+  auto page = r.RenderPage(file, i);
+  EXPECT_TRUE(page.has_value()) << page.error().text();
+  return page.value_or("");
+}
+
+const File& Named(const std::vector<File>& files, const std::string& name) {
+  for (const auto& f : files) {
+    if (f.Name == name) return f;
+  }
+  ADD_FAILURE() << name;
+  return files.front();
+}
+
+const MenuItem& Folder(const MenuItem& parent, const std::string& name) {
+  for (const auto& c : parent.Children) {
+    if (!c->Page && c->Name == name) return *c;
+  }
+  ADD_FAILURE() << name;
+  return parent;
+}
+
+bool Contains(const std::string& page, const std::string& text) { return page.find(text) != std::string::npos; }
+
+// Whether the page shows `folder` open, checking its marker and its nested list.
+std::string State(const std::string& page, const MenuItem& folder) {
+  const bool open = Contains(page, "<span id=\"icon-" + folder.ID + "\" class=\"mr-2\">\u25BC</span>") &&
+                    Contains(page, "<ul id=\"" + folder.ID + "\" class=\"ml-4 mt-1 space-y-1\">");
+  const bool closed = Contains(page, "<span id=\"icon-" + folder.ID + "\" class=\"mr-2\">\u25B6</span>") &&
+                      Contains(page, "<ul id=\"" + folder.ID + "\" class=\"ml-4 mt-1 hidden space-y-1\">");
+  return open && !closed ? "open" : closed && !open ? "closed" : "unclear";
+}
+
+TEST(PageRenderer, PiecesGiveTheTemplateEnginesBytes) {
+  const std::vector<File> files = Fixture();
+  const MenuItem menu = GenerateMenu(files);
+  const PageRenderer r = MakeRenderer(menu);
+  int pages = 0;
+  for (const auto& file : files) {
+    if (!file.IsMarkdown()) continue;
+    const FilePages parts = r.ForFile(file);
+    for (std::size_t i = 0; i < file.Versions.size(); ++i) {
+      const std::string direct = Direct(file, i, menu);
+      EXPECT_EQ(Page(r, file, i), direct) << file.Name << " " << i;
+      auto viaParts = parts.RenderPage(i);
+      ASSERT_TRUE(viaParts.has_value());
+      EXPECT_EQ(*viaParts, direct) << file.Name << " " << i;
+      ++pages;
+    }
+  }
+  EXPECT_EQ(pages, 10);
+}
+
+TEST(PageRenderer, PiecesMatchForAnEmptyMenuAndAPageOnlyMenu) {
+  const std::vector<std::vector<File>> cases = {
+      {F("gone.md", {V("x", "g1")}, true)},
+      {F("one.md", {V("x", "o1")})},
+      {F("a/b/c/d.md", {V("x", "d1")}), F("a/b/e.md", {V("x", "e1")})},
+  };
+  for (const auto& files : cases) {
+    const MenuItem menu = GenerateMenu(files);
+    const PageRenderer r = MakeRenderer(menu);
+    for (const auto& file : files) EXPECT_EQ(Page(r, file, 0), Direct(file, 0, menu)) << file.Name;
+  }
+}
+
+TEST(PageRenderer, OpensTheFoldersOnThePagesPath) {
+  const std::vector<File> files = Fixture();
+  const MenuItem menu = GenerateMenu(files);
+  const PageRenderer r = MakeRenderer(menu);
+  const MenuItem& guide = Folder(menu, "guide");
+  const MenuItem& setup = Folder(guide, "setup");
+  const MenuItem& other = Folder(menu, "other");
+  const MenuItem& otherSetup = Folder(other, "setup");
+  const MenuItem& notes = Folder(menu, "my notes");
+  const MenuItem& a = Folder(menu, "a");
+
+  const std::string top = Page(r, Named(files, "Start.md"), 0);
+  for (const MenuItem* f : {&guide, &setup, &other, &otherSetup, &notes, &a}) {
+    EXPECT_EQ(State(top, *f), "closed") << f->Name;
+  }
+
+  const std::string install = Page(r, Named(files, "guide/setup/install.md"), 0);
+  EXPECT_EQ(State(install, guide), "open");
+  EXPECT_EQ(State(install, setup), "open");
+  EXPECT_EQ(State(install, other), "closed");
+  EXPECT_EQ(State(install, otherSetup), "open");  // same name at the same depth, inside a closed parent
+  EXPECT_EQ(State(install, notes), "closed");
+  EXPECT_EQ(State(install, a), "closed");
+
+  const std::string intro = Page(r, Named(files, "guide/intro.md"), 0);
+  EXPECT_EQ(State(intro, guide), "open");
+  EXPECT_EQ(State(intro, setup), "closed");
+
+  // The folder button toggles its own list by id.
+  EXPECT_TRUE(Contains(install, "onclick=\"toggleSubtree('" + guide.ID + "')\""));
+}
+
+TEST(PageRenderer, EscapesTitlesNamesAndLinks) {
+  const std::vector<File> files = Fixture();
+  const MenuItem menu = GenerateMenu(files);
+  const PageRenderer r = MakeRenderer(menu);
+  const std::string page = Page(r, Named(files, "amp.md"), 0);
+  EXPECT_TRUE(Contains(page, "<h1 class=\"text-4xl font-bold mb-6 float-left\">&amp; &lt; &#43;</h1>"));
+  EXPECT_TRUE(Contains(page, "<a href=\"/amp.html\" class=\"block px-2 py-1 rounded hover:bg-gray-300\">"
+                             "&amp; &lt; &#43;</a>"));
+  EXPECT_TRUE(Contains(page, "<a href=\"/my%20notes/a%20b.html\" "));
+  EXPECT_TRUE(Contains(page, "from O&#39;Brien &#34;Ob&#34; at "));
+  EXPECT_TRUE(Contains(page, "<li><b>fix &#39;quotes&#39;</b> from O&#39;Brien &#34;Ob&#34; at "));
+  EXPECT_TRUE(Contains(page, ">My Notes</button>"));
+}
+
+TEST(PageRenderer, HistoryListsAllVersionsOldestFirst) {
+  const std::vector<File> files = Fixture();
+  const MenuItem menu = GenerateMenu(files);
+  const PageRenderer r = MakeRenderer(menu);
+  const File& install = Named(files, "guide/setup/install.md");
+  const std::string first = "<li><b>add &lt;install&gt; &amp; more</b> from Bob at 2024-03-09 08:15:30 &#43;0100 &#43;0100</li>";
+  const std::string second = "<li><b>rename &#43; expand</b> from Carol at 2024-03-10 02:15:30 -0500 -0500</li>";
+  for (std::size_t i = 0; i < 2; ++i) {
+    const std::string page = Page(r, install, i);
+    EXPECT_TRUE(Contains(page, first + second)) << i;
+  }
+  // The heading line shows the version the page shows.
+  EXPECT_TRUE(Contains(Page(r, install, 0), "<h5 class=\"float-right\">from Bob at 2024-03-09 08:15:30 &#43;0100 &#43;0100</h5>"));
+  EXPECT_TRUE(Contains(Page(r, install, 1), "<h5 class=\"float-right\">from Carol at 2024-03-10 02:15:30 -0500 -0500</h5>"));
+}
+
+TEST(PageRenderer, HeadingFollowsTheVersionShown) {
+  const std::vector<File> files = Fixture();
+  const MenuItem menu = GenerateMenu(files);
+  const PageRenderer r = MakeRenderer(menu);
+  const std::string h1 = "<h1 class=\"text-4xl font-bold mb-6 float-left\">";
+  const File& install = Named(files, "guide/setup/install.md");
+  EXPECT_TRUE(Contains(Page(r, install, 0), h1 + "Install</h1>"));
+  EXPECT_TRUE(Contains(Page(r, install, 1), h1 + "Setup guide</h1>"));
+  EXPECT_TRUE(Contains(Page(r, install, 0), ">Setup guide</a>"));  // the menu follows the latest version
+  EXPECT_TRUE(Contains(Page(r, Named(files, "empty-title.md"), 0), h1 + "</h1>"));
+  EXPECT_TRUE(Contains(Page(r, Named(files, "other/setup/x.md"), 0), h1 + "x</h1>"));
+}
+
+TEST(PageRenderer, NoPageHoldsAnHtmlComment) {
+  const std::vector<File> files = Fixture();
+  const MenuItem menu = GenerateMenu(files);
+  const PageRenderer r = MakeRenderer(menu);
+  for (const auto& file : files) {
+    if (!file.IsMarkdown()) continue;
+    for (std::size_t i = 0; i < file.Versions.size(); ++i) {
+      const std::string page = Page(r, file, i);
+      EXPECT_FALSE(Contains(page, "<!--")) << file.Name;
+      EXPECT_FALSE(Contains(page, "<footer")) << file.Name;
+    }
+  }
+}
+
+TEST(PageRenderer, RendersTheSameFromManyThreads) {
+  const std::vector<File> files = Fixture();
+  const MenuItem menu = GenerateMenu(files);
+  const PageRenderer r = MakeRenderer(menu);
+  std::vector<std::pair<const File*, std::size_t>> jobs;
+  std::vector<std::string> expected;
+  for (const auto& file : files) {
+    if (!file.IsMarkdown()) continue;
+    for (std::size_t i = 0; i < file.Versions.size(); ++i) {
+      jobs.emplace_back(&file, i);
+      expected.push_back(Direct(file, i, menu));
+    }
+  }
+  std::vector<std::vector<std::string>> got(8);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < got.size(); ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 20; ++round) {
+        for (std::size_t j = 0; j < jobs.size(); ++j) {
+          const auto& [file, i] = jobs[(j + t) % jobs.size()];
+          auto page = r.RenderPage(*file, i);
+          got[t].push_back(page ? *page : "error");
+        }
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (std::size_t t = 0; t < got.size(); ++t) {
+    ASSERT_EQ(got[t].size(), 20 * jobs.size());
+    for (std::size_t k = 0; k < got[t].size(); ++k) {
+      EXPECT_EQ(got[t][k], expected[((k % jobs.size()) + t) % jobs.size()]);
+    }
+  }
+}
+
+TEST(PageRenderer, RendersDeepMenusWithoutRecursion) {
+  std::string path;
+  for (int i = 0; i < 1500; ++i) path += "d" + std::to_string(i % 7) + "/";
+  const std::vector<File> files = {F(path + "x.md", {V("deep", "x1")}), F("top.md", {V("top", "t1")})};
+  const MenuItem menu = GenerateMenu(files);
+  const PageRenderer r = MakeRenderer(menu);
+  const std::string deep = Page(r, files[0], 0);
+  const std::string top = Page(r, files[1], 0);
+  std::size_t lists = 0;
+  for (auto at = deep.find("<ul id=\""); at != std::string::npos; at = deep.find("<ul id=\"", at + 1)) ++lists;
+  EXPECT_EQ(lists, 1500u);
+  EXPECT_TRUE(Contains(deep, "<a href=\"/" + path + "x.html\""));
+  EXPECT_FALSE(Contains(deep, " hidden space-y-1"));  // every folder on the path is open
+  EXPECT_FALSE(Contains(top, "class=\"ml-4 mt-1 space-y-1\""));  // and closed from the top
+}
+
+}  // namespace
+}  // namespace quillbook
