@@ -121,8 +121,9 @@ struct RunView {
 };
 
 /// Runs the program in `cwd` with `args`, QUILLBOOK_JOBS set to `jobs` (empty:
-/// unset, the default count), output into `cwd`/public.
+/// unset, the default count), output into a fresh `cwd`/public.
 RunView RunWithJobs(const std::string& cwd, std::vector<std::string> args, const std::string& jobs, bool dates) {
+  fs::remove_all(cwd + "/public");  // each run starts without an output folder
   std::vector<std::string> argv{Binary(), "--out", "public"};
   argv.insert(argv.end(), args.begin(), args.end());
   const Outcome o = RunProgram(argv, cwd, {{"NO_COLOR", "1"}, {"QUILLBOOK_JOBS", jobs}});
@@ -224,8 +225,10 @@ TEST(EquivalenceTest, CurrentStateWithoutGit) {
 }
 
 TEST(EquivalenceTest, BenchmarkWikiSmallPreset) {
+  // The repository root: QUILLBOOK_SOURCE_DIR, else two folders above this file.
   const char* source = std::getenv("QUILLBOOK_SOURCE_DIR");
-  const std::string script = std::string(source ? source : ".") + "/../shared/bench/make-wiki-repo";
+  const std::string root = source ? source : fs::path(__FILE__).parent_path().parent_path().parent_path().string();
+  const std::string script = root + "/../shared/bench/make-wiki-repo";
   if (!fs::exists(script)) GTEST_SKIP() << "no wiki generator at " << script;
   TempDir dir;
   const Outcome made = RunProgram({"python3", script, dir / "content", "--preset", "small"}, dir.path());
@@ -267,7 +270,7 @@ TEST(EquivalenceTest, HalfWayFailures) {
       repo.Write("m/a.html", "<p>plain</p>");
       repo.Write("m/a.md", "page\n");
     } else {
-      repo.Write("m/lost.md", "a page whose blob goes missing\n");
+      repo.Write("m/lost.bin", "a copy whose blob is damaged\n");
     }
     const std::string head = repo.Commit("all\n", kAda);
     if (c.git && c.block == "folder") {
@@ -276,7 +279,7 @@ TEST(EquivalenceTest, HalfWayFailures) {
       repo.Commit("move\n", kAda);
     }
     if (c.block == "blob") {
-      std::string id = repo.Git({"rev-parse", "HEAD:m/lost.md"});
+      std::string id = repo.Git({"rev-parse", "HEAD:m/lost.bin"});
       id.pop_back();
       const std::string object = dir / ("content/.git/objects/" + id.substr(0, 2) + "/" + id.substr(2));
       fs::remove(object);
