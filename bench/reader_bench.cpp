@@ -5,6 +5,7 @@
 //
 // Prints "files=N md_versions=N other_versions=N deleted=N" on standard output.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -48,5 +49,8 @@ int main(int argc, char** argv) {
     deleted += f.Deleted;
   }
   std::printf("files=%zu md_versions=%zu other_versions=%zu deleted=%zu\n", files->size(), md, other, deleted);
-  return 0;
+  std::fflush(stdout);
+  // The generator keeps the records until it ends; so does this driver, which
+  // leaves without freeing them, as the timing is the reader's.
+  std::_Exit(0);
 }

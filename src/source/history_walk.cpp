@@ -28,6 +28,7 @@ struct LoadedTree {
   git_oid id{};                    ///< the tree's id
   std::optional<RawObject> raw;    ///< owns the bytes the entries point into
   std::vector<TreeEntry> entries;  ///< in stored order
+  bool ordered = false;            ///< keys strictly ascending in Git's order (so also unique)
 };
 using TreePtr = std::shared_ptr<const LoadedTree>;
 
@@ -57,17 +58,9 @@ bool IsFolder(const TreeEntry& e) { return e.kind() == EntryKind::Folder; }
 class PreviousEntries {
  public:
   PreviousEntries() = default;
-  explicit PreviousEntries(TreePtr tree) : tree_(std::move(tree)) {
-    const auto& entries = tree_->entries;
-    // Keys must be strictly ordered, which also makes them unique; a tree that
-    // is not gives no match at all.
-    for (std::size_t i = 1; i < entries.size(); ++i) {
-      if (CompareKeys(entries[i - 1].name, IsFolder(entries[i - 1]), entries[i].name, IsFolder(entries[i])) >= 0) {
-        tree_.reset();
-        return;
-      }
-    }
-  }
+  /// A tree whose keys are not strictly ordered (and so perhaps not unique)
+  /// gives no match at all.
+  explicit PreviousEntries(TreePtr tree) : tree_(tree && tree->ordered ? std::move(tree) : nullptr) {}
 
   /// The previous entry with the same name and the same kind as `e`; each is
   /// found at most once, so a repeated name in the current tree never matches.
@@ -136,6 +129,11 @@ class Collector {
     tree->id = id;
     if (!ParseTree(raw->data(), tree->entries)) return Fail(std::string(kObjectNotFound));
     tree->raw = std::move(*raw);
+    const auto& e = tree->entries;
+    tree->ordered = true;
+    for (std::size_t i = 1; i < e.size() && tree->ordered; ++i) {
+      tree->ordered = CompareKeys(e[i - 1].name, IsFolder(e[i - 1]), e[i].name, IsFolder(e[i])) < 0;
+    }
     return tree;
   }
 
