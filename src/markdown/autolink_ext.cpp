@@ -1,5 +1,5 @@
 // Extended autolinks (extension): bare "www." addresses, "http://", "https://" and "ftp://"
-// URLs and bare e-mail addresses, recognised while scanning where they start at a boundary
+// URLs, "mailto:" and "xmpp:" addresses and bare e-mail addresses, recognised while scanning where they start at a boundary
 // (see AtBoundary). Trailing punctuation and unbalanced closing parentheses stay outside.
 #include <string>
 
@@ -10,7 +10,7 @@ namespace quillbook::markdown::detail {
 namespace {
 
 /// A character that may appear in a host name: ASCII alphanumeric, or any non-ASCII
-/// character that is neither white space nor punctuation. Sets `len` to its byte length.
+/// character that is neither white space nor punctuation (symbols such as emoji may). Sets `len` to its byte length.
 bool IsHostChar(std::string_view text, std::size_t i, std::size_t& len) {
   auto c = static_cast<unsigned char>(text[i]);
   if (c < 0x80) {
@@ -20,7 +20,7 @@ bool IsHostChar(std::string_view text, std::size_t i, std::size_t& len) {
   std::int32_t cp = CodePointAt(text, i);
   len = 1;
   while (i + len < text.size() && len < 4 && (static_cast<unsigned char>(text[i + len]) & 0xC0) == 0x80) ++len;
-  return cp != 0xFFFD && !IsUnicodeWhitespace(cp) && !IsUnicodePunct(cp);
+  return cp != 0xFFFD && !IsUnicodeWhitespace(cp) && !IsUnicodePunctuationCategory(cp);
 }
 
 /// Scans a domain from `start`: segments of host characters, "-" and "_" separated by ".",
@@ -126,49 +126,68 @@ bool InlineParser::HandleWww() {
   if (domain_end == pos_) return false;
   std::size_t end = TrimLinkEnd(text_, pos_, PathEnd(text_, domain_end));
   if (end <= pos_ + 4) return false;
-  FlushText(pos_);
-  std::string_view shown = text_.substr(pos_, end - pos_);
-  Node* link = Append(NodeType::Link);
-  link->url = doc_.Intern("http://" + std::string(shown));
-  Node* label = doc_.NewNode(NodeType::Text);
-  label->literal = shown;
-  link->AppendChild(label);
-  pos_ = end;
-  text_start_ = pos_;
+  AppendAutolink(pos_, end, "http://");
   return true;
 }
 
-// "://" after the scheme "http", "https" or "ftp" (the letters just before the ":").
+// A ":" after a scheme: "http://", "https://" or "ftp://" and a domain, or "mailto:" / "xmpp:"
+// and an e-mail address. The scheme is the run of letters just before the ":".
 bool InlineParser::HandleSchemeColon() {
   if (!brackets_.empty()) return false;
-  if (text_.substr(pos_ + 1, 2) != "//") return false;
   std::size_t start = pos_;
   while (start > text_start_ && IsAsciiAlpha(static_cast<unsigned char>(text_[start - 1]))) --start;
+  if (start == pos_ || !AtBoundary(start)) return false;
   std::string_view scheme = text_.substr(start, pos_ - start);
+  if (text_.substr(pos_ + 1, 2) != "//") return MatchProtocolAutolink(start, scheme);
   if (!EqualsIgnoreCase(scheme, "http") && !EqualsIgnoreCase(scheme, "https") && !EqualsIgnoreCase(scheme, "ftp")) {
     return false;
   }
-  if (!AtBoundary(start)) return false;
   std::size_t host = pos_ + 3;
   std::size_t domain_end = ScanDomain(text_, host, true);
   if (domain_end == host) return false;
   std::size_t end = TrimLinkEnd(text_, start, PathEnd(text_, domain_end));
   if (end <= host) return false;
-  FlushText(start);
-  std::string_view shown = text_.substr(start, end - start);
-  Node* link = Append(NodeType::Link);
-  link->url = shown;
-  Node* label = doc_.NewNode(NodeType::Text);
-  label->literal = shown;
-  link->AppendChild(label);
-  pos_ = end;
-  text_start_ = pos_;
+  AppendAutolink(start, end, "");
   return true;
 }
 
-// An e-mail address around the "@" at pos_: a local part of alphanumerics and ".+-_" (within
-// the pending plain text, after a boundary), "@", and a domain of alphanumeric, "-" and "_"
-// segments with at least one period, not ending in "-" or "_"; trailing periods stay outside.
+// An e-mail address from `local`: alphanumerics and ".+-_", "@", and a domain of alphanumeric,
+// "-" and "_" segments with at least one period, not ending in "-" or "_"; trailing periods stay
+// outside. Returns its end, 0 when there is none.
+std::size_t InlineParser::ScanEmailAddress(std::size_t local) const {
+  const std::size_t n = text_.size();
+  std::size_t at = local;
+  while (at < n) {
+    auto c = static_cast<unsigned char>(text_[at]);
+    if (IsAsciiAlnum(c) || c == '.' || c == '+' || c == '-' || c == '_') {
+      ++at;
+    } else {
+      break;
+    }
+  }
+  if (at == local || at >= n || text_[at] != '@') return 0;
+  std::size_t e = at + 1;
+  while (e < n) {
+    auto c = static_cast<unsigned char>(text_[e]);
+    if (IsAsciiAlnum(c) || c == '-' || c == '_' || c == '.') {
+      ++e;
+    } else {
+      break;
+    }
+  }
+  while (e > at + 1 && text_[e - 1] == '.') --e;
+  if (e == at + 1) return 0;
+  char last = text_[e - 1];
+  if (last == '-' || last == '_') return 0;
+  std::string_view domain = text_.substr(at + 1, e - at - 1);
+  if (domain.find('.') == std::string_view::npos || domain.find("..") != std::string_view::npos ||
+      domain.front() == '.') {
+    return 0;
+  }
+  return e;
+}
+
+// An e-mail address whose "@" is at pos_; the local part is taken from the pending plain text.
 bool InlineParser::HandleAt() {
   if (!brackets_.empty()) return false;
   std::size_t local = pos_;
@@ -181,34 +200,43 @@ bool InlineParser::HandleAt() {
     }
   }
   if (local == pos_ || !AtBoundary(local)) return false;
-  const std::size_t n = text_.size();
-  std::size_t e = pos_ + 1;
-  while (e < n) {
-    auto c = static_cast<unsigned char>(text_[e]);
-    if (IsAsciiAlnum(c) || c == '-' || c == '_' || c == '.') {
-      ++e;
-    } else {
-      break;
-    }
-  }
-  while (e > pos_ + 1 && text_[e - 1] == '.') --e;
-  if (e == pos_ + 1) return false;
-  char last = text_[e - 1];
-  if (last == '-' || last == '_') return false;
-  std::string_view domain = text_.substr(pos_ + 1, e - pos_ - 1);
-  if (domain.find('.') == std::string_view::npos || domain.find("..") != std::string_view::npos ||
-      domain.front() == '.') {
-    return false;
-  }
-  FlushText(local);
-  std::string_view address = text_.substr(local, e - local);
+  std::size_t end = ScanEmailAddress(local);
+  if (end == 0) return false;
+  AppendAutolink(local, end, "mailto:");
+  return true;
+}
+
+// Flushes the plain text before `start` and appends a link showing text_[start, end), whose
+// destination is `prefix` and that text; continues after it.
+void InlineParser::AppendAutolink(std::size_t start, std::size_t end, std::string_view prefix) {
+  FlushText(start);
+  std::string_view shown = text_.substr(start, end - start);
   Node* link = Append(NodeType::Link);
-  link->url = doc_.Intern("mailto:" + std::string(address));
+  link->url = prefix.empty() ? shown : doc_.Intern(std::string(prefix) + std::string(shown));
   Node* label = doc_.NewNode(NodeType::Text);
-  label->literal = address;
+  label->literal = shown;
   link->AppendChild(label);
-  pos_ = e;
+  pos_ = end;
   text_start_ = pos_;
+}
+
+// "mailto:" and an e-mail address; "xmpp:", an address and optionally "/" and a resource of
+// alphanumerics, "@" and "." (trailing periods outside).
+bool InlineParser::MatchProtocolAutolink(std::size_t start, std::string_view scheme) {
+  bool xmpp = EqualsIgnoreCase(scheme, "xmpp");
+  if (!xmpp && !EqualsIgnoreCase(scheme, "mailto")) return false;
+  std::size_t end = ScanEmailAddress(pos_ + 1);
+  if (end == 0) return false;
+  if (xmpp && end < text_.size() && text_[end] == '/') {
+    std::size_t r = end + 1;
+    while (r < text_.size() && (IsAsciiAlnum(static_cast<unsigned char>(text_[r])) || text_[r] == '@' ||
+                                text_[r] == '.')) {
+      ++r;
+    }
+    while (r > end + 1 && text_[r - 1] == '.') --r;
+    if (r > end + 1) end = r;
+  }
+  AppendAutolink(start, end, "");
   return true;
 }
 

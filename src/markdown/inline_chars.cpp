@@ -30,6 +30,12 @@ bool IsUnicodePunct(std::int32_t cp) {
   }
 }
 
+bool IsUnicodePunctuationCategory(std::int32_t cp) {
+  if (cp < 0x80) return cp >= 0 && IsAsciiPunct(static_cast<unsigned char>(cp));
+  auto cat = utf8proc_category(cp);
+  return cat >= UTF8PROC_CATEGORY_PC && cat <= UTF8PROC_CATEGORY_PO;
+}
+
 std::int32_t CodePointAt(std::string_view text, std::size_t pos) {
   if (pos >= text.size()) return -1;
   auto c = static_cast<unsigned char>(text[pos]);

@@ -83,6 +83,9 @@ class InlineParser {
   bool HandleSchemeColon();
   bool HandleAt();
   bool AtBoundary(std::size_t pos) const;
+  std::size_t ScanEmailAddress(std::size_t local) const;
+  bool MatchProtocolAutolink(std::size_t start, std::string_view scheme);
+  void AppendAutolink(std::size_t start, std::size_t end, std::string_view prefix);
   // --- footnote references (footnote_ref.cpp) ---
   bool MatchFootnoteReference(const Bracket& opener, std::size_t close);
 

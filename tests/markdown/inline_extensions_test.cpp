@@ -42,6 +42,8 @@ INSTANTIATE_TEST_SUITE_P(Autolinks, ExtensionTest, ::testing::Values(
     ExtensionCase{"entity_like_end", "http://a.b/?q&amp;", "<a href=\"http://a.b/?q\">http://a.b/?q</a>&amp;"},
     ExtensionCase{"less_than_ends", "http://a.b/c<d", "<a href=\"http://a.b/c\">http://a.b/c</a>&lt;d"},
     ExtensionCase{"scheme_must_be_whole_word", "xhttp://a.b", "xhttp://a.b"},
+    ExtensionCase{"emoji_host", "http://\xf0\x9f\x8d\x84.ga/", "<a href=\"http://\xf0\x9f\x8d\x84.ga/\">http://\xf0\x9f\x8d\x84.ga/</a>"},
+    ExtensionCase{"punctuation_host", "http://\xe2\x80\x94x.ga", "http://\xe2\x80\x94x.ga"},
     ExtensionCase{"ftp", "ftp://f.g/h.", "<a href=\"ftp://f.g/h\">ftp://f.g/h</a>."},
     ExtensionCase{"not_in_link_text", "[www.x.org](/u)", "<a href=\"/u\">www.x.org</a>"},
     ExtensionCase{"email", "mail a.b-c_d+e@x.y.z.", "mail <a href=\"mailto:a.b-c_d+e@x.y.z\">a.b-c_d+e@x.y.z</a>."},
@@ -52,6 +54,9 @@ INSTANTIATE_TEST_SUITE_P(Autolinks, ExtensionTest, ::testing::Values(
     ExtensionCase{"email_needs_boundary", "x/a@b.cd <a@b.cd", "x/a@b.cd &lt;a@b.cd"},
     ExtensionCase{"email_underscore_end", "a_b@c.d_", "a_b@c.d_"},
     ExtensionCase{"url_needs_boundary", "<http://a.b c>", "&lt;http://a.b c&gt;"},
+    ExtensionCase{"mailto", "mailto:a@b.cd.", "<a href=\"mailto:a@b.cd\">mailto:a@b.cd</a>."},
+    ExtensionCase{"mailto_bad_end", "mailto:a@b.c_", "mailto:a@b.c_"},
+    ExtensionCase{"xmpp_resource", "xmpp:a@b.cd/r@s.t/u", "<a href=\"xmpp:a@b.cd/r@s.t\">xmpp:a@b.cd/r@s.t</a>/u"},
     ExtensionCase{"after_emphasis_delimiter", "_www.x.org_", "<em><a href=\"http://www.x.org\">www.x.org</a></em>"}));
 
 INSTANTIATE_TEST_SUITE_P(FootnoteReferences, ExtensionTest, ::testing::Values(
