@@ -25,8 +25,10 @@ trap cleanup EXIT
 trap 'exit 1' INT TERM
 
 # playwright-core without its browser download: Debian's chromium is used.
-if [ ! -f tests/browser/node_modules/playwright-core/package.json ]; then
-  echo "browser test: installing playwright-core"
+wanted=$(node -p 'require("./tests/browser/package.json").dependencies["playwright-core"]')
+have=$(node -p 'require("./tests/browser/node_modules/playwright-core/package.json").version' 2>/dev/null || true)
+if [ "$have" != "$wanted" ]; then
+  echo "browser test: installing playwright-core $wanted"
   (cd tests/browser && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 timeout 300 \
      npm install --no-package-lock --no-audit --no-fund --loglevel=error) || fail "npm install failed"
 fi
