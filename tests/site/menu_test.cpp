@@ -1,7 +1,6 @@
 // The navigation tree: placement, levels, links, texts, identifiers, order.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,6 +28,20 @@ const MenuItem* Child(const MenuItem& item, const std::string& name, bool page) 
     if (c->Name == name && c->Page == page) return c.get();
   }
   return nullptr;
+}
+
+// The 8-4-4-4-12 lower-case text of a version-4 (random, RFC 4122 variant) UUID.
+bool IsUuid4(const std::string& id) {
+  if (id.size() != 36) return false;
+  for (std::size_t i = 0; i < id.size(); ++i) {
+    const char c = id[i];
+    if (i == 8 || i == 13 || i == 18 || i == 23) {
+      if (c != '-') return false;
+    } else if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+      return false;
+    }
+  }
+  return id[14] == '4' && std::string_view("89ab").find(id[19]) != std::string_view::npos;
 }
 
 TEST(GenerateMenu, NothingLiveGivesAnEmptyRoot) {
@@ -117,7 +130,6 @@ TEST(GenerateMenu, FolderTextsAreTitleCased) {
 
 TEST(GenerateMenu, FolderIdsAreFreshVersion4Uuids) {
   const std::vector<File> files = {F1("a/x.md"), F1("a/b/y.md"), F1("c/z.md")};
-  const std::regex uuid4("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
   std::set<std::string> ids;
   for (int run = 0; run < 2; ++run) {
     const MenuItem root = GenerateMenu(files);
@@ -130,7 +142,7 @@ TEST(GenerateMenu, FolderIdsAreFreshVersion4Uuids) {
           EXPECT_TRUE(c->ID.empty());
           continue;
         }
-        EXPECT_TRUE(std::regex_match(c->ID, uuid4)) << c->ID;
+        EXPECT_TRUE(IsUuid4(c->ID)) << c->ID;
         ids.insert(c->ID);
         pending.push_back(c.get());
       }

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "site/layout.hpp"
 #include "site/stylesheet.hpp"
@@ -14,20 +14,32 @@
 namespace quillbook {
 namespace {
 
+// The texts between `open` and the next `close` in `text`, in order.
+std::vector<std::string> Between(std::string_view text, std::string_view open, std::string_view close) {
+  std::vector<std::string> found;
+  for (auto at = text.find(open); at != std::string_view::npos; at = text.find(open, at)) {
+    at += open.size();
+    const auto end = text.find(close, at);
+    if (end == std::string_view::npos) break;
+    found.emplace_back(text.substr(at, end - at));
+    at = end;
+  }
+  return found;
+}
+
 // Every class name the layout's markup and scripts mention, the footer's included.
 std::set<std::string> LayoutClasses() {
-  std::string text(layout::DefaultLayout());
-  // Drop the one-line tags; the footer stands in a comment over several lines and stays.
-  text = std::regex_replace(text, std::regex("\\{\\{[^}\n]*\\}\\}"), " ");
   std::set<std::string> names;
-  const std::regex attr("class=\"([^\"]*)\"");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), attr); it != std::sregex_iterator(); ++it) {
-    std::istringstream words((*it)[1].str());
+  for (std::string attr : Between(layout::DefaultLayout(), "class=\"", "\"")) {
+    // A one-line tag such as the hidden class stands for a value, not a class name.
+    for (auto tag = attr.find("{{"); tag != std::string::npos; tag = attr.find("{{")) {
+      attr.replace(tag, attr.find("}}", tag) + 2 - tag, " ");
+    }
+    std::istringstream words(attr);
     for (std::string w; words >> w;) names.insert(w);
   }
-  const std::regex call("classList\\.(?:add|remove|toggle|contains)\\('([^']*)'\\)");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it) {
-    names.insert((*it)[1].str());
+  for (const char* call : {"classList.add('", "classList.remove('", "classList.toggle('", "classList.contains('"}) {
+    for (const auto& name : Between(layout::DefaultLayout(), call, "'")) names.insert(name);
   }
   return names;
 }
