@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 
 #include "e2e/fixture.hpp"
 
@@ -11,11 +10,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The first group of the first match of `pattern` in `html` (the whole match without a group).
-std::string Find(const std::string& html, const std::string& pattern) {
-  std::smatch m;
-  if (!std::regex_search(html, m, std::regex(pattern))) return "<no match for " + pattern + ">";
-  return m.size() > 1 ? m[1].str() : m[0].str();
+// The text inside the first element whose start tag begins with `open`, up to
+// the next tag.
+std::string TextOf(const std::string& html, const std::string& open) {
+  const auto at = html.find(open);
+  if (at == std::string::npos) return "<no " + open + ">";
+  const auto start = html.find('>', at) + 1;
+  return html.substr(start, html.find('<', start) - start);
+}
+
+// The marker shown before the folder button's text `text`.
+std::string MarkerOf(const std::string& html, const std::string& text) {
+  const auto at = html.find("</span>" + text + "</button>");
+  if (at == std::string::npos) return "<no folder " + text + ">";
+  const auto start = html.rfind('>', at) + 1;
+  return html.substr(start, at - start);
 }
 
 // A wiki with a page changed twice (each version with its own title), a page
@@ -48,8 +57,8 @@ TEST(PageTest, HeadingAuthorAndDateFollowTheVersionShown) {
   };
   for (const Case& c : cases) {
     const std::string html = w.Page("guide/setup/install_" + c.hash + ".html");
-    EXPECT_EQ(Find(html, R"(<h1 class="text-4xl[^"]*">([^<]*)</h1>)"), c.title);
-    EXPECT_EQ(Find(html, R"(<h5 class="float-right">\s*([^<]*?)\s*</h5>)"), "from " + c.author + " at " + c.date);
+    EXPECT_EQ(TextOf(html, "<h1 class=\"text-4xl"), c.title);
+    EXPECT_EQ(TextOf(html, "<h5 class=\"float-right\""), "from " + c.author + " at " + c.date);
     // The history lists both versions, oldest first, on every page.
     const auto history = html.find("id=\"history\"");
     ASSERT_NE(history, std::string::npos);
@@ -81,10 +90,7 @@ TEST(PageTest, FoldersOnThePagePathAreOpen) {
   for (const Case& c : cases) {
     const std::string html = w.Page(c.page);
     for (const auto& [text, open] : c.folders) {
-      // The marker span sits right before the folder's text in its button.
-      const std::string marker =
-          Find(html, R"(<span id="icon-[0-9a-f-]{36}" class="mr-2">([^<]*)</span>\s*)" + text + "\\s*</button>");
-      EXPECT_EQ(marker, open ? "\u25BC" : "\u25B6") << c.page << " " << text;
+      EXPECT_EQ(MarkerOf(html, text), open ? "\u25BC" : "\u25B6") << c.page << " " << text;
     }
   }
   const std::string html = w.Page("guide/setup/install_" + w.c2 + ".html");
@@ -97,7 +103,7 @@ TEST(PageTest, TitlesAreEscapedInHeadingAndMenu) {
   Wiki w;
   ASSERT_EQ(Quillbook(w.dir.path(), {}).status, 0);
   const std::string html = w.Page("Start_" + w.c1 + ".html");
-  EXPECT_EQ(Find(html, R"(<h1 class="text-4xl[^"]*">([^<]*)</h1>)"), "A &amp; B &lt;c&gt; &#43;1");
+  EXPECT_EQ(TextOf(html, "<h1 class=\"text-4xl"), "A &amp; B &lt;c&gt; &#43;1");
   EXPECT_NE(html.find(R"(href="/Start.html")"), std::string::npos);
   EXPECT_NE(html.find(">A &amp; B &lt;c&gt; &#43;1</a>"), std::string::npos);
   EXPECT_NE(html.find("Hello <em>world</em>"), std::string::npos);
