@@ -15,16 +15,16 @@ struct ExtensionCase {
 
 void PrintTo(const ExtensionCase& c, std::ostream* os) { *os << c.name; }
 
-class ExtensionTest : public ::testing::TestWithParam<ExtensionCase> {};
+class InlineExtensionTest : public ::testing::TestWithParam<ExtensionCase> {};
 
-TEST_P(ExtensionTest, GivesTree) {
+TEST_P(InlineExtensionTest, GivesTree) {
   const ExtensionCase& c = GetParam();
   InlineSetup setup;
   setup.footnotes = {"note", "Note", "two words"};
   EXPECT_EQ(RenderInlines(c.input, setup), c.expected) << c.input;
 }
 
-INSTANTIATE_TEST_SUITE_P(Strikethrough, ExtensionTest, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Strikethrough, InlineExtensionTest, ::testing::Values(
     ExtensionCase{"double", "~~a~~ b", "<del>a</del> b"},
     ExtensionCase{"single", "~a~", "<del>a</del>"},
     ExtensionCase{"lengths_must_match", "~a~~", "~a~~"},
@@ -32,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(Strikethrough, ExtensionTest, ::testing::Values(
     ExtensionCase{"not_left_flanking", "~ a~", "~ a~"},
     ExtensionCase{"with_emphasis", "~~*a*~~", "<del><em>a</em></del>"}));
 
-INSTANTIATE_TEST_SUITE_P(Autolinks, ExtensionTest, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Autolinks, InlineExtensionTest, ::testing::Values(
     ExtensionCase{"www", "see www.x.org.", "see <a href=\"http://www.x.org\">www.x.org</a>."},
     ExtensionCase{"www_needs_boundary", "awww.x.org", "awww.x.org"},
     ExtensionCase{"www_needs_period", "www.x", "<a href=\"http://www.x\">www.x</a>"},
@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Autolinks, ExtensionTest, ::testing::Values(
     ExtensionCase{"xmpp_resource", "xmpp:a@b.cd/r@s.t/u", "<a href=\"xmpp:a@b.cd/r@s.t\">xmpp:a@b.cd/r@s.t</a>/u"},
     ExtensionCase{"after_emphasis_delimiter", "_www.x.org_", "<em><a href=\"http://www.x.org\">www.x.org</a></em>"}));
 
-INSTANTIATE_TEST_SUITE_P(FootnoteReferences, ExtensionTest, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(FootnoteReferences, InlineExtensionTest, ::testing::Values(
     ExtensionCase{"defined", "a[^note] b", "a<fn note> b"},
     ExtensionCase{"case_differs_other_label", "[^Note]", "<fn Note>"},
     ExtensionCase{"case_must_match", "[^NOTE]", "[^NOTE]"},
@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(FootnoteReferences, ExtensionTest, ::testing::Values(
     ExtensionCase{"inside_link_text", "[see [^note]](/u)", "<a href=\"/u\">see <fn note></a>"},
     ExtensionCase{"empty", "[^]", "[^]"}));
 
-TEST(ExtensionsOff, FootnotesAndAutolinksStayText) {
+TEST(InlineExtensionsOff, FootnotesAndAutolinksStayText) {
   InlineSetup setup;
   setup.extensions = false;
   setup.footnotes = {"note"};

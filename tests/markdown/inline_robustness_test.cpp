@@ -18,68 +18,68 @@ std::string Repeat(std::string_view s, int n) {
 
 constexpr int kN = 20000;
 
-TEST(Robustness, NestedBrackets) {
+TEST(InlineRobustness, NestedBrackets) {
   std::string in = Repeat("[", kN) + "a" + Repeat("]", kN);
   EXPECT_EQ(RenderInlines(in), in);
 }
 
-TEST(Robustness, NestedLinks) {
+TEST(InlineRobustness, NestedLinks) {
   std::string in = Repeat("[", kN) + "a" + Repeat("](u)", kN);
   // Only the innermost bracket becomes a link; the outer ones are deactivated.
   EXPECT_EQ(RenderInlines(in), Repeat("[", kN - 1) + "<a href=\"u\">a</a>" + Repeat("](u)", kN - 1));
 }
 
-TEST(Robustness, NestedParenthesesInDestination) {
+TEST(InlineRobustness, NestedParenthesesInDestination) {
   std::string in = "[a](" + Repeat("(", kN) + Repeat(")", kN) + ")";
   // Deeper than the nesting limit: not a link.
   EXPECT_EQ(RenderInlines(in), in);
 }
 
-TEST(Robustness, NestedEmphasis) {
+TEST(InlineRobustness, NestedEmphasis) {
   std::string in = Repeat("*a **a ", kN) + "b" + Repeat(" a** a*", kN);
   std::string expected = Repeat("<em>a <strong>a ", kN) + "b" + Repeat(" a</strong> a</em>", kN);
   EXPECT_EQ(RenderInlines(in), expected);
 }
 
-TEST(Robustness, DeepStarRuns) {
+TEST(InlineRobustness, DeepStarRuns) {
   std::string in = Repeat("*", kN) + "a" + Repeat("*", kN);
   std::string expected = Repeat("<strong>", kN / 2) + "a" + Repeat("</strong>", kN / 2);
   EXPECT_EQ(RenderInlines(in), expected);
 }
 
-TEST(Robustness, UnmatchedOpenersAndClosers) {
+TEST(InlineRobustness, UnmatchedOpenersAndClosers) {
   std::string in = Repeat("a_ *b ", kN);
   EXPECT_EQ(RenderInlines(in), in.substr(0, in.size() - 1));
 }
 
-TEST(Robustness, RuleOfThreeOpeners) {
+TEST(InlineRobustness, RuleOfThreeOpeners) {
   std::string in = "a**b" + Repeat("c* ", kN);
   EXPECT_EQ(RenderInlines(in), in.substr(0, in.size() - 1));
 }
 
-TEST(Robustness, BacktickRunsOfVaryingLength) {
+TEST(InlineRobustness, BacktickRunsOfVaryingLength) {
   std::string in;
   for (int i = 1; i <= 200; ++i) in += Repeat("`", i) + "x";
   EXPECT_EQ(RenderInlines(in), in);
 }
 
-TEST(Robustness, UnclosedPointyLinks) {
+TEST(InlineRobustness, UnclosedPointyLinks) {
   std::string in = Repeat("[a](<b", kN);
   EXPECT_EQ(RenderInlines(in), Repeat("[a](&lt;b", kN));
 }
 
-TEST(Robustness, UnclosedRawLinks) {
+TEST(InlineRobustness, UnclosedRawLinks) {
   std::string in = Repeat("[a](b", kN);
   EXPECT_EQ(RenderInlines(in), in);
 }
 
-TEST(Robustness, UnclosedTitles) {
+TEST(InlineRobustness, UnclosedTitles) {
   std::string in = Repeat("[a](b \"c", kN);
   std::string expected = Repeat("[a](b &quot;c", kN);
   EXPECT_EQ(RenderInlines(in), expected);
 }
 
-TEST(Robustness, UnclosedHtmlConstructs) {
+TEST(InlineRobustness, UnclosedHtmlConstructs) {
   for (std::string_view open : {"<!--", "<![CDATA[", "<?", "<!A", "<a href=\""}) {
     std::string in = Repeat(std::string(open) + "x ", kN);
     std::string expected;
@@ -93,7 +93,7 @@ TEST(Robustness, UnclosedHtmlConstructs) {
   }
 }
 
-TEST(Robustness, ManyReferencesAndLabels) {
+TEST(InlineRobustness, ManyReferencesAndLabels) {
   InlineSetup setup;
   std::string text;
   std::string expected;
@@ -107,7 +107,7 @@ TEST(Robustness, ManyReferencesAndLabels) {
   EXPECT_EQ(RenderInlines(text, setup), expected);
 }
 
-TEST(Robustness, ReferenceExpansionIsCapped) {
+TEST(InlineRobustness, ReferenceExpansionIsCapped) {
   InlineSetup setup;
   std::string url(5000, 'x');
   setup.definitions = "[r]: /" + url;
@@ -120,19 +120,19 @@ TEST(Robustness, ReferenceExpansionIsCapped) {
   EXPECT_NE(out.find("[r]"), std::string::npos);
 }
 
-TEST(Robustness, ManyFootnoteReferences) {
+TEST(InlineRobustness, ManyFootnoteReferences) {
   InlineSetup setup;
   setup.footnotes = {"n"};
   EXPECT_EQ(RenderInlines(Repeat("[^n]", kN), setup), Repeat("<fn n>", kN));
 }
 
-TEST(Robustness, ManyEmailCandidates) {
+TEST(InlineRobustness, ManyEmailCandidates) {
   std::string in = Repeat("a.a@a.a@", kN);
   // Only the first address starts at a boundary.
   EXPECT_EQ(RenderInlines(in), "<a href=\"mailto:a.a@a.a\">a.a@a.a</a>" + in.substr(7));
 }
 
-TEST(Robustness, LongUnderscoreDomain) {
+TEST(InlineRobustness, LongUnderscoreDomain) {
   std::string in = "www." + Repeat("a_.", kN) + "com";
   // More than ten periods: accepted despite the underscores, and in linear time.
   EXPECT_EQ(RenderInlines(in), "<a href=\"http://" + in + "\">" + in + "</a>");
