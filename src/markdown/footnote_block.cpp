@@ -1,7 +1,8 @@
 // Footnote definitions, block side: "[^label]:" at the start of a line opens
 // a definition; its text follows on the same line, and lines indented by four
 // columns (or blank lines) continue it. Lazy continuation lines apply to its
-// paragraphs as everywhere.
+// paragraphs as everywhere. A definition may interrupt a paragraph, so that
+// definitions on consecutive lines stay separate.
 #include "markdown/blocks.hpp"
 #include "markdown/blocks_scan.hpp"
 

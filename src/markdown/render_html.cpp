@@ -275,7 +275,11 @@ void HtmlWriter::Exit(Node* n) {
       break;
     case NodeType::Paragraph:
       if (n == backlink_para_) BackLinks(footnote_);
-      if (!TightParagraph(n)) Put("</p>\n");
+      if (!TightParagraph(n)) {
+        Put("</p>\n");
+      } else if (n->next != nullptr) {
+        out_ += '\n';  // a tight paragraph followed by another block
+      }
       break;
     case NodeType::Table:
       if (n->first_child != n->last_child) Put("</tbody>\n");
