@@ -69,6 +69,12 @@ inline Timestamp At(std::int64_t seconds, std::int32_t offset = 3600) {
   return t;
 }
 
+/// The repository root: QUILLBOOK_SOURCE_DIR, else two folders above this file.
+inline std::string SourceDir() {
+  if (const char* dir = std::getenv("QUILLBOOK_SOURCE_DIR"); dir && *dir) return dir;
+  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().string();
+}
+
 /// Owns a folder made with mkdtemp; the destructor removes it with its content.
 class TempDir {
  public:

@@ -1,7 +1,6 @@
 // The embedded stylesheet: the committed file, with a rule for every class the layout uses.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <set>
 #include <sstream>
 #include <string>
@@ -64,9 +63,7 @@ bool HasRule(std::string_view css, const std::string& selector) {
 }
 
 TEST(Stylesheet, IsTheCommittedFile) {
-  const char* root = std::getenv("QUILLBOOK_SOURCE_DIR");
-  ASSERT_NE(root, nullptr);
-  const std::string file = site_test::ReadAll(std::string(root) + "/layout/src/output.css");
+  const std::string file = site_test::ReadAll(site_test::SourceDir() + "/layout/src/output.css");
   ASSERT_FALSE(file.empty());
   EXPECT_EQ(OutputCss(), file);
   EXPECT_EQ(OutputCss().rfind("/*! tailwindcss v4.1.11", 0), 0u);
