@@ -309,6 +309,7 @@ std::shared_ptr<const std::string> History(const State& s, const File& file) {
 
 Result<std::string> Assemble(const State& s, const File& file, std::size_t versionIndex, const std::string& menu,
                              const std::string& history) {
+  if (versionIndex >= file.Versions.size()) return Fail("page: " + file.Name + " has no version " + std::to_string(versionIndex));
   const Version& version = file.Versions[versionIndex];
   auto content = GetHTMLContent(version);
   if (!content) return Fail(content.error());

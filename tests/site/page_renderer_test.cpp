@@ -252,6 +252,15 @@ TEST(PageRenderer, RendersTheSameFromManyThreads) {
   }
 }
 
+TEST(PageRenderer, RefusesAVersionOutOfRange) {
+  const std::vector<File> files = {F("a.md", {V("x", "a1")})};
+  const MenuItem menu = GenerateMenu(files);
+  const PageRenderer r = MakeRenderer(menu);
+  const auto page = r.RenderPage(files[0], 1);
+  ASSERT_FALSE(page.has_value());
+  EXPECT_EQ(page.error().text(), "page: a.md has no version 1");
+}
+
 TEST(PageRenderer, RendersDeepMenusWithoutRecursion) {
   std::string path;
   for (int i = 0; i < 1500; ++i) path += "d" + std::to_string(i % 7) + "/";
