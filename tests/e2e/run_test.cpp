@@ -82,12 +82,10 @@ TEST(RunTest, WritesPagesCopiesLinksAndStylesheet) {
   EXPECT_EQ(ReadAll(h.dir / "public/README.MD"), "# readme\n");
   const std::string css = ReadAll(h.dir / "public/output.css");
   EXPECT_GT(css.size(), 1000u);
-  if (const char* src = std::getenv("QUILLBOOK_SOURCE_DIR")) {
-    const std::string committed = std::string(src) + "/layout/src/output.css";
-    if (fs::exists(committed)) {
-      EXPECT_EQ(css, ReadAll(committed));
-    }
-  }
+  // The stylesheet is the committed one, byte for byte.
+  const char* src = std::getenv("QUILLBOOK_SOURCE_DIR");
+  const fs::path root = src ? fs::path(src) : fs::path(__FILE__).parent_path().parent_path().parent_path();
+  EXPECT_EQ(css, ReadAll((root / "layout/src/output.css").string()));
 
   // One line per page, joined as plain text; a file's pages oldest first.
   std::vector<std::string> out = Lines(o.out);
