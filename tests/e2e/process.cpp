@@ -1,11 +1,14 @@
 #include "e2e/process.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 
@@ -48,11 +51,23 @@ Outcome RunProgram(const std::vector<std::string>& argv, const std::string& cwd,
   Outcome result;
   pid_t pid;
   if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) == 0) {
+    // A program that hangs is killed after a minute, so a test can never hang.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     int wstatus = 0;
-    pid_t waited;
-    do {
-      waited = ::waitpid(pid, &wstatus, 0);
-    } while (waited < 0 && errno == EINTR);
+    pid_t waited = 0;
+    bool killed = false;
+    for (useconds_t pause = 500; waited == 0;) {
+      waited = ::waitpid(pid, &wstatus, killed ? 0 : WNOHANG);
+      if (waited < 0 && errno == EINTR) waited = 0;
+      if (waited != 0) break;
+      if (std::chrono::steady_clock::now() > deadline) {
+        ::kill(pid, SIGKILL);
+        killed = true;
+        continue;
+      }
+      ::usleep(pause);
+      pause = std::min<useconds_t>(pause * 2, 50'000);
+    }
     if (waited == pid && WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
   } else {
     result.err = "cannot start " + argv[0];
