@@ -159,6 +159,16 @@ TEST(RunTest, MergedHistoryAndPathsWithSpaces) {
                                              "out//my notes/x y_" + merge + ".html"}));
   EXPECT_EQ(fs::read_symlink(dir / "out/my notes/x y.html"), "./x y_" + merge + ".html");
   EXPECT_TRUE(fs::exists(dir / ("out/other_" + a + ".html")));
+  // The menu link is percent-encoded; the history follows the visiting order.
+  const std::string html = ReadAll(dir / ("out/my notes/x y_" + root + ".html"));
+  EXPECT_NE(html.find("href=\"/my%20notes/x%20y.html\""), std::string::npos);
+  const auto history = html.find("id=\"history\"");
+  const auto sideAt = html.find("<b>side\n</b>", history), rootAt = html.find("<b>root\n</b>", history),
+             mergeAt = html.find("<b>merge\n</b>", history);
+  ASSERT_NE(history, std::string::npos);
+  EXPECT_LT(sideAt, rootAt);
+  EXPECT_LT(rootAt, mergeAt);
+  EXPECT_NE(mergeAt, std::string::npos);
   const std::vector<std::string> log = LogLines(o.err);
   EXPECT_NE(std::find(log.begin(), log.end(), "DBG Generate Page file=\"my notes/x y.md\""), log.end()) << o.err;
 }
