@@ -67,6 +67,11 @@ class PreviousEntries {
   const TreeEntry* Find(const TreeEntry& e) {
     if (!tree_) return nullptr;
     const auto& entries = tree_->entries;
+    // Most entries of a changed tree stand where they stood before.
+    if (cursor_ < entries.size() && entries[cursor_].name == e.name) {
+      const TreeEntry& p = entries[cursor_++];
+      return p.kind() == e.kind() ? &p : nullptr;
+    }
     const bool folder = IsFolder(e);
     while (cursor_ < entries.size() && CompareKeys(entries[cursor_].name, IsFolder(entries[cursor_]), e.name, folder) < 0) {
       ++cursor_;

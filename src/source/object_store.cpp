@@ -16,6 +16,10 @@ class Library {
     // Re-hashing every object read would cost a fifth of the reading time; Git
     // itself does not check ids on read either.
     git_libgit2_opts(GIT_OPT_ENABLE_STRICT_HASH_VERIFICATION, 0);
+    // Pack files are mapped in windows; mapped pages count as the process's
+    // memory, so keep only a few windows of a large pack mapped at once.
+    git_libgit2_opts(GIT_OPT_SET_MWINDOW_SIZE, static_cast<std::size_t>(kWindowBytes));
+    git_libgit2_opts(GIT_OPT_SET_MWINDOW_MAPPED_LIMIT, static_cast<std::size_t>(kMappedBytes));
     threadSafe_ = (git_libgit2_features() & GIT_FEATURE_THREADS) != 0;
   }
   ~Library() { git_libgit2_shutdown(); }
@@ -39,6 +43,8 @@ class Library {
   }
 
  private:
+  static constexpr std::size_t kWindowBytes = 32u << 20;
+  static constexpr std::size_t kMappedBytes = 96u << 20;
   bool threadSafe_ = false;  ///< libgit2 was built with thread support
 };
 

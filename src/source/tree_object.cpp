@@ -6,6 +6,7 @@ namespace quillbook::git {
 
 bool ParseTree(std::string_view data, std::vector<TreeEntry>& out) {
   out.clear();
+  out.reserve(data.size() / 32);  // an entry takes 28 bytes and its name
   std::size_t i = 0;
   while (i < data.size()) {
     TreeEntry entry;
