@@ -18,9 +18,10 @@ namespace quillbook::markdown {
 /// leaf texts in Node::literal (inlines not yet parsed).
 void ParseBlocks(std::string_view input, Document& doc, InlineContext& ctx);
 
-/// Phase two driver: task list markers, then ParseInlines for every
-/// paragraph, heading, table cell and term, in document order.
-void ParseAllInlines(Document& doc, InlineContext& ctx);
+/// Phase two for the subtree of `top`: task list markers, then ParseInlines
+/// for every paragraph, heading, table cell and term, in document order.
+/// Footnote definitions inside (other than `top` itself) are left out.
+void ParseInlinesIn(Node* top, InlineContext& ctx);
 
 /// A table cell's text and where it sits.
 struct CellSpan {

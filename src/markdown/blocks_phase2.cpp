@@ -1,15 +1,15 @@
-// Phase two driver: after the whole block tree is built (so every link
+// Phase two driver: once the whole block tree is built (so every link
 // reference definition and footnote label is known), the inline parser runs
-// on each leaf text in document order. The walk is iterative.
+// on each leaf text of a subtree in document order. The walk is iterative.
 #include "markdown/blocks.hpp"
 #include "markdown/task_list.hpp"
 
 namespace quillbook::markdown {
 
-void ParseAllInlines(Document& doc, InlineContext& ctx) {
+void ParseInlinesIn(Node* top, InlineContext& ctx) {
   bool extensions = ctx.options == nullptr || ctx.options->extensions;
-  Node* root = doc.root();
-  Node* n = root;
+  Node* root = top;
+  Node* n = top;
   for (;;) {
     bool descend = false;
     switch (n->type) {
@@ -22,13 +22,15 @@ void ParseAllInlines(Document& doc, InlineContext& ctx) {
       case NodeType::DefinitionTerm:
         ParseInlines(n, n->literal, ctx);
         break;
+      case NodeType::FootnoteDefinition:
+        descend = n == top;  // a nested definition waits for the footnotes section
+        break;
       case NodeType::Document:
       case NodeType::BlockQuote:
       case NodeType::List:
       case NodeType::Item:
       case NodeType::Table:
       case NodeType::TableRow:
-      case NodeType::FootnoteDefinition:
       case NodeType::DefinitionList:
       case NodeType::DefinitionDescription:
         descend = true;

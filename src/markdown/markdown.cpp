@@ -35,9 +35,28 @@ void Render(std::string_view input, const Options& options, std::string& out) {
   ctx.options = &options;
   ctx.input_size = input.size();
   ParseBlocks(input, doc, ctx);
-  ParseAllInlines(doc, ctx);
+
+  // Inlines are parsed and written one top-level block at a time; the
+  // block's inline nodes are then given back, so the working set stays small.
+  // Footnote definitions wait for the footnotes section.
   out.reserve(out.size() + input.size() + input.size() / 4);
-  RenderHtml(doc, options, out);
+  FootnoteNumbers notes(doc, !ctx.footnotes.empty());
+  HtmlWriter writer(options, out, notes);
+  const Document::Mark mark = doc.GetMark();
+  for (Node* block = doc.root()->first_child; block != nullptr; block = block->next) {
+    if (block->type == NodeType::FootnoteDefinition) continue;
+    ParseInlinesIn(block, ctx);
+    writer.RenderBlock(block);
+    doc.Release(mark);
+  }
+  // The referenced footnotes, numbered before any is written (a later one may
+  // refer to an earlier one again, which adds a back-link to it).
+  for (std::size_t i = 0; i < notes.order().size(); ++i) {
+    Node* def = notes.order()[i];
+    ParseInlinesIn(def, ctx);
+    notes.NumberIn(def);
+  }
+  writer.RenderFootnotes(notes.order());
 }
 
 }  // namespace markdown

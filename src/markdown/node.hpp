@@ -1,10 +1,13 @@
 // The node tree between the block parser, the inline parser and the renderer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillbook::markdown {
 
@@ -109,7 +112,9 @@ struct Node {
   }
 };
 
-/// Owns every node and every text a tree refers to.
+/// Owns every node and every text a tree refers to. Both live in chunked
+/// arenas (few allocations, no per-node or per-text heap block); a mark lets
+/// the renderer give back, at once, everything made after it.
 class Document {
  public:
   Document() : root_(NewNode(NodeType::Document)) {}
@@ -118,16 +123,71 @@ class Document {
 
   Node* root() const { return root_; }
   Node* NewNode(NodeType type) {
-    Node& n = nodes_.emplace_back();
-    n.type = type;
-    return &n;
+    if (node_chunk_ >= node_chunks_.size() || node_used_ == kNodeChunk) NextNodeChunk();
+    Node* n = &node_chunks_[node_chunk_][node_used_++];
+    *n = Node();
+    n->type = type;
+    return n;
   }
   /// Stores `text` for the lifetime of the document and returns a view of it.
-  std::string_view Intern(std::string text) { return strings_.emplace_back(std::move(text)); }
+  std::string_view Intern(std::string text) { return Copy(text); }
+  /// Copies `text` into the document and returns a view of the copy.
+  std::string_view Copy(std::string_view text) {
+    std::size_t n = text.size();
+    if (n == 0) return {};
+    if (text_chunk_ >= text_chunks_.size() || text_chunks_[text_chunk_].size - text_used_ < n) NextTextChunk(n);
+    char* p = text_chunks_[text_chunk_].data.get() + text_used_;
+    std::memcpy(p, text.data(), n);
+    text_used_ += n;
+    return {p, n};
+  }
+
+  /// A point in the document's storage.
+  struct Mark {
+    std::size_t node_chunk, node_used, text_chunk, text_used;
+  };
+  Mark GetMark() const { return Mark{node_chunk_, node_used_, text_chunk_, text_used_}; }
+  /// Gives back every node and text made after `m` (they must no longer be used);
+  /// their storage is reused.
+  void Release(const Mark& m) {
+    node_chunk_ = m.node_chunk;
+    node_used_ = m.node_used;
+    text_chunk_ = m.text_chunk;
+    text_used_ = m.text_used;
+  }
 
  private:
-  std::deque<Node> nodes_;
-  std::deque<std::string> strings_;
+  static constexpr std::size_t kNodeChunk = 1024;
+  static constexpr std::size_t kTextChunk = 64 * 1024;
+  /// One block of text storage.
+  struct TextChunk {
+    std::unique_ptr<char[]> data;
+    std::size_t size;
+  };
+
+  void NextNodeChunk() {
+    std::size_t next = node_chunks_.empty() ? 0 : node_chunk_ + 1;
+    if (next >= node_chunks_.size()) node_chunks_.push_back(std::make_unique<Node[]>(kNodeChunk));
+    node_chunk_ = next;
+    node_used_ = 0;
+  }
+  void NextTextChunk(std::size_t n) {
+    std::size_t next = text_chunks_.empty() ? 0 : text_chunk_ + 1;
+    if (next >= text_chunks_.size() || text_chunks_[next].size < n) {
+      std::size_t size = n > kTextChunk ? n : kTextChunk;
+      text_chunks_.insert(text_chunks_.begin() + static_cast<std::ptrdiff_t>(next),
+                          TextChunk{std::make_unique_for_overwrite<char[]>(size), size});
+    }
+    text_chunk_ = next;
+    text_used_ = 0;
+  }
+
+  std::vector<std::unique_ptr<Node[]>> node_chunks_;
+  std::size_t node_chunk_ = 0;  ///< index of the chunk being filled
+  std::size_t node_used_ = 0;   ///< nodes used in it
+  std::vector<TextChunk> text_chunks_;
+  std::size_t text_chunk_ = 0;
+  std::size_t text_used_ = 0;
   Node* root_;
 };
 

@@ -1,6 +1,4 @@
-// The HTML renderer. The tree is walked iteratively (enter and exit events
-// driven by parent pointers), so nesting depth never reaches the call stack.
-// Forms follow the CommonMark reference renderer, with <br> for every line
+// The HTML renderer. Forms follow the CommonMark reference renderer, with <br> for every line
 // end inside block text when hard wraps are on, and HTML (or, on request,
 // XHTML) forms of void elements.
 #include "markdown/render_html.hpp"
@@ -8,42 +6,15 @@
 #include <charconv>
 
 #include "markdown/render_html_escape.hpp"
+#include "markdown/render_html_footnotes.hpp"
 
 namespace quillbook::markdown {
-namespace {
 
-/// Writes one document; holds the settings and the footnote being written.
-class HtmlWriter {
- public:
-  HtmlWriter(const Options& options, std::string& out)
-      : options_(options), out_(out), start_(out.size()) {}
-
-  void RenderChildren(Node* parent);
-  void RenderFootnotes(const std::vector<Node*>& footnotes);
-
- private:
-  bool Enter(Node* n);
-  void Exit(Node* n);
-  void Cr() {
-    if (out_.size() > start_ && out_.back() != '\n') out_ += '\n';
-  }
-  void Put(std::string_view s) { out_.append(s); }
-  void PutInt(int v) {
-    char buf[16];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out_.append(buf, static_cast<std::size_t>(r.ptr - buf));
-  }
-  void Break() { Put(options_.xhtml ? "<br />\n" : "<br>\n"); }
-  void BackLinks(const Node* def);
-  static bool TightParagraph(const Node* p);
-
-  const Options& options_;
-  std::string& out_;
-  std::size_t start_;            ///< where this document's output begins in out_
-  const Node* plain_ = nullptr;  ///< the image whose alt text is being written (plain text only)
-  const Node* footnote_ = nullptr;     ///< the footnote being written in the footnotes section
-  const Node* backlink_para_ = nullptr;  ///< its last block when that is a paragraph
-};
+void HtmlWriter::PutInt(int v) {
+  char buf[16];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out_.append(buf, static_cast<std::size_t>(r.ptr - buf));
+}
 
 bool HtmlWriter::TightParagraph(const Node* p) {
   const Node* parent = p->parent;
@@ -234,7 +205,7 @@ bool HtmlWriter::Enter(Node* n) {
       plain_ = n;
       return true;
     case NodeType::FootnoteReference:
-      if (n->number == 0) {
+      if (!notes_.Number(n)) {
         Put("[^");
         EscapeHtml(n->label, out_);
         Put("]");
@@ -328,9 +299,9 @@ void HtmlWriter::Exit(Node* n) {
   }
 }
 
-void HtmlWriter::RenderChildren(Node* parent) {
-  Node* n = parent->first_child;
-  while (n != nullptr) {
+void HtmlWriter::RenderBlock(Node* top) {
+  Node* n = top;
+  for (;;) {
     if (Enter(n)) {
       if (n->first_child != nullptr) {
         n = n->first_child;
@@ -339,15 +310,12 @@ void HtmlWriter::RenderChildren(Node* parent) {
       Exit(n);
     }
     for (;;) {
+      if (n == top) return;
       if (n->next != nullptr) {
         n = n->next;
         break;
       }
       n = n->parent;
-      if (n == parent) {
-        n = nullptr;
-        break;
-      }
       Exit(n);
     }
   }
@@ -367,22 +335,13 @@ void HtmlWriter::RenderFootnotes(const std::vector<Node*>& footnotes) {
     while (last != nullptr && last->type == NodeType::FootnoteDefinition) last = last->prev;
     footnote_ = def;
     backlink_para_ = last != nullptr && last->type == NodeType::Paragraph ? last : nullptr;
-    RenderChildren(def);
+    for (Node* b = def->first_child; b != nullptr; b = b->next) RenderBlock(b);
     if (backlink_para_ == nullptr) BackLinks(def);
     backlink_para_ = nullptr;
     footnote_ = nullptr;
     Put("</li>\n");
   }
   Put("</ol>\n</div>\n");
-}
-
-}  // namespace
-
-void RenderHtml(Document& doc, const Options& options, std::string& out) {
-  std::vector<Node*> footnotes = NumberFootnotes(doc);
-  HtmlWriter writer(options, out);
-  writer.RenderChildren(doc.root());
-  writer.RenderFootnotes(footnotes);
 }
 
 }  // namespace quillbook::markdown

@@ -1,21 +1,51 @@
-// The HTML renderer: writes a parsed document (blocks and inlines) as an HTML fragment.
+// The HTML renderer: writes parsed blocks (inlines parsed) as an HTML fragment.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "markdown/node.hpp"
 #include "markdown/options.hpp"
+#include "markdown/render_html_footnotes.hpp"
 
 namespace quillbook::markdown {
 
-/// Appends the HTML of `doc` to `out`. Footnote definitions leave the flow and
-/// form one section at the end, numbered by first reference.
-void RenderHtml(Document& doc, const Options& options, std::string& out);
+/// Writes one document, block by block. The tree is walked iteratively
+/// (enter and exit events driven by parent pointers), so nesting depth never
+/// reaches the call stack.
+class HtmlWriter {
+ public:
+  /// Appends to `out`; footnote references are numbered through `notes` as
+  /// they are written.
+  HtmlWriter(const Options& options, std::string& out, FootnoteNumbers& notes)
+      : options_(options), out_(out), start_(out.size()), notes_(notes) {}
 
-/// Numbers the footnotes of `doc` in the order of their first reference (the
-/// body first, then the referenced footnotes in number order) and counts each
-/// footnote's references. Returns the referenced definitions in number order.
-std::vector<Node*> NumberFootnotes(Document& doc);
+  /// Writes `block` and everything in it, except footnote definitions.
+  void RenderBlock(Node* block);
+  /// Writes the footnotes section (nothing when `footnotes` is empty); the
+  /// references inside them must be numbered already.
+  void RenderFootnotes(const std::vector<Node*>& footnotes);
+
+ private:
+  bool Enter(Node* n);
+  void Exit(Node* n);
+  void Cr() {
+    if (out_.size() > start_ && out_.back() != '\n') out_ += '\n';
+  }
+  void Put(std::string_view s) { out_.append(s); }
+  void PutInt(int v);
+  void Break() { Put(options_.xhtml ? "<br />\n" : "<br>\n"); }
+  void BackLinks(const Node* def);
+  static bool TightParagraph(const Node* p);
+
+  const Options& options_;
+  std::string& out_;
+  std::size_t start_;            ///< where this document's output begins in out_
+  FootnoteNumbers& notes_;
+  const Node* plain_ = nullptr;  ///< the image whose description is being written (plain text only)
+  const Node* footnote_ = nullptr;       ///< the footnote being written in the footnotes section
+  const Node* backlink_para_ = nullptr;  ///< its last block when that is a paragraph
+};
 
 }  // namespace quillbook::markdown

@@ -1,52 +1,15 @@
-// Footnote numbering: a reference gets its footnote's number and its ordinal
-// among that footnote's references; a footnote gets a number at its first
-// reference. Definitions that nobody references keep number 0 (not written).
-#include <string_view>
-#include <unordered_map>
-
-#include "markdown/render_html.hpp"
+// Footnote numbering (see the header). The walks are iterative.
+#include "markdown/render_html_footnotes.hpp"
 
 namespace quillbook::markdown {
-namespace {
 
-/// Walks the subtree of `top` (without `top` itself being a definition that
-/// is skipped) in document order, skipping nested definitions and images,
-/// and numbers the references it meets.
-void NumberIn(Node* top, std::unordered_map<std::string_view, Node*>& defs, std::vector<Node*>& order) {
-  Node* n = top->first_child;
-  while (n != nullptr) {
-    bool descend = n->type != NodeType::FootnoteDefinition && n->type != NodeType::Image;
-    if (n->type == NodeType::FootnoteReference) {
-      auto it = defs.find(n->label);
-      if (it != defs.end()) {
-        Node* def = it->second;
-        if (def->number == 0) {
-          order.push_back(def);
-          def->number = static_cast<int>(order.size());
-        }
-        n->number = def->number;
-        n->ordinal = def->ordinal++;
-      }
-    }
-    if (descend && n->first_child != nullptr) {
-      n = n->first_child;
-      continue;
-    }
-    while (n != top && n->next == nullptr) n = n->parent;
-    if (n == top) break;
-    n = n->next;
-  }
-}
-
-}  // namespace
-
-std::vector<Node*> NumberFootnotes(Document& doc) {
-  std::unordered_map<std::string_view, Node*> defs;
-  // Collect the definitions; the first of equal labels wins.
+FootnoteNumbers::FootnoteNumbers(Document& doc, bool any) {
+  if (!any) return;
+  // Definitions sit in block containers only.
   Node* root = doc.root();
   Node* n = root;
   for (;;) {
-    if (n->type == NodeType::FootnoteDefinition) defs.emplace(n->label, n);
+    if (n->type == NodeType::FootnoteDefinition) definitions_.emplace(n->label, n);
     bool descend = n->type == NodeType::Document || n->type == NodeType::BlockQuote ||
                    n->type == NodeType::List || n->type == NodeType::Item ||
                    n->type == NodeType::FootnoteDefinition || n->type == NodeType::DefinitionList ||
@@ -59,11 +22,35 @@ std::vector<Node*> NumberFootnotes(Document& doc) {
     if (n == root) break;
     n = n->next;
   }
-  std::vector<Node*> order;
-  if (defs.empty()) return order;
-  NumberIn(root, defs, order);
-  for (std::size_t i = 0; i < order.size(); ++i) NumberIn(order[i], defs, order);
-  return order;
+}
+
+bool FootnoteNumbers::Number(Node* ref) {
+  if (ref->number != 0) return true;
+  auto it = definitions_.find(ref->label);
+  if (it == definitions_.end()) return false;
+  Node* def = it->second;
+  if (def->number == 0) {
+    order_.push_back(def);
+    def->number = static_cast<int>(order_.size());
+  }
+  ref->number = def->number;
+  ref->ordinal = def->ordinal++;
+  return true;
+}
+
+void FootnoteNumbers::NumberIn(Node* top) {
+  Node* n = top->first_child;
+  while (n != nullptr) {
+    if (n->type == NodeType::FootnoteReference) Number(n);
+    bool descend = n->type != NodeType::FootnoteDefinition && n->type != NodeType::Image;
+    if (descend && n->first_child != nullptr) {
+      n = n->first_child;
+      continue;
+    }
+    while (n != top && n->next == nullptr) n = n->parent;
+    if (n == top) break;
+    n = n->next;
+  }
 }
 
 }  // namespace quillbook::markdown
