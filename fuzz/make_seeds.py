@@ -11,6 +11,7 @@ usage: make_seeds.py REPO_ROOT CORPUS_DIR
 import hashlib
 import os
 import re
+import subprocess
 import sys
 
 
@@ -97,6 +98,35 @@ def main():
                  "/caf\u00e9/\u00fc.html", "javascript:alert(1)", "0f3a-11ee-b2c1",
                  "\\';alert(1)//", "</script><script>", "\u2028\u2029"]:
         write(corpus, "escape", text)
+
+
+    # Raw repository data: trees and commits of this repository's own history,
+    # and reference files. Byte 0 selects the decoder (0 tree, 1 commit, 2 refs).
+    for kind, prefix in (("tree", 0), ("commit", 1)):
+        for body in git_objects(root, kind, 40):
+            write(corpus, "git_objects", bytes([prefix]) + body)
+    oid = "0123456789abcdef0123456789abcdef01234567"
+    for head, packed in [("ref: refs/heads/main\n", "# pack-refs with: peeled fully-peeled sorted \n%s refs/heads/main\n" % oid),
+                         (oid + "\n", ""), ("ref: refs/heads/a", "%s refs/heads/b\n^%s\n" % (oid, oid)),
+                         ("ref: HEAD\n", ""), ("ref: ../../etc/passwd\n", "")]:
+        write(corpus, "git_objects", b"\x02" + head.encode() + b"\0" + packed.encode())
+
+
+def git_objects(root, kind, limit):
+    """Up to `limit` raw objects of one type from the repository at `root`."""
+    try:
+        listing = subprocess.run(["git", "-C", root, "cat-file", "--batch-all-objects", "--batch-check"],
+                                 capture_output=True, check=True).stdout.decode().split("\n")
+    except (OSError, subprocess.CalledProcessError):
+        return []
+    fields = [line.split() for line in listing]
+    ids = [f[0] for f in fields if len(f) == 3 and f[1] == kind][:limit]
+    bodies = []
+    for oid in ids:
+        out = subprocess.run(["git", "-C", root, "cat-file", kind, oid], capture_output=True)
+        if out.returncode == 0:
+            bodies.append(out.stdout)
+    return bodies
 
 
 if __name__ == "__main__":

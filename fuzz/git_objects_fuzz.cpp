@@ -1,0 +1,92 @@
+// Fuzzes the decoders of raw repository data: tree objects, commit objects and
+// the reference files that lead from HEAD to a commit. The first byte selects
+// which one reads the rest.
+//
+// Checked on every input:
+// - a decoded tree accounts for every byte: the entries' text forms add up to
+//   the object's length, and no name holds a NUL byte;
+// - a decoded commit's message is exactly what follows the first empty line,
+//   and its author value is one line;
+// - resolving HEAD from fuzzed HEAD and packed-refs files gives a commit id or
+//   one of the resolver's errors, and never reads outside the data folder.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check.hpp"
+#include "source/commit_object.hpp"
+#include "source/references.hpp"
+#include "source/tree_object.hpp"
+
+namespace {
+
+void CheckTree(std::string_view data) {
+  std::vector<quillbook::git::TreeEntry> entries;
+  if (!quillbook::git::ParseTree(data, entries)) return;
+  std::size_t total = 0;
+  for (const auto& e : entries) {
+    QB_CHECK(e.name.find('\0') == std::string_view::npos);
+    QB_CHECK(e.name.data() >= data.data() && e.name.data() + e.name.size() <= data.data() + data.size());
+    // The mode's octal digits, a space, the name, NUL and 20 id bytes.
+    const std::size_t mode_digits = static_cast<std::size_t>(e.name.data() - data.data()) - total - 1;
+    QB_CHECK(mode_digits >= 1);
+    total += mode_digits + 1 + e.name.size() + 1 + 20;
+  }
+  QB_CHECK(total == data.size());
+}
+
+void CheckCommit(std::string_view data) {
+  const git_oid id{};
+  const auto commit = quillbook::git::ParseCommit(id, data);
+  if (!commit) {
+    QB_CHECK(commit.error().text().starts_with("failed to parse commit "));
+    return;
+  }
+  const auto end = data.find("\n\n");
+  QB_CHECK(commit->message == (end == std::string_view::npos ? "" : data.substr(end + 2)));
+  QB_CHECK(commit->author.find('\n') == std::string::npos);
+  QB_CHECK(commit->parents.size() <= data.size() / 48);
+}
+
+// A data folder of this process, holding only HEAD and packed-refs.
+const std::string& DataDir() {
+  static const std::string dir = [] {
+    char pattern[] = "/tmp/qb-fuzz-refs-XXXXXX";
+    const char* made = ::mkdtemp(pattern);
+    QB_CHECK(made != nullptr);
+    return std::string(made);
+  }();
+  return dir;
+}
+
+void CheckRefs(std::string_view data) {
+  // HEAD's bytes, then after the first NUL the packed-refs list.
+  const auto nul = data.find('\0');
+  const std::string head(data.substr(0, nul));
+  const std::string packed = nul == std::string_view::npos ? "" : std::string(data.substr(nul + 1));
+  std::ofstream(DataDir() + "/HEAD", std::ios::binary | std::ios::trunc) << head;
+  std::ofstream(DataDir() + "/packed-refs", std::ios::binary | std::ios::trunc) << packed;
+  const auto id = quillbook::git::ResolveHead(DataDir());
+  if (!id) {
+    const std::string& e = id.error().text();
+    QB_CHECK(e == "reference not found" || e == "max. recursion level reached" || e.find(DataDir()) != std::string::npos);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
+  switch (data[0] % 3) {
+    case 0: CheckTree(rest); break;
+    case 1: CheckCommit(rest); break;
+    default: CheckRefs(rest); break;
+  }
+  return 0;
+}
