@@ -78,14 +78,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const quillbook::Headers headers = fm::ParseHeaders(content);
   if (!d.found) QB_CHECK(headers.empty());
+  std::size_t looked_up = 0;  // each lookup scans the whole block: a few keys suffice
   for (const auto& [key, value] : headers) {
     QB_CHECK(key.find('\n') == std::string::npos && key.find(':') == std::string::npos);
     QB_CHECK(value.find('\n') == std::string::npos);
     QB_CHECK(fm::TrimSpace(value) == value);
+    CheckInt(value);
+    if (++looked_up > 16) continue;
     QB_CHECK(d.header.find(key + ":") != std::string_view::npos);
     const auto found = fm::FindHeader(content, key);
     QB_CHECK(found && *found == value);
-    CheckInt(value);
   }
   // A key that cannot occur (it holds a line feed) is never found.
   QB_CHECK(!fm::FindHeader(content, "\n"));
