@@ -39,7 +39,7 @@ void Render(std::string_view input, const Options& options, std::string& out) {
   // Inlines are parsed and written one top-level block at a time; the
   // block's inline nodes are then given back, so the working set stays small.
   // Footnote definitions wait for the footnotes section.
-  out.reserve(out.size() + input.size() + input.size() / 4);
+  out.reserve(out.size() + 2 * input.size());  // pages stay untouched until written
   FootnoteNumbers notes(doc, !ctx.footnotes.empty());
   HtmlWriter writer(options, out, notes);
   const Document::Mark mark = doc.GetMark();

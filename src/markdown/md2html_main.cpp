@@ -1,4 +1,7 @@
 // md2html: converts Markdown on standard input to an HTML fragment on standard output.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,12 +22,38 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  // Read all of standard input; a regular file is read in one piece of its size.
   std::string input;
+  struct stat st;
+  if (fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    input.reserve(static_cast<std::size_t>(st.st_size) + 1);
+  }
   char buf[65536];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, stdin)) > 0) input.append(buf, n);
+  for (;;) {
+    std::size_t room = input.capacity() - input.size();
+    if (room >= sizeof buf) {
+      // Read straight into the reserved space.
+      std::size_t old = input.size();
+      input.resize(input.capacity());
+      ssize_t n = read(STDIN_FILENO, input.data() + old, room);
+      input.resize(old + static_cast<std::size_t>(n > 0 ? n : 0));
+      if (n <= 0) break;
+    } else {
+      ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+      if (n <= 0) break;
+      input.append(buf, static_cast<std::size_t>(n));
+    }
+  }
   std::string out;
   quillbook::markdown::Render(input, options, out);
-  std::fwrite(out.data(), 1, out.size(), stdout);
+  std::size_t done = 0;
+  while (done < out.size()) {
+    ssize_t n = write(STDOUT_FILENO, out.data() + done, out.size() - done);
+    if (n <= 0) {
+      std::perror("md2html: write");
+      return 1;
+    }
+    done += static_cast<std::size_t>(n);
+  }
   return 0;
 }
