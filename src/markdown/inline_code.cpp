@@ -1,6 +1,4 @@
 // Code spans: a backtick run, the text up to the next run of the same length, that run.
-#include <string>
-
 #include "markdown/inline_parser.hpp"
 
 namespace quillbook::markdown::detail {
@@ -45,11 +43,13 @@ bool InlineParser::HandleBackticks() {
   std::string_view content = text_.substr(open_end, close - open_end);
   std::string_view literal = content;
   if (content.find('\n') != std::string_view::npos) {
-    std::string joined(content);
-    for (char& c : joined) {
-      if (c == '\n') c = ' ';
+    // Line ends become spaces, in a copy owned by the document.
+    std::string_view copy = doc_.Copy(content);
+    char* bytes = const_cast<char*>(copy.data());
+    for (std::size_t i = 0; i < copy.size(); ++i) {
+      if (bytes[i] == '\n') bytes[i] = ' ';
     }
-    literal = doc_.Intern(std::move(joined));
+    literal = copy;
   }
   // One space is stripped from each side when both are spaces and the span is not all spaces.
   if (literal.size() >= 2 && literal.front() == ' ' && literal.back() == ' ' &&

@@ -108,8 +108,8 @@ bool InlineParser::HandleCloseBracket() {
       end = full ? label_end : after;
     }
     if (ref != nullptr) {
-      url = doc_.Intern(ref->url);
-      title = ref->title.empty() ? std::string_view{} : doc_.Intern(ref->title);
+      url = doc_.Copy(ref->url);
+      title = ref->title.empty() ? std::string_view{} : doc_.Copy(ref->title);
       matched = true;
     }
   }

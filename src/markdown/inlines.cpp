@@ -131,7 +131,7 @@ bool InlineParser::HandleEntity() {
   if (len == 0) return false;
   FlushText(pos_);
   // Named references point into the static table; numeric ones need storage of their own.
-  AppendText(value.text.data() == value.buf ? doc_.Intern(std::string(value.text)) : value.text);
+  AppendText(value.text.data() == value.buf ? doc_.Copy(value.text) : value.text);
   pos_ += len;
   text_start_ = pos_;
   return true;
