@@ -43,12 +43,17 @@ InlineParser::InlineParser(Node* parent, std::string_view text, InlineContext& c
 void InlineParser::Run() {
   const std::array<bool, 256>& special = extensions_ ? kSpecialExt : kSpecial;
   const std::size_t n = text_.size();
-  while (pos_ < n) {
-    auto c = static_cast<unsigned char>(text_[pos_]);
-    if (!special[c]) {
-      ++pos_;
-      continue;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text_.data());
+  while (true) {
+    // Skip plain text, four bytes per round while possible.
+    std::size_t p = pos_;
+    while (p + 4 <= n && !(special[bytes[p]] | special[bytes[p + 1]] | special[bytes[p + 2]] | special[bytes[p + 3]])) {
+      p += 4;
     }
+    while (p < n && !special[bytes[p]]) ++p;
+    pos_ = p;
+    if (p >= n) break;
+    unsigned char c = bytes[p];
     bool handled = false;
     switch (c) {
       case '\n': handled = HandleNewline(); break;
