@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "markdown/markdown.hpp"
+#include "model/front_matter.hpp"
 #include "site/escape.hpp"
 #include "site/layout.hpp"
 #include "site/layout_functions.hpp"
@@ -311,9 +312,14 @@ Result<std::string> Assemble(const State& s, const File& file, std::size_t versi
                              const std::string& history) {
   if (versionIndex >= file.Versions.size()) return Fail("page: " + file.Name + " has no version " + std::to_string(versionIndex));
   const Version& version = file.Versions[versionIndex];
+  // Content that cannot be loaded ends the page with the loader's error; it is
+  // never published as an empty page.
+  const auto bytes = version.Load();
+  if (!bytes) return Fail(bytes.error());
+  const auto titleHeader = front_matter::FindHeader(**bytes, "title");
+  const std::string title(titleHeader ? *titleHeader : file.GetName());
   auto content = GetHTMLContent(version);
   if (!content) return Fail(content.error());
-  const std::string title = version.GetHeader("title", file.GetName());
   const std::string date = version.Date.Text();
   std::string out;
   out.reserve(s.pageStatic + menu.size() + history.size() + content->size() + title.size() + date.size() +

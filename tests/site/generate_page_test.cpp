@@ -133,18 +133,15 @@ TEST_F(GeneratePage, AnOpenFailureIsReturnedAsTheSystemSaysIt) {
   EXPECT_EQ(st.error().text(), "open ./public//a_H.html: not a directory");
 }
 
-TEST_F(GeneratePage, AConversionFailureEndsTheFileWithoutAPage) {
+TEST_F(GeneratePage, UnreadableContentEndsTheFileWithoutAPage) {
   Version broken;
   broken.Hash = "B";
   broken.blob = std::make_shared<site_test::BrokenBlob>();
-  const auto conversion = GetHTMLContent(broken);
-  if (conversion.has_value()) GTEST_SKIP() << "the converter reports no failure for an unreadable blob";
   const std::vector<File> files = {F("doc.md", {V("ok", "A"), broken, V("ok", "C")})};
   Status st;
   EXPECT_EQ(Generate(files[0], files, st), "./public//doc_A.html\n./public//doc_B.html\n");
   ASSERT_FALSE(st.has_value());
-  EXPECT_EQ(st.error().text(), conversion.error().text());
-  EXPECT_TRUE(st.error().Is(ErrCantParseMarkdownToHTML));
+  EXPECT_EQ(st.error().text(), "read blob: object not found");  // the loader's error, unchanged
   EXPECT_TRUE(fs::is_regular_file("public/doc_A.html"));
   EXPECT_FALSE(fs::exists("public/doc_B.html"));
   EXPECT_FALSE(fs::exists("public/doc_C.html"));
