@@ -3,7 +3,7 @@
 // extensions and footnotes, and md4c-html with its GitHub dialect. Prints the
 // best and median time of each, the throughput and the time ratios.
 //
-//   markdown_bench FILE [RUNS]
+//   markdown_bench FILE [RUNS [NAME]]   (NAME: run only that converter)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -64,7 +64,7 @@ Timing Measure(const Converter& c, const std::string& input, int runs) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: markdown_bench FILE [RUNS]\n");
+    std::fprintf(stderr, "usage: markdown_bench FILE [RUNS [NAME]]\n");
     return 2;
   }
   std::ifstream f(argv[1], std::ios::binary);
@@ -115,6 +115,9 @@ int main(int argc, char** argv) {
   std::printf("input %s: %zu bytes, %d runs each (best and median, in-process)\n\n", argv[1], input.size(), runs);
   std::printf("| converter | best ms | median ms | MB/s (best) | output MB | time ratio ours/peer (median) |\n");
   std::printf("|---|---|---|---|---|---|\n");
+  if (argc > 3) {
+    std::erase_if(converters, [&](const Converter& c) { return c.name != argv[3]; });
+  }
   std::vector<Timing> timings;
   for (const Converter& c : converters) timings.push_back(Measure(c, input, runs));
   for (std::size_t i = 0; i < converters.size(); ++i) {

@@ -3,6 +3,10 @@
 
 #include <array>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace quillbook::markdown {
 namespace {
 
@@ -35,7 +39,27 @@ void EscapeHtml(std::string_view text, std::string& out) {
   const char* p = text.data();
   const char* end = p + text.size();
   const char* run = p;
+#ifdef __SSE2__
+  // Skip 16 plain bytes at a time: most text holds none of the four.
+  const __m128i amp = _mm_set1_epi8('&');
+  const __m128i lt = _mm_set1_epi8('<');
+  const __m128i gt = _mm_set1_epi8('>');
+  const __m128i quot = _mm_set1_epi8('"');
+#endif
   while (p < end) {
+#ifdef __SSE2__
+    if (end - p >= 16) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt)),
+                                 _mm_or_si128(_mm_cmpeq_epi8(v, gt), _mm_cmpeq_epi8(v, quot)));
+      int mask = _mm_movemask_epi8(hit);
+      if (mask == 0) {
+        p += 16;
+        continue;
+      }
+      p += __builtin_ctz(static_cast<unsigned>(mask));
+    }
+#endif
     unsigned char k = kHtml[static_cast<unsigned char>(*p)];
     if (k != 0) {
       out.append(run, static_cast<std::size_t>(p - run));
