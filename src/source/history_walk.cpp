@@ -1,6 +1,7 @@
 #include "source/history_walk.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -88,13 +89,23 @@ class PreviousEntries {
   std::size_t cursor_ = 0;   ///< entries before it can no longer match
 };
 
+/// A 64-bit FNV-1a hash of a folder's path, extended name by name.
+using PathKey = std::uint64_t;
+constexpr PathKey kRootKey = 14695981039346656037ull;
+
+PathKey ExtendKey(PathKey key, std::string_view name) {
+  for (const char c : name) key = (key ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return (key ^ '/') * 1099511628211ull;
+}
+
 /// One folder being walked.
 struct Frame {
   TreePtr tree;
-  PreviousEntries previous;  ///< empty when nothing can be skipped below
-  std::string prefix;        ///< path of the folder followed by "/"; empty for the root
-  std::size_t next = 0;      ///< index of the next entry
-  int depth = 0;             ///< 0 for the root tree
+  PreviousEntries previous;    ///< empty when nothing can be skipped below
+  std::size_t prefixSize = 0;  ///< length of the folder's path and "/" (0 for the root) in the walk's path
+  PathKey key = kRootKey;      ///< hash of that path
+  std::size_t next = 0;        ///< index of the next entry
+  int depth = 0;               ///< 0 for the root tree
 };
 
 class Collector {
@@ -142,9 +153,11 @@ class Collector {
     return tree;
   }
 
-  // The tree `id` at folder `prefix`, reusing the one last loaded there.
-  Result<TreePtr> LoadAt(const std::string& prefix, const git_oid& id) {
-    TreePtr& slot = latest_[prefix];
+  // The tree `id` at the folder with path hash `key`, reusing the one last
+  // loaded there. A tree is found by its id, so sharing a slot with another
+  // path (a hash collision) only costs a read.
+  Result<TreePtr> LoadAt(PathKey key, const git_oid& id) {
+    TreePtr& slot = latest_[key];
     if (slot && SameOid(slot->id, id)) return slot;
     auto tree = Load(id);
     if (!tree) return tree;
@@ -152,11 +165,12 @@ class Collector {
     return slot;
   }
 
-  // The entries of tree `id` (null: none) that stood at `prefix` in the
+  // The entries of tree `id` (null: none) that stood at the folder with path
+  // hash `key` in the previously visited commit.
   // previously visited commit.
-  PreviousEntries PreviousAt(const std::string& prefix, const git_oid* id) {
+  PreviousEntries PreviousAt(PathKey key, const git_oid* id) {
     if (!id) return {};
-    if (const auto it = latest_.find(prefix); it != latest_.end() && SameOid(it->second->id, *id)) {
+    if (const auto it = latest_.find(key); it != latest_.end() && SameOid(it->second->id, *id)) {
       return PreviousEntries(it->second);
     }
     auto tree = Load(*id);
@@ -169,12 +183,13 @@ class Collector {
   // at the same paths below it.
   template <class OnFile>
   Status Walk(const git_oid& root, const git_oid* previousRoot, OnFile&& onFile) {
-    const std::string rootPrefix;
-    PreviousEntries previous = PreviousAt(rootPrefix, previousRoot);
-    auto tree = LoadAt(rootPrefix, root);
+    PreviousEntries previous = PreviousAt(kRootKey, previousRoot);
+    auto tree = LoadAt(kRootKey, root);
     if (!tree) return std::unexpected(tree.error());
     std::vector<Frame> stack;
-    stack.push_back(Frame{std::move(*tree), std::move(previous), rootPrefix, 0, 0});
+    stack.push_back(Frame{std::move(*tree), std::move(previous), 0, kRootKey, 0, 0});
+    // The path of the entry at hand; each frame's folder path is its first
+    // prefixSize bytes, so that deep trees cost no copies of their paths.
     std::string path;
     while (!stack.empty()) {
       Frame& frame = stack.back();
@@ -186,22 +201,23 @@ class Collector {
       if (!UsableName(entry.name)) continue;
       const TreeEntry* before = frame.previous.Find(entry);
       if (before && SameOid(before->id, entry.id)) continue;  // nothing below it changed
+      path.resize(frame.prefixSize);
+      path.append(entry.name);
       switch (entry.kind()) {
         case EntryKind::Submodule:
           break;
         case EntryKind::Folder: {
           if (frame.depth + 1 > kMaxTreeDepth) return Fail("maximum tree depth exceeded");
-          std::string prefix = frame.prefix;
-          prefix.append(entry.name).push_back('/');
-          PreviousEntries below = PreviousAt(prefix, before ? &before->id : nullptr);
-          auto sub = LoadAt(prefix, entry.id);
+          path.push_back('/');
+          const PathKey key = ExtendKey(frame.key, entry.name);
+          PreviousEntries below = PreviousAt(key, before ? &before->id : nullptr);
+          auto sub = LoadAt(key, entry.id);
           if (!sub) return std::unexpected(sub.error());
           const int depth = frame.depth + 1;
-          stack.push_back(Frame{std::move(*sub), std::move(below), std::move(prefix), 0, depth});
+          stack.push_back(Frame{std::move(*sub), std::move(below), path.size(), key, 0, depth});
           break;  // `frame` and `entry` are invalid from here
         }
         case EntryKind::File:
-          path.assign(frame.prefix).append(entry.name);
           if (auto s = onFile(path, entry.id); !s) return s;
           break;
       }
@@ -263,7 +279,7 @@ class Collector {
   std::optional<bool> emptyBlobPresent_;                ///< unset until an empty file is met
   const Commit* commit_ = nullptr;                      ///< the commit being visited
   std::optional<Version> proto_;                        ///< its shared fields, once needed
-  std::unordered_map<std::string, TreePtr> latest_;     ///< folder path -> the tree last loaded there
+  std::unordered_map<PathKey, TreePtr> latest_;         ///< folder path hash -> the tree last loaded there
 };
 
 }  // namespace
