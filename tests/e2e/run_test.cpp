@@ -173,5 +173,27 @@ TEST(RunTest, MergedHistoryAndPathsWithSpaces) {
   EXPECT_NE(std::find(log.begin(), log.end(), "DBG Generate Page file=\"my notes/x y.md\""), log.end()) << o.err;
 }
 
+TEST(RunTest, FolderModeGivesOneVersionPerFile) {
+  TempDir dir;
+  WriteAll(dir / "wiki/a.md", "title: A\n---\nbody\n");
+  WriteAll(dir / "wiki/img/x.png", "png");
+  WriteAll(dir / "wiki/LICENSE", "MIT");
+  const Outcome o = Quillbook(dir.path(), {"--path", "wiki/", "--no-git"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  const std::map<std::string, std::string> expected{
+      {"LICENSE_abc", "file"}, {"LICENSE", "-> ./LICENSE_abc"}, {"a_abc.html", "file"},
+      {"a.html", "-> ./a_abc.html"}, {"img", "dir"}, {"img/x_abc.png", "file"},
+      {"img/x.png", "-> ./x_abc.png"}, {"output.css", "file"},
+  };
+  EXPECT_EQ(Listing(dir / "public"), expected);
+  EXPECT_EQ(Lines(o.out), std::vector<std::string>{"./public//a_abc.html"});
+  // The folder reader's date carries the clock reading of the run.
+  const std::string html = ReadAll(dir / "public/a_abc.html");
+  const auto from = html.find("<h5 class=\"float-right\">from HDD at ");
+  ASSERT_NE(from, std::string::npos);
+  EXPECT_NE(html.find(" m=&#43;0.", from), std::string::npos);
+  EXPECT_NE(html.find("<b>test</b> from HDD at "), std::string::npos);
+}
+
 }  // namespace
 }  // namespace quillbook::testing
