@@ -42,6 +42,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, EmphasisTest, ::testing::Values(
     InlineCase{"symbol_counts_as_punctuation", "\xe2\x82\xac*a*\xe2\x82\xac", "\xe2\x82\xac<em>a</em>\xe2\x82\xac"},
     InlineCase{"nbsp_is_whitespace", "*\xc2\xa0" "a*", "*\xc2\xa0" "a*"},
     InlineCase{"mismatched_chars", "*a_", "*a_"},
+    // A closer that failed because it could also open must not hide the opener from later
+    // closers that cannot open (the search bound depends on that too).
+    InlineCase{"search_bound_by_can_open", "*a**b *y*** c**", "<em>a<strong>b <em>y</em></strong> c</em>*"},
     InlineCase{"unclosed_inside_link", "[*a](u)*", "<a href=\"u\">*a</a>*"},
     InlineCase{"tildes_plain_without_extensions", "~~a~~", "~~a~~"}));
 
@@ -60,6 +63,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, InlineConstructTest, ::testing::Values(
     InlineCase{"code_span_strips_one_space", "`` `x` ``", "<code>`x`</code>"},
     InlineCase{"code_span_newline_is_space", "`a\nb`", "<code>a b</code>"},
     InlineCase{"code_span_unmatched_run", "```a``", "```a``"},
+    // After a search to the end, a later span of an already seen length must still be found.
+    InlineCase{"code_span_after_full_scan", "``x `a` `b`", "``x <code>a</code> <code>b</code>"},
     InlineCase{"escapes", "\\*a\\* \\q", "*a* \\q"},
     InlineCase{"escaped_backtick", "\\`a`", "`a`"},
     InlineCase{"entities", "&amp; &copy; &#35; &#x22; &nope; &#0;", "&amp; \xc2\xa9 # &quot; &amp;nope; \xef\xbf\xbd"},
