@@ -182,9 +182,15 @@ void ParseInlines(Node* parent, std::string_view text, InlineContext& ctx) {
   std::size_t end = text.size();
   while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\n')) --end;
   if (begin == end) return;
+  // Scratch stacks are reused across calls on this thread (the converter may run on several
+  // threads at once); an unusually large one is given back rather than kept.
   static thread_local detail::InlineScratch scratch;
   detail::InlineParser parser(parent, text.substr(begin, end - begin), ctx, scratch);
   parser.Run();
+  constexpr std::size_t kKeepEntries = 1 << 16;
+  if (scratch.delims.capacity() > kKeepEntries) std::vector<detail::Delimiter>().swap(scratch.delims);
+  if (scratch.brackets.capacity() > kKeepEntries) std::vector<detail::Bracket>().swap(scratch.brackets);
+  if (scratch.backtick_last.capacity() > kKeepEntries) std::vector<std::size_t>().swap(scratch.backtick_last);
 }
 
 }  // namespace quillbook::markdown
