@@ -4,6 +4,7 @@
 #include <string>
 
 #include "site/layout.hpp"
+#include "site/layout_pieces.hpp"
 #include "site/menu.hpp"
 #include "site/template_data.hpp"
 #include "site_fixture.hpp"
@@ -134,6 +135,41 @@ TEST(Layout, RefusesMenusTooDeepForTheEngine) {
   d.Menu = &menu;
   d.Version = &files[0].Versions[0];
   EXPECT_FALSE(RenderTemplate(*t, d).has_value());
+}
+
+TEST(CutLayout, FindsEverySlotOfTheEmbeddedLayout) {
+  const auto t = Split(DefaultLayout());
+  ASSERT_TRUE(t.has_value());
+  const auto cut = CutLayout(*t);
+  ASSERT_TRUE(cut.has_value()) << cut.error().text();
+  struct Row {
+    const std::vector<pieces::Piece>* pieces;
+    char slot;
+    std::size_t count;
+  };
+  const Row rows[] = {
+      {&cut->page, 'T', 1},       {&cut->page, 'A', 1},       {&cut->page, 'D', 1},       {&cut->page, 'C', 1},
+      {&cut->page, 'N', 1},       {&cut->page, 'H', 1},       {&cut->entry, 'm', 1},      {&cut->entry, 'a', 1},
+      {&cut->entry, 'd', 1},      {&cut->nodeAround, 'L', 1}, {&cut->nodePage, 'n', 1},   {&cut->nodePage, 'h', 1},
+      {&cut->nodeFolder, 'i', 2}, {&cut->nodeFolder, 's', 1}, {&cut->nodeFolder, 't', 1}, {&cut->nodeFolder, 'k', 1},
+      {&cut->nodeFolder, 'x', 1}, {&cut->nodeFolder, 'N', 1},
+  };
+  for (const auto& row : rows) EXPECT_EQ(pieces::Count(*row.pieces, row.slot), row.count) << row.slot;
+}
+
+TEST(CutLayout, RefusesLayoutsConcatenationCannotReproduce) {
+  const std::string node = "{{#Menu.Children}}<li>{{Name}}</li>{{/Menu.Children}}";
+  const struct {
+    const char* what;
+    std::string page;
+    std::string node;
+  } rows[] = {
+      {"versions listed twice", "{{#File.Versions}}a{{/File.Versions}}{{#File.Versions}}b{{/File.Versions}}", node},
+      {"a control byte of the markers", "x\x01y", node},
+      {"children listed twice", "p", node + node},
+      {"an unclosed section", "{{#Title}}", node},
+  };
+  for (const auto& row : rows) EXPECT_FALSE(CutLayout({row.page, row.node}).has_value()) << row.what;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "markdown/markdown.hpp"
 #include "site/layout.hpp"
 #include "site/menu.hpp"
+#include "site/menu_html.hpp"
 #include "site/page_renderer.hpp"
 #include "site/template_data.hpp"
 #include "site_fixture.hpp"
@@ -249,6 +250,13 @@ TEST(PageRenderer, RendersTheSameFromManyThreads) {
     for (std::size_t k = 0; k < got[t].size(); ++k) {
       EXPECT_EQ(got[t][k], expected[((k % jobs.size()) + t) % jobs.size()]);
     }
+  }
+}
+
+TEST(FolderElements, CutsLikeGetFolders) {
+  for (const char* name : {"a.md", "a/b.md", "a/b/c.md", "a//b.md", "/x.md", "a/b/"}) {
+    const File f = F(name, {V("")});
+    EXPECT_EQ(FolderElements(f.GetFolder()), f.GetFolders()) << name;
   }
 }
 

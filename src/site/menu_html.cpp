@@ -1,0 +1,107 @@
+#include "site/menu_html.hpp"
+
+#include "site/escape.hpp"
+#include "site/template_data.hpp"
+
+namespace quillbook {
+
+void MenuProgram::EmitText(std::string_view text) {
+  if (text.empty()) return;
+  if (!ops_.empty() && ops_.back().kind == Op::kText && ops_.back().begin + ops_.back().size == text_.size()) {
+    ops_.back().size += text.size();
+  } else {
+    ops_.push_back({Op::kText, text_.size(), text.size(), nullptr});
+  }
+  text_ += text;
+}
+
+// Emits the folder pieces from `from` on, stopping after the text before the
+// nested list; returns the index after that slot, or ps.size() when done.
+std::size_t MenuProgram::EmitFolder(const std::vector<pieces::Piece>& ps, std::size_t from, const MenuItem& folder) {
+  for (std::size_t i = from; i < ps.size(); ++i) {
+    EmitText(ps[i].text);
+    switch (ps[i].slot) {
+      case 'i': EmitText(EscapeText(folder.ID)); break;
+      case 's': EmitText(EscapeScriptString(folder.ID)); break;
+      case 't': EmitText(EscapeText(folder.Text)); break;
+      case 'k': ops_.push_back({Op::kMarker, 0, 0, &folder}); break;
+      case 'x': ops_.push_back({Op::kHidden, 0, 0, &folder}); break;
+      case 'N': return i + 1;
+      default: break;
+    }
+  }
+  return ps.size();
+}
+
+MenuProgram MenuProgram::Compile(const MenuItem& root, const layout::LayoutPieces& pieces) {
+  MenuProgram p;
+  // nodeAround is [prefix, L] [suffix]: the texts before and after the children.
+  const std::string& before = pieces.nodeAround.front().text;
+  std::string after;
+  for (std::size_t i = 1; i < pieces.nodeAround.size(); ++i) after += pieces.nodeAround[i].text;
+
+  struct Frame {
+    const MenuItem* menu;  ///< the item whose children are being listed
+    std::size_t next;      ///< the next child to list
+    std::size_t resume;    ///< the folder piece to go on with after the nested list of child next-1
+  };
+  p.EmitText(before);
+  std::vector<Frame> stack{{&root, 0, 0}};
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    if (f.next == f.menu->Children.size()) {
+      p.EmitText(after);
+      stack.pop_back();
+      if (!stack.empty()) {
+        const Frame& parent = stack.back();
+        p.EmitFolder(pieces.nodeFolder, parent.resume, *parent.menu->Children[parent.next - 1]);
+      }
+      continue;
+    }
+    const MenuItem& child = *f.menu->Children[f.next++];
+    if (child.Page) {
+      for (const auto& piece : pieces.nodePage) {
+        p.EmitText(piece.text);
+        if (piece.slot == 'n') p.EmitText(EscapeText(child.Name));
+        if (piece.slot == 'h') p.EmitText(EscapeURL(child.Link));
+      }
+      continue;
+    }
+    const std::size_t resume = p.EmitFolder(pieces.nodeFolder, 0, child);
+    if (resume == pieces.nodeFolder.size()) continue;  // a layout without nested lists
+    f.resume = resume;
+    p.EmitText(before);
+    stack.push_back({&child, 0, 0});
+  }
+  for (const bool open : {false, true}) {
+    p.marker_[open] = EscapeText(layout::FolderMarker(open));
+    p.hidden_[open] = EscapeText(layout::HiddenClass(open));
+  }
+  return p;
+}
+
+std::string MenuProgram::Render(const std::vector<std::string_view>& folders) const {
+  std::string out;
+  out.reserve(text_.size() + 8 * ops_.size());
+  for (const auto& op : ops_) {
+    switch (op.kind) {
+      case Op::kText: out.append(text_, op.begin, op.size); break;
+      case Op::kMarker: out += marker_[layout::IsOpen(*op.folder, folders)]; break;
+      case Op::kHidden: out += hidden_[layout::IsOpen(*op.folder, folders)]; break;
+    }
+  }
+  return out;
+}
+
+std::vector<std::string_view> FolderElements(std::string_view folder) {
+  std::vector<std::string_view> parts;
+  for (;;) {
+    const auto slash = folder.find('/');
+    parts.push_back(folder.substr(0, slash));
+    if (slash == std::string_view::npos) break;
+    folder.remove_prefix(slash + 1);
+  }
+  return parts;
+}
+
+}  // namespace quillbook
