@@ -43,8 +43,8 @@ class Library {
   }
 
  private:
-  static constexpr std::size_t kWindowBytes = 32u << 20;
-  static constexpr std::size_t kMappedBytes = 96u << 20;
+  static constexpr std::size_t kWindowBytes = 64u << 20;
+  static constexpr std::size_t kMappedBytes = 128u << 20;
   bool threadSafe_ = false;  ///< libgit2 was built with thread support
 };
 
