@@ -103,7 +103,7 @@ TEST(CorruptRepoTest, DamagedObjectsEndTheRunWithTheirError) {
          const std::string id = r.RawCommit("author A <a@b> 1 +0000\ncommitter A <a@b> 1 +0000\n\nno tree\n");
          r.SetMain(id);
        },
-       ""},  // the decoder's own text, checked below
+       "Cant read git repro: failed to parse commit <main>: missing tree"},
       {"HEAD names a branch that does not exist",
        [](const Repo& r) { WriteFile(r.git_dir() + "/HEAD", "ref: refs/heads/nowhere\n"); },
        "Cant read git repro: reference not found"},
@@ -118,13 +118,11 @@ TEST(CorruptRepoTest, DamagedObjectsEndTheRunWithTheirError) {
     SmallHistory(repo);
     c.damage(repo);
     const RunResult r = Generate(dir, repo.dir());
-    if (c.error.empty()) {
-      ExpectCleanEnd(r.outcome);
-      EXPECT_EQ(r.outcome.status, 1);
-      ExpectFatalPrefix(r.outcome, "Cant read git repro: ");
-    } else {
-      ExpectFailure(r.outcome, c.error);
+    std::string error = c.error;  // "<main>" stands for the commit the branch names
+    if (const auto at = error.find("<main>"); at != std::string::npos) {
+      error.replace(at, 6, ReadFile(repo.git_dir() + "/refs/heads/main").substr(0, 40));
     }
+    ExpectFailure(r.outcome, error);
     EXPECT_FALSE(fs::exists(r.out + "/output.css")) << "a failed run writes no stylesheet";
   }
 }
