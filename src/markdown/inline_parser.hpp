@@ -24,8 +24,8 @@ struct Delimiter {
   std::uint32_t length = 0;      ///< characters not yet used by emphasis
   std::uint32_t orig_length = 0; ///< length of the whole run
   char ch = 0;                   ///< '*', '_' or '~'
-  bool can_open = false;
-  bool can_close = false;
+  bool can_open = false;         ///< may start emphasis (left-flanking, plus the "_" rules)
+  bool can_close = false;        ///< may end emphasis (right-flanking, plus the "_" rules)
 };
 
 /// One "[" or "![" waiting for its "]".
@@ -40,8 +40,8 @@ struct Bracket {
 
 /// Scratch storage reused by every parse on this thread (no allocation per paragraph).
 struct InlineScratch {
-  std::vector<Delimiter> delims;
-  std::vector<Bracket> brackets;
+  std::vector<Delimiter> delims;           ///< the delimiter stack (a list threaded through prev/next)
+  std::vector<Bracket> brackets;           ///< the bracket stack, innermost last
   std::vector<std::size_t> backtick_last;  ///< by run length: start of the last run seen, +1 (0: none)
 };
 
@@ -91,18 +91,18 @@ class InlineParser {
 
   Node* parent_;          ///< receives the inline nodes
   std::string_view text_; ///< the text being parsed (trailing blanks removed)
-  InlineContext& ctx_;
-  Document& doc_;
+  InlineContext& ctx_;    ///< references, footnote labels, settings
+  Document& doc_;         ///< owns the nodes and copied texts
   bool extensions_;       ///< the dialect's inline extensions are on
   std::size_t pos_ = 0;   ///< scan position
   std::size_t text_start_ = 0;  ///< start of the pending plain text (ends at pos_)
-  std::vector<Delimiter>& delims_;
+  std::vector<Delimiter>& delims_;  ///< scratch: the delimiter stack
   int last_delim_ = -1;   ///< top of the delimiter stack, -1: empty
-  std::vector<Bracket>& brackets_;
-  std::vector<std::size_t>& backtick_last_;
+  std::vector<Bracket>& brackets_;  ///< scratch: the bracket stack
+  std::vector<std::size_t>& backtick_last_;  ///< scratch: see InlineScratch
   bool backticks_scanned_ = false;  ///< every backtick run up to the end has been recorded
-  HtmlMemo html_memo_;
-  TitleMemo title_memo_;
+  HtmlMemo html_memo_;    ///< closers of raw HTML known to be absent
+  TitleMemo title_memo_;  ///< closers of link titles known to be absent
 };
 
 }  // namespace quillbook::markdown::detail
