@@ -203,6 +203,44 @@ TEST(Equivalence, GeneratedHistoriesGiveIdenticalRecords) {
   EXPECT_GT(merges, 40u);
 }
 
+TEST(Equivalence, MalformedTreesAgree) {
+  // Trees Git would never write: repeated names, names out of order, a file
+  // and a folder of one name. The readers must still agree commit by commit.
+  TempDir tmp;
+  testing::GitRepo repo(tmp.path() + "/repo");
+  auto blob = [&](const std::string& text) { return repo.HashObject("blob", text); };
+  auto tree = [&](const std::vector<testing::RawEntry>& entries) {
+    return repo.HashObject("tree", testing::TreeBytes(entries));
+  };
+  const std::string x = tree({{"100644", "f.md", blob("1")}});
+  const std::string y = tree({{"100644", "f.md", blob("2")}});
+  const std::string z = tree({{"100644", "f.md", blob("3")}, {"40000", "in", x}});
+  const std::vector<std::string> roots = {
+      tree({{"40000", "d", x}, {"40000", "d", y}}),
+      tree({{"40000", "d", x}, {"40000", "d", y}, {"100644", "e.md", blob("e")}}),
+      tree({{"40000", "d", y}, {"40000", "d", x}}),
+      tree({{"40000", "d", x}}),
+      tree({{"40000", "d", z}, {"40000", "c", x}, {"100644", "b.md", blob("b")}}),
+      tree({{"100644", "d", blob("file d")}, {"40000", "d", y}, {"40000", "c", z}}),
+      tree({{"40000", "c", z}, {"100644", "d", blob("file d")}, {"40000", "d", x}, {"40000", "d", x}}),
+      tree({{"40000", "c", z}, {"40000", "d", x}}),
+  };
+  std::string parent;
+  for (std::size_t i = 0; i < roots.size(); ++i) {
+    const std::string p = parent.empty() ? "" : " -p " + parent;
+    parent = repo.Git("commit-tree " + roots[i] + p + " -m c" + std::to_string(i));
+  }
+  repo.Git("update-ref refs/heads/main " + parent);
+  auto fast = ListFilesFromGitRepro(repo.dir());
+  auto literal = testing::ListFilesLiterally(repo.dir());
+  ASSERT_TRUE(fast.has_value()) << fast.error().text();
+  ASSERT_TRUE(literal.has_value()) << literal.error().text();
+  ExpectSameRecords(*fast, *literal);
+  std::size_t versions = 0;
+  for (const File& f : *fast) versions += f.Versions.size();
+  EXPECT_GT(versions, 10u);
+}
+
 TEST(Equivalence, FailuresAgree) {
   // A missing blob in a sub-folder: both readers stop with the same text.
   TempDir tmp;
