@@ -111,6 +111,15 @@ def main():
                          ("ref: HEAD\n", ""), ("ref: ../../etc/passwd\n", "")]:
         write(corpus, "git_objects", b"\x02" + head.encode() + b"\0" + packed.encode())
 
+    # Whole pages: NUL-separated file names and contents.
+    sites = [["Start.md", "title: Start\norder: 1\n---\n# Hi [x](/a b)", "docs/a.md", "---\ntext",
+              "docs/deep/b.md", "title: B & co\n---\n*b*", "img/x.png", "PNG"],
+             ["my notes.md", "---\n", "\"q\"/'s.md", "title: \"'+&\n---\n", "a/b/c/d/e.md", "order: -1\n---\n"],
+             ["<script>x.md", "title: </script>\n---\n[l](javascript:alert(1))", "%zz/\xff.md", "---\n\x00"]]
+    for names in sites:
+        write(corpus, "site_pages", "\0".join(names))
+    for page in pages[:10]:
+        write(corpus, "site_pages", b"page.md\0" + page)
 
 def git_objects(root, kind, limit):
     """Up to `limit` raw objects of one type from the repository at `root`."""

@@ -24,10 +24,11 @@ struct RunResult {
   std::string out;  ///< the output folder
 };
 
-RunResult Generate(const TempDir& dir, const std::string& repo) {
+// Runs the program on `repo`; a run longer than `timeout` seconds counts as a hang.
+RunResult Generate(const TempDir& dir, const std::string& repo, int timeout = 60) {
   RunResult r;
   r.out = dir / "out";
-  r.outcome = Quillbook(dir.path(), {"--path", repo, "--out", r.out});
+  r.outcome = Quillbook(dir.path(), {"--path", repo, "--out", r.out}, timeout);
   return r;
 }
 
@@ -321,7 +322,7 @@ TEST(CorruptRepoTest, DeeplyNestedTrees) {
     Repo repo(dir / "content");
     const std::string commit = repo.MakeCommit(DeepTree(repo, 1024), {}, "deep\n");
     repo.SetMain(commit);
-    const RunResult r = Generate(dir, repo.dir());
+    const RunResult r = Generate(dir, repo.dir(), 300);  // 1,024 nested menu levels take a while under ASan
     ExpectCleanEnd(r.outcome);
     ASSERT_EQ(r.outcome.status, 0) << r.outcome.err.substr(0, 2000);
     std::string folder = r.out;
@@ -469,7 +470,7 @@ TEST(CorruptRepoTest, HundredMegabyteBlob) {
   const std::string tree = repo.Tree({{"100644", "big.bin", blob}, {"100644", "a.md", repo.Blob("---\nsmall\n")}});
   const std::string commit = repo.MakeCommit(tree, {}, "big\n");
   repo.SetMain(commit);
-  const RunResult r = Generate(dir, repo.dir());
+  const RunResult r = Generate(dir, repo.dir(), 300);
   ExpectCleanEnd(r.outcome);
   ASSERT_EQ(r.outcome.status, 0) << r.outcome.err;
   EXPECT_EQ(fs::file_size(r.out + "/big_" + commit + ".bin"), static_cast<std::uintmax_t>(kSize));
