@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 #include <filesystem>
 
 #include "git_fixture.hpp"
@@ -512,6 +514,40 @@ TEST(GitReader, ContentIsLoadedFromTheRepositoryWhenAskedFor) {
   auto bytes = files.at(0).GetLastVersion().Load();
   ASSERT_FALSE(bytes.has_value());
   EXPECT_EQ(bytes.error().text(), "object not found");
+}
+
+TEST(GitReader, ContentLoadsFromSeveralThreadsAgree) {
+  TempDir tmp;
+  GitRepo repo(tmp.path() + "/repo");
+  for (int i = 0; i < 8; ++i) {
+    repo.CommitChanges({{"a.md", std::string(1000 + i, static_cast<char>('a' + i))}, {"d/b" + std::to_string(i), "b"}},
+                       std::to_string(i));
+  }
+  repo.Git("gc -q");  // packed, so that reads share pack windows
+  const auto files = ReadOk(repo.dir());
+  std::vector<std::string> want;
+  for (const File& f : files) {
+    for (const Version& v : f.Versions) want.push_back(v.content());
+  }
+  std::atomic<int> mismatches = 0;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&] {
+      for (int round = 0; round < 20; ++round) {
+        std::size_t k = 0;
+        for (const File& f : files) {
+          for (const Version& v : f.Versions) {
+            auto bytes = v.Load();
+            if (!bytes || **bytes != want[k]) ++mismatches;
+            ++k;
+          }
+        }
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(mismatches.load(), 0);
+  EXPECT_EQ(want.size(), 16u);
 }
 
 }  // namespace
