@@ -3,6 +3,7 @@
 #include "markdown/inlines.hpp"
 
 #include <array>
+#include <cstdint>
 
 #include "markdown/entities.hpp"
 #include "markdown/inline_chars.hpp"
@@ -13,16 +14,16 @@ namespace detail {
 namespace {
 
 /// Bytes at which the scanner stops to look for a construct; `ext` adds the extensions' ones.
-constexpr std::array<bool, 256> MakeSpecial(bool ext) {
-  std::array<bool, 256> t{};
-  for (unsigned char c : std::string_view("\n\\&<`*_[]!")) t[c] = true;
+constexpr std::array<std::uint8_t, 256> MakeSpecial(bool ext) {
+  std::array<std::uint8_t, 256> t{};
+  for (unsigned char c : std::string_view("\n\\&<`*_[]!")) t[c] = 1;
   if (ext) {
-    for (unsigned char c : std::string_view("~w:@")) t[c] = true;
+    for (unsigned char c : std::string_view("~w:@")) t[c] = 1;
   }
   return t;
 }
-constexpr std::array<bool, 256> kSpecial = MakeSpecial(false);
-constexpr std::array<bool, 256> kSpecialExt = MakeSpecial(true);
+constexpr std::array<std::uint8_t, 256> kSpecial = MakeSpecial(false);
+constexpr std::array<std::uint8_t, 256> kSpecialExt = MakeSpecial(true);
 
 }  // namespace
 
@@ -41,7 +42,7 @@ InlineParser::InlineParser(Node* parent, std::string_view text, InlineContext& c
 }
 
 void InlineParser::Run() {
-  const std::array<bool, 256>& special = extensions_ ? kSpecialExt : kSpecial;
+  const std::array<std::uint8_t, 256>& special = extensions_ ? kSpecialExt : kSpecial;
   const std::size_t n = text_.size();
   const auto* bytes = reinterpret_cast<const unsigned char*>(text_.data());
   while (true) {
