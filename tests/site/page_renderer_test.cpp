@@ -129,6 +129,16 @@ TEST(PageRenderer, PiecesMatchForAnEmptyMenuAndAPageOnlyMenu) {
   }
 }
 
+TEST(PageRenderer, PiecesMatchForAMenuAsDeepAsTheEngineTakes) {
+  std::string path;
+  for (int i = 1; i < layout::kMaxTemplateDepth; ++i) path += "f" + std::to_string(i % 3) + "/";
+  const std::vector<File> files = {F(path + "deep.md", {V("x", "d1")}), F("f1/f2/side.md", {V("y", "s1")}),
+                                   F("top.md", {V("z", "t1")})};
+  const MenuItem menu = GenerateMenu(files);
+  const PageRenderer r = MakeRenderer(menu);
+  for (const auto& file : files) EXPECT_EQ(Page(r, file, 0), Direct(file, 0, menu)) << file.Name;
+}
+
 TEST(PageRenderer, OpensTheFoldersOnThePagesPath) {
   const std::vector<File> files = Fixture();
   const MenuItem menu = GenerateMenu(files);
