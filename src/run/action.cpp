@@ -4,6 +4,8 @@
 #include <iostream>
 
 #include "run/out_folder.hpp"
+#include "run/pipeline.hpp"
+#include "run/publish_all.hpp"
 #include "run/publish_file.hpp"
 #include "site/menu.hpp"
 #include "site/output_fs.hpp"
@@ -46,9 +48,7 @@ Status action(const Options& options) {
   auto renderer = PageRenderer::Create(menu);
   if (!renderer) return Fail(std::move(renderer.error()));
   const SiteContext site{menu, *renderer, options.out};
-  for (const File& file : *files) {
-    if (auto ok = PublishFile(file, site); !ok) return ok;
-  }
+  if (auto ok = PublishAll(*files, site, JobCount()); !ok) return ok;
   return output::WriteFile(options.out + "/output.css", OutputCss(), 0644);
 }
 

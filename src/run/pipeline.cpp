@@ -97,7 +97,7 @@ Status RunIndexed(std::size_t count, unsigned jobs, std::size_t window,
     }
     sh.state[i % window] = SlotState::kFree;
     ++sh.consumed;
-    sh.work_ready.notify_all();
+    sh.work_ready.notify_one();  // one slot is free: one more task may start
   }
   {
     std::lock_guard lock(sh.mutex);

@@ -1,0 +1,120 @@
+#include "run/publish_all.hpp"
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <unordered_set>
+
+#include "log/logger.hpp"
+#include "run/latest_link.hpp"
+#include "run/pipeline.hpp"
+#include "site/copier.hpp"
+#include "site/output_fs.hpp"
+#include "site/page_renderer.hpp"
+
+namespace quillbook::run {
+namespace {
+
+/// One unit of work: one version of one file.
+struct Task {
+  std::uint32_t file;     ///< index into the list
+  std::uint32_t version;  ///< index into the file's Versions
+};
+
+/// What a worker made for one version of a Markdown file: the page, or the
+/// failure to render it, which the writer reports when it reaches the version.
+/// Copies are loaded by the writer itself, one at a time: they need no work
+/// besides loading, and a few versions of a large binary in flight would
+/// outweigh a whole window of pages.
+struct Made {
+  std::string page;            ///< the page of a Markdown file's version
+  std::optional<Error> error;  ///< rendering failed
+};
+
+/// Every (file, version) in list order, oldest version first. A file without
+/// versions (no source makes one) gets a task of its own for its debug line.
+std::vector<Task> ListTasks(const std::vector<File>& files) {
+  std::size_t total = 0;
+  for (const File& f : files) total += f.Versions.empty() ? 1 : f.Versions.size();
+  std::vector<Task> tasks;
+  tasks.reserve(total);
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    const std::size_t n = files[f].Versions.empty() ? 1 : files[f].Versions.size();
+    for (std::size_t v = 0; v < n; ++v) tasks.push_back({static_cast<std::uint32_t>(f), static_cast<std::uint32_t>(v)});
+  }
+  return tasks;
+}
+
+// Runs on a worker: renders a page; prints and writes nothing.
+Made Make(const File& file, std::size_t v, const PageRenderer& renderer) {
+  Made made;
+  if (v >= file.Versions.size() || !file.IsMarkdown()) return made;
+  auto page = renderer.RenderPage(file, v);
+  if (page) made.page = std::move(*page);
+  else made.error = std::move(page.error());
+  return made;
+}
+
+/// The calling thread's side: writes in list order, each output folder made once.
+class Writer {
+ public:
+  explicit Writer(const SiteContext& site) : site_(site) {}
+
+  Status Write(const File& file, std::size_t v, Made&& made) {
+    if (v == 0) log::Debug("Generate Page", {{"file", file.Name}});
+    if (file.Versions.empty()) return {};
+    if (file.IsMarkdown()) {
+      if (auto ok = WritePage(file, v, std::move(made)); !ok) return ok;
+    } else if (auto ok = WriteCopy(file, v); !ok) {
+      return Fail("cant create file page and copy content: " + ok.error().text());
+    }
+    if (v + 1 < file.Versions.size()) return {};
+    return MakeLatestLink(LatestLink::Of(file, site_.out));
+  }
+
+ private:
+  // Creation failures are ignored: they show up at the write into the folder.
+  // Nothing in a run removes an entry of the output tree, so a folder that
+  // could not be made once cannot be made later either.
+  void MakeDirsOnce(const std::string& folder) {
+    if (made_.insert(folder).second) output::MakeDirs(folder);
+  }
+
+  Status WritePage(const File& file, std::size_t v, Made&& made) {
+    if (v == 0) MakeDirsOnce(site_.out);
+    const std::string path = PagePath(site_.out, file, file.Versions[v]);
+    std::fwrite(path.data(), 1, path.size(), stdout);
+    std::fputc('\n', stdout);
+    MakeDirsOnce(PageFolder(site_.out, file));
+    if (made.error) return Fail(std::move(*made.error));
+    return output::WriteFile(path, made.page, 0666);
+  }
+
+  Status WriteCopy(const File& file, std::size_t v) {
+    const std::string folder = site_.out + "/" + std::string(file.GetFolder());
+    MakeDirsOnce(folder);
+    auto bytes = file.Versions[v].Load();
+    if (!bytes) return Fail(std::move(bytes.error()));
+    const std::string path = folder + "/" + CopyNames::Of(file).Copy(file.Versions[v].Hash);
+    return output::WriteFile(path, *bytes ? std::string_view(**bytes) : std::string_view(), 0644);
+  }
+
+  const SiteContext& site_;
+  std::unordered_set<std::string> made_;  ///< folders already asked for
+};
+
+}  // namespace
+
+Status PublishAll(const std::vector<File>& files, const SiteContext& site, unsigned jobs) {
+  const std::vector<Task> tasks = ListTasks(files);
+  Writer writer(site);
+  return RunInOrder<Made>(
+      tasks.size(), jobs,
+      [&](std::size_t i) -> Result<Made> { return Make(files[tasks[i].file], tasks[i].version, site.renderer); },
+      [&](std::size_t i, Made&& made) -> Status {
+        return writer.Write(files[tasks[i].file], tasks[i].version, std::move(made));
+      });
+}
+
+}  // namespace quillbook::run
