@@ -33,35 +33,17 @@ struct LoadedTree {
 };
 using TreePtr = std::shared_ptr<const LoadedTree>;
 
-// The sort key Git gives an entry in a tree: its name, as if it ended in "/"
-// for a folder. Returns <0, 0, >0.
-int CompareKeys(std::string_view a, bool aFolder, std::string_view b, bool bFolder) {
-  const std::size_t n = std::min(a.size(), b.size());
-  if (const int c = std::memcmp(a.data(), b.data(), n); c != 0) return c;
-  // Past the common part each key goes on with its next byte, a folder's "/",
-  // or nothing (-1).
-  auto at = [n](std::string_view s, bool folder) -> int {
-    if (s.size() > n) return static_cast<unsigned char>(s[n]);
-    return folder ? '/' : -1;
-  };
-  const int ca = at(a, aFolder), cb = at(b, bFolder);
-  if (ca != cb) return ca < cb ? -1 : 1;
-  if (ca == -1) return 0;
-  // Both go on with the same byte: a longer name with "/" against a folder's
-  // "/"; the one with bytes left is the greater.
-  return a.size() + aFolder < b.size() + bFolder ? -1 : (a.size() + aFolder == b.size() + bFolder ? 0 : 1);
-}
-
-bool IsFolder(const TreeEntry& e) { return e.kind() == EntryKind::Folder; }
-
 /// The entries of the tree at the same path in the previously visited commit,
 /// searched with a cursor as the current tree's entries come in stored order.
 class PreviousEntries {
  public:
   PreviousEntries() = default;
   /// A tree whose keys are not strictly ordered (and so perhaps not unique)
-  /// gives no match at all.
-  explicit PreviousEntries(TreePtr tree) : tree_(tree && tree->ordered ? std::move(tree) : nullptr) {}
+  /// gives no match at all. The first `start` entries are taken as matched.
+  explicit PreviousEntries(TreePtr tree, std::size_t start = 0)
+      : tree_(tree && tree->ordered ? std::move(tree) : nullptr), cursor_(start) {}
+  /// False when nothing can match.
+  bool active() const { return tree_ != nullptr; }
 
   /// The previous entry with the same name and the same kind as `e`; each is
   /// found at most once, so a repeated name in the current tree never matches.
@@ -73,10 +55,7 @@ class PreviousEntries {
       const TreeEntry& p = entries[cursor_++];
       return p.kind() == e.kind() ? &p : nullptr;
     }
-    const bool folder = IsFolder(e);
-    while (cursor_ < entries.size() && CompareKeys(entries[cursor_].name, IsFolder(entries[cursor_]), e.name, folder) < 0) {
-      ++cursor_;
-    }
+    while (cursor_ < entries.size() && CompareKeys(entries[cursor_], e) < 0) ++cursor_;
     if (cursor_ == entries.size()) return nullptr;
     const TreeEntry& p = entries[cursor_];
     if (p.name != e.name || p.kind() != e.kind()) return nullptr;
@@ -105,6 +84,7 @@ struct Frame {
   std::size_t prefixSize = 0;  ///< length of the folder's path and "/" (0 for the root) in the walk's path
   PathKey key = kRootKey;      ///< hash of that path
   std::size_t next = 0;        ///< index of the next entry
+  std::size_t end = 0;         ///< entries from here on equal the previous tree's last ones
   int depth = 0;               ///< 0 for the root tree
 };
 
@@ -138,44 +118,69 @@ class Collector {
   }
 
  private:
-  Result<TreePtr> Load(const git_oid& id) const {
+  /// A tree as loaded, and how it relates to the tree it was decoded against.
+  struct Loaded {
+    TreePtr tree;
+    Likeness likeness;  ///< all entries decoded afresh unless decoded against another tree
+  };
+
+  // Reads and decodes tree `id`; with `like`, a similar tree, against it.
+  Result<Loaded> Load(const git_oid& id, const LoadedTree* like) const {
     auto raw = objects_->Read(id);
     if (!raw || raw->type() != GIT_OBJECT_TREE) return Fail(std::string(kObjectNotFound));
     auto tree = std::make_shared<LoadedTree>();
     tree->id = id;
-    if (!ParseTree(raw->data(), tree->entries)) return Fail(std::string(kObjectNotFound));
-    tree->raw = std::move(*raw);
-    const auto& e = tree->entries;
-    tree->ordered = true;
-    for (std::size_t i = 1; i < e.size() && tree->ordered; ++i) {
-      tree->ordered = CompareKeys(e[i - 1].name, IsFolder(e[i - 1]), e[i].name, IsFolder(e[i])) < 0;
+    Loaded loaded;
+    auto& e = tree->entries;
+    if (like) {
+      if (!ParseTreeLike(raw->data(), like->raw->data(), like->entries, e, loaded.likeness)) {
+        return Fail(std::string(kObjectNotFound));
+      }
+      // Pairs within the shared start or end are ordered when the other tree's are.
+      const std::size_t from = like->ordered ? std::max<std::size_t>(loaded.likeness.head, 1) - 1 : 0;
+      const std::size_t to = like->ordered ? std::min(e.size(), loaded.likeness.tail + 1) : e.size();
+      tree->ordered = KeysAscending(e, from, to);
+    } else {
+      if (!ParseTree(raw->data(), e)) return Fail(std::string(kObjectNotFound));
+      loaded.likeness = {0, e.size()};
+      tree->ordered = KeysAscending(e, 0, e.size());
     }
-    return tree;
+    tree->raw = std::move(*raw);
+    loaded.tree = std::move(tree);
+    return loaded;
   }
 
   // The tree `id` at the folder with path hash `key`, reusing the one last
-  // loaded there. A tree is found by its id, so sharing a slot with another
-  // path (a hash collision) only costs a read.
-  Result<TreePtr> LoadAt(PathKey key, const git_oid& id) {
+  // loaded there and decoding against `like` (the tree at that path in the
+  // previously visited commit), if any. A tree is found by its id, so sharing
+  // a slot with another path (a hash collision) only costs a read.
+  Result<Loaded> LoadAt(PathKey key, const git_oid& id, const TreePtr& like) {
     TreePtr& slot = latest_[key];
-    if (slot && SameOid(slot->id, id)) return slot;
-    auto tree = Load(id);
-    if (!tree) return tree;
-    slot = *tree;
-    return slot;
+    if (slot && SameOid(slot->id, id)) return Loaded{slot, {0, slot->entries.size()}};
+    auto loaded = Load(id, like.get());
+    if (!loaded) return loaded;
+    slot = loaded->tree;
+    return loaded;
   }
 
-  // The entries of tree `id` (null: none) that stood at the folder with path
-  // hash `key` in the previously visited commit.
-  // previously visited commit.
-  PreviousEntries PreviousAt(PathKey key, const git_oid* id) {
-    if (!id) return {};
-    if (const auto it = latest_.find(key); it != latest_.end() && SameOid(it->second->id, *id)) {
-      return PreviousEntries(it->second);
-    }
-    auto tree = Load(*id);
-    if (!tree) return {};
-    return PreviousEntries(std::move(*tree));
+  // The tree `id` (null: none) that stood at the folder with path hash `key`
+  // in the previously visited commit; null when it cannot be read.
+  TreePtr PreviousAt(PathKey key, const git_oid* id) {
+    if (!id) return nullptr;
+    if (const auto it = latest_.find(key); it != latest_.end() && SameOid(it->second->id, *id)) return it->second;
+    auto loaded = Load(*id, nullptr);
+    return loaded ? loaded->tree : nullptr;
+  }
+
+  // A frame for `loaded`, compared with `previous` (the tree at the same path
+  // in the previously visited commit, or null). When both trees are ordered,
+  // the entries they share at start and end are identical and are passed over.
+  static Frame MakeFrame(Loaded loaded, const TreePtr& previous, std::size_t prefixSize, PathKey key, int depth) {
+    const bool decodedAlike = previous && loaded.tree->ordered && previous->ordered;
+    const std::size_t head = decodedAlike ? loaded.likeness.head : 0;
+    const std::size_t end = decodedAlike ? loaded.likeness.tail : loaded.tree->entries.size();
+    PreviousEntries entries(previous, head);
+    return Frame{std::move(loaded.tree), std::move(entries), prefixSize, key, head, end, depth};
   }
 
   // Walks the tree `root` depth-first in stored order and calls onFile(path, id)
@@ -183,17 +188,17 @@ class Collector {
   // at the same paths below it.
   template <class OnFile>
   Status Walk(const git_oid& root, const git_oid* previousRoot, OnFile&& onFile) {
-    PreviousEntries previous = PreviousAt(kRootKey, previousRoot);
-    auto tree = LoadAt(kRootKey, root);
+    TreePtr previous = PreviousAt(kRootKey, previousRoot);
+    auto tree = LoadAt(kRootKey, root, previous);
     if (!tree) return std::unexpected(tree.error());
     std::vector<Frame> stack;
-    stack.push_back(Frame{std::move(*tree), std::move(previous), 0, kRootKey, 0, 0});
+    stack.push_back(MakeFrame(std::move(*tree), previous, 0, kRootKey, 0));
     // The path of the entry at hand; each frame's folder path is its first
     // prefixSize bytes, so that deep trees cost no copies of their paths.
     std::string path;
     while (!stack.empty()) {
       Frame& frame = stack.back();
-      if (frame.next == frame.tree->entries.size()) {
+      if (frame.next == frame.end) {
         stack.pop_back();
         continue;
       }
@@ -210,11 +215,11 @@ class Collector {
           if (frame.depth + 1 > kMaxTreeDepth) return Fail("maximum tree depth exceeded");
           path.push_back('/');
           const PathKey key = ExtendKey(frame.key, entry.name);
-          PreviousEntries below = PreviousAt(key, before ? &before->id : nullptr);
-          auto sub = LoadAt(key, entry.id);
+          TreePtr below = PreviousAt(key, before ? &before->id : nullptr);
+          auto sub = LoadAt(key, entry.id, below);
           if (!sub) return std::unexpected(sub.error());
           const int depth = frame.depth + 1;
-          stack.push_back(Frame{std::move(*sub), std::move(below), path.size(), key, 0, depth});
+          stack.push_back(MakeFrame(std::move(*sub), below, path.size(), key, depth));
           break;  // `frame` and `entry` are invalid from here
         }
         case EntryKind::File:
