@@ -106,14 +106,16 @@ void BlockParser::ProcessLine(std::string_view line) {
   bool all_matched = false;
   FindFirstNonspace();
   bool whole_line_blank = blank_;
-  bool after_blank_line = prev_whole_line_blank_;
+  bool after_blank_line = prev_whole_line_blank_ && !unlinked_paragraph_;
   prev_whole_line_blank_ = whole_line_blank;
+  unlinked_paragraph_ = false;
   if (whole_line_blank && after_blank_line &&
       (line_.empty() || (Top()->type != NodeType::CodeBlock && Top()->type != NodeType::HtmlBlock))) {
     // A blank line after a blank line: every open block matched the previous
     // one (the others were closed, and a blank line opens nothing), and
-    // matching a blank line depends only on the kind of block, so all match
-    // again. This keeps runs of blank lines
+    // matching a blank line depends only on the kind of block (and, for list
+    // items, on having content, which only the removal of a paragraph of
+    // reference definitions can take away), so all match again. This keeps runs of blank lines
     // inside deeply nested blocks from costing the depth each.
     container_ = stack_.size() - 1;
     all_matched = true;
@@ -478,6 +480,7 @@ bool BlockParser::ResolveReferenceDefinitions() {
 void BlockParser::FinalizeParagraph(Node* n) {
   if (!ResolveReferenceDefinitions()) {
     n->Unlink();
+    unlinked_paragraph_ = true;
     content_.clear();
     return;
   }

@@ -110,6 +110,7 @@ class BlockParser {
   int line_number_ = 0;
   bool prev_line_blank_ = false;  ///< the previous line was blank after its container prefixes
   bool prev_whole_line_blank_ = false;  ///< the previous line held only blanks
+  bool unlinked_paragraph_ = false;     ///< a paragraph of reference definitions was removed on this line
   /// The container of the previous line, whose last_line_blank may be set (index in stack_ and node).
   std::size_t blank_flag_index_ = 0;
   Node* blank_flag_node_ = nullptr;

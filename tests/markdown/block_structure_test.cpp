@@ -43,6 +43,8 @@ INSTANTIATE_TEST_SUITE_P(Containers, BlockStructure, ::testing::Values(
              "<ul>\n<li>\n<pre><code>code\n</code></pre>\n</li>\n</ul>\n"},
     HtmlCase{"tab_after_marker", Mode::Soft, "-\tfoo\n\n\tbar\n",
              "<ul>\n<li>\n<p>foo</p>\n<p>bar</p>\n</li>\n</ul>\n"},
+    HtmlCase{"item_of_definitions_only_ends_at_second_blank", Mode::Soft, "- [a]: /u\n\n\n\t+ b\n",
+             "<ul>\n<li></li>\n</ul>\n<pre><code>+ b\n</code></pre>\n"},
     HtmlCase{"deep_list_then_blank_lines", Mode::Soft, "- - - a\n\n\n\n      b\n",
              "<ul>\n<li>\n<ul>\n<li>\n<ul>\n<li>\n<p>a</p>\n<p>b</p>\n</li>\n</ul>\n</li>\n</ul>\n</li>\n</ul>\n"}));
 
