@@ -1,6 +1,7 @@
 #include "source/tree_object.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace quillbook::git {
@@ -39,20 +40,28 @@ TreeEntry Rebased(const TreeEntry& e, const char* from, const char* to) {
   return out;
 }
 
+std::uint64_t Word(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
 // Length of the common start of a and b.
 std::size_t CommonPrefix(std::string_view a, std::string_view b) {
   const std::size_t n = std::min(a.size(), b.size());
   std::size_t i = 0;
-  while (i + 8 <= n && std::memcmp(a.data() + i, b.data() + i, 8) == 0) i += 8;
+  while (i + 8 <= n && Word(a.data() + i) == Word(b.data() + i)) i += 8;
   while (i < n && a[i] == b[i]) ++i;
   return i;
 }
 
 // Length of the common end of a and b, at most `limit`.
 std::size_t CommonSuffix(std::string_view a, std::string_view b, std::size_t limit) {
+  const char* const ea = a.data() + a.size();
+  const char* const eb = b.data() + b.size();
   std::size_t i = 0;
-  while (i + 8 <= limit && std::memcmp(a.data() + a.size() - i - 8, b.data() + b.size() - i - 8, 8) == 0) i += 8;
-  while (i < limit && a[a.size() - 1 - i] == b[b.size() - 1 - i]) ++i;
+  while (i + 8 <= limit && Word(ea - i - 8) == Word(eb - i - 8)) i += 8;
+  while (i < limit && ea[-1 - static_cast<std::ptrdiff_t>(i)] == eb[-1 - static_cast<std::ptrdiff_t>(i)]) ++i;
   return i;
 }
 
