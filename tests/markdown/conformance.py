@@ -87,7 +87,15 @@ def npm_pack(package, tmp):
     subprocess.run(["npm", "pack", package, "--silent"], cwd=sub, check=True, stdout=subprocess.DEVNULL)
     for tarball in glob.glob(os.path.join(sub, "*.tgz")):
         with tarfile.open(tarball) as tar:
-            tar.extractall(sub, filter="data")
+            if hasattr(tarfile, "data_filter"):
+                tar.extractall(sub, filter="data")
+            else:
+                # Older Pythons have no extraction filters: take regular files and
+                # folders only, and only below the target folder.
+                members = [m for m in tar.getmembers()
+                           if (m.isfile() or m.isdir()) and not os.path.isabs(m.name)
+                           and ".." not in m.name.split("/")]
+                tar.extractall(sub, members=members)
     return os.path.join(sub, "package")
 
 
