@@ -1,10 +1,12 @@
 // Fuzzes the decoders of raw repository data: tree objects, commit objects and
 // the reference files that lead from HEAD to a commit. The first byte selects
-// which one reads the rest.
+// which one reads the rest (0 tree, 1 commit, 2 references, 3 two trees).
 //
 // Checked on every input:
 // - a decoded tree accounts for every byte: the entries' text forms add up to
 //   the object's length, and no name holds a NUL byte;
+// - a tree decoded against a similar one (reusing the entries of their shared
+//   start and end) gives exactly the entries of a plain decoding;
 // - a decoded commit's message is exactly what follows the first empty line,
 //   and its author value is one line;
 // - resolving HEAD from fuzzed HEAD and packed-refs files gives a commit id or
@@ -13,10 +15,13 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <fuzzer/FuzzedDataProvider.h>
 
 #include "check.hpp"
 #include "source/commit_object.hpp"
@@ -38,6 +43,26 @@ void CheckTree(std::string_view data) {
     total += mode_digits + 1 + e.name.size() + 1 + 20;
   }
   QB_CHECK(total == data.size());
+}
+
+// Input: the similar tree's bytes (length-prefixed by the provider), then the tree's.
+void CheckTreeLike(const std::uint8_t* bytes, std::size_t size) {
+  FuzzedDataProvider in(bytes, size);
+  const std::string like = in.ConsumeRandomLengthString(4096);
+  const std::string data = in.ConsumeRemainingBytesAsString();
+  std::vector<quillbook::git::TreeEntry> like_entries, plain, reused;
+  if (!quillbook::git::ParseTree(like, like_entries)) return;
+  const bool plain_ok = quillbook::git::ParseTree(data, plain);
+  quillbook::git::Likeness likeness;
+  const bool reused_ok = quillbook::git::ParseTreeLike(data, like, like_entries, reused, likeness);
+  QB_CHECK(plain_ok == reused_ok);
+  if (!plain_ok) return;
+  QB_CHECK(plain.size() == reused.size());
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    QB_CHECK(plain[i].name.data() == reused[i].name.data() && plain[i].name.size() == reused[i].name.size());
+    QB_CHECK(plain[i].mode == reused[i].mode && std::memcmp(plain[i].id.id, reused[i].id.id, 20) == 0);
+  }
+  QB_CHECK(likeness.head <= plain.size() && likeness.tail <= plain.size());
 }
 
 void CheckCommit(std::string_view data) {
@@ -83,10 +108,11 @@ void CheckRefs(std::string_view data) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
-  switch (data[0] % 3) {
+  switch (data[0] % 4) {
     case 0: CheckTree(rest); break;
     case 1: CheckCommit(rest); break;
-    default: CheckRefs(rest); break;
+    case 2: CheckRefs(rest); break;
+    default: CheckTreeLike(data + 1, size - 1); break;
   }
   return 0;
 }

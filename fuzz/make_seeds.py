@@ -105,6 +105,9 @@ def main():
     for kind, prefix in (("tree", 0), ("commit", 1)):
         for body in git_objects(root, kind, 40):
             write(corpus, "git_objects", bytes([prefix]) + body)
+    for like, tree in tree_pairs(root, 8):
+        # FuzzedDataProvider's length-free string: "\\" is one backslash, "\\" and any other byte end it.
+        write(corpus, "git_objects", b"\x03" + like.replace(b"\\", b"\\\\") + b"\\x" + tree)
     oid = "0123456789abcdef0123456789abcdef01234567"
     for head, packed in [("ref: refs/heads/main\n", "# pack-refs with: peeled fully-peeled sorted \n%s refs/heads/main\n" % oid),
                          (oid + "\n", ""), ("ref: refs/heads/a", "%s refs/heads/b\n^%s\n" % (oid, oid)),
@@ -120,6 +123,30 @@ def main():
         write(corpus, "site_pages", "\0".join(names))
     for page in pages[:10]:
         write(corpus, "site_pages", b"page.md\0" + page)
+
+def tree_pairs(root, limit):
+    """The trees of a folder in a commit and in its parent, for the last commits."""
+    def raw(spec):
+        out = subprocess.run(["git", "-C", root, "cat-file", "-p", spec], capture_output=True)
+        if out.returncode != 0:
+            return None
+        kind = subprocess.run(["git", "-C", root, "cat-file", "-t", spec], capture_output=True).stdout.strip()
+        if kind != b"tree":
+            return None
+        return subprocess.run(["git", "-C", root, "cat-file", "tree", spec], capture_output=True).stdout
+    try:
+        commits = subprocess.run(["git", "-C", root, "log", "--format=%H", "-n", str(limit)],
+                                 capture_output=True, check=True).stdout.decode().split()
+    except (OSError, subprocess.CalledProcessError):
+        return []
+    pairs = []
+    for c in commits:
+        for folder in ("", "src", "src/source"):
+            like, tree = raw(c + "^:" + folder), raw(c + ":" + folder)
+            if like and tree and like != tree:
+                pairs.append((like, tree))
+    return pairs
+
 
 def git_objects(root, kind, limit):
     """Up to `limit` raw objects of one type from the repository at `root`."""
