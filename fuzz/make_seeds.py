@@ -39,7 +39,8 @@ def spec_examples(path):
 def markdown_files(root):
     found = []
     for folder in ("examples", "tests"):
-        for dirpath, _, names in os.walk(os.path.join(root, folder)):
+        for dirpath, dirs, names in os.walk(os.path.join(root, folder)):
+            dirs[:] = [d for d in dirs if d != "node_modules"]  # the browser test's packages
             for n in names:
                 if n.endswith(".md"):
                     with open(os.path.join(dirpath, n), "rb") as f:

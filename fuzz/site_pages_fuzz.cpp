@@ -72,7 +72,8 @@ void CheckAttributes(const std::string& page) {
       QB_CHECK(b > 0x20 && b < 0x7F && b != '<' && b != '>');
     }
   }
-  constexpr std::string_view kToggle = "toggleSubtree('";
+  // Only real attributes: a quote from the content is escaped, so text cannot form one.
+  constexpr std::string_view kToggle = "onclick=\"toggleSubtree('";
   for (auto at = page.find(kToggle); at != std::string::npos; at = page.find(kToggle, at + 1)) {
     std::size_t i = at + kToggle.size();
     while (i < page.size() && ((page[i] >= '0' && page[i] <= '9') || (page[i] >= 'a' && page[i] <= 'f') || page[i] == '-')) ++i;
