@@ -42,8 +42,6 @@ class PreviousEntries {
   /// gives no match at all. The first `start` entries are taken as matched.
   explicit PreviousEntries(TreePtr tree, std::size_t start = 0)
       : tree_(tree && tree->ordered ? std::move(tree) : nullptr), cursor_(start) {}
-  /// False when nothing can match.
-  bool active() const { return tree_ != nullptr; }
 
   /// The previous entry with the same name and the same kind as `e`; each is
   /// found at most once, so a repeated name in the current tree never matches.

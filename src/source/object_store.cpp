@@ -16,8 +16,9 @@ class Library {
     // Re-hashing every object read would cost a fifth of the reading time; Git
     // itself does not check ids on read either.
     git_libgit2_opts(GIT_OPT_ENABLE_STRICT_HASH_VERIFICATION, 0);
-    // Pack files are mapped in windows; mapped pages count as the process's
-    // memory, so keep only a few windows of a large pack mapped at once.
+    // Pack files are mapped in windows, and mapped pages count as the
+    // process's memory: bound them, but high enough that a pack of a few
+    // hundred megabytes is not unmapped and mapped again over and over.
     git_libgit2_opts(GIT_OPT_SET_MWINDOW_SIZE, static_cast<std::size_t>(kWindowBytes));
     git_libgit2_opts(GIT_OPT_SET_MWINDOW_MAPPED_LIMIT, static_cast<std::size_t>(kMappedBytes));
     threadSafe_ = (git_libgit2_features() & GIT_FEATURE_THREADS) != 0;
@@ -44,7 +45,7 @@ class Library {
 
  private:
   static constexpr std::size_t kWindowBytes = 64u << 20;
-  static constexpr std::size_t kMappedBytes = 128u << 20;
+  static constexpr std::size_t kMappedBytes = 256u << 20;
   bool threadSafe_ = false;  ///< libgit2 was built with thread support
 };
 
