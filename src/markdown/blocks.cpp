@@ -51,12 +51,6 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-void RightTrim(std::string& s) {
-  std::size_t n = s.size();
-  while (n > 0 && IsSpace(s[n - 1])) --n;
-  s.resize(n);
-}
-
 /// A block ends with a blank line, looking into the last items of lists.
 bool EndsWithBlankLine(const Node* n) {
   return n->last_line_blank ||
@@ -179,6 +173,26 @@ void BlockParser::AdvanceOffset(std::size_t count, bool columns) {
 }
 
 void BlockParser::AddLine() {
+  const char* begin = line_.data() + std::min(offset_, line_.size());
+  const char* end = line_.data() + line_.size();
+  const char* input_end = input_.data() + input_.size();
+  if (!partially_consumed_tab_ && Top()->type == NodeType::Paragraph && end < input_end && *end == '\n') {
+    // The line as it stands in the input, with its line feed.
+    if (content_.empty() && !in_view_) {
+      in_view_ = true;
+      view_begin_ = begin;
+      view_end_ = end + 1;
+      return;
+    }
+    if (in_view_ && begin == view_end_) {
+      view_end_ = end + 1;
+      return;
+    }
+  }
+  if (in_view_) {
+    content_.assign(view_begin_, view_end_);
+    in_view_ = false;
+  }
   if (partially_consumed_tab_) {
     offset_ += 1;
     int chars_to_tab = kTabStop - (column_ % kTabStop);
@@ -446,7 +460,10 @@ void BlockParser::AddTextToContainer(std::size_t last_matched) {
             rest = rest.substr(0, k);
           }
         }
-        content_.assign(rest.data(), rest.size());
+        ContentClear();
+        in_view_ = true;
+        view_begin_ = rest.data();
+        view_end_ = rest.data() + rest.size();
       } else if (c->type == NodeType::Paragraph) {
         AdvanceOffset(first_nonspace_ - offset_, false);
         AddLine();
@@ -470,23 +487,25 @@ Node* BlockParser::AddChild(NodeType type) {
 }
 
 bool BlockParser::ResolveReferenceDefinitions() {
-  if (!content_.empty() && content_[0] == '[') {
-    std::size_t used = ParseReferenceDefinitions(content_, ctx_);
-    if (used > 0) content_.erase(0, used);
+  std::string_view text = Content();
+  if (!text.empty() && text[0] == '[') {
+    std::size_t used = ParseReferenceDefinitions(text, ctx_);
+    if (used > 0) ContentDropPrefix(used);
   }
-  return !IsBlank(content_);
+  return !IsBlank(Content());
 }
 
 void BlockParser::FinalizeParagraph(Node* n) {
   if (!ResolveReferenceDefinitions()) {
     n->Unlink();
     unlinked_paragraph_ = true;
-    content_.clear();
+    ContentClear();
     return;
   }
-  RightTrim(content_);
-  n->literal = doc_.Intern(content_);
-  content_.clear();
+  std::string_view text = Content();
+  while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
+  n->literal = ContentLiteral(text);
+  ContentClear();
 }
 
 void BlockParser::CloseTop() {
@@ -499,8 +518,8 @@ void BlockParser::CloseTop() {
       FinalizeParagraph(n);
       break;
     case NodeType::Heading:
-      n->literal = doc_.Intern(std::string(Trim(content_)));
-      content_.clear();
+      n->literal = ContentLiteral(Trim(Content()));
+      ContentClear();
       break;
     case NodeType::CodeBlock:
       if (!n->fenced) {
@@ -518,12 +537,12 @@ void BlockParser::CloseTop() {
         std::string_view info = Trim(b.info);
         if (!info.empty()) n->url = doc_.Intern(Unescape(info));
       }
-      n->literal = doc_.Intern(content_);
-      content_.clear();
+      n->literal = doc_.Copy(content_);
+      ContentClear();
       break;
     case NodeType::HtmlBlock:
-      n->literal = doc_.Intern(content_);
-      content_.clear();
+      n->literal = doc_.Copy(content_);
+      ContentClear();
       break;
     case NodeType::List: {
       bool tight = true;

@@ -115,8 +115,34 @@ class BlockParser {
   std::size_t blank_flag_index_ = 0;
   Node* blank_flag_node_ = nullptr;
 
-  /// Text of the open leaf (paragraph, code or HTML block): only the top can be one.
+  /// Text of the open leaf (paragraph, heading, code or HTML block): only the
+  /// top can be one. A paragraph whose lines follow each other unchanged in
+  /// the input is kept as a range of the input instead (no copy): then
+  /// view_begin_ and view_end_ delimit it, line feeds included, and content_
+  /// is empty.
   std::string content_;
+  const char* view_begin_ = nullptr;
+  const char* view_end_ = nullptr;
+  bool in_view_ = false;
+
+  std::string_view Content() const {
+    return in_view_ ? std::string_view(view_begin_, static_cast<std::size_t>(view_end_ - view_begin_))
+                    : std::string_view(content_);
+  }
+  void ContentDropPrefix(std::size_t n) {
+    if (in_view_) view_begin_ += n; else content_.erase(0, n);
+  }
+  void ContentResize(std::size_t n) {
+    if (in_view_) view_end_ = view_begin_ + n; else content_.resize(n);
+  }
+  void ContentClear() {
+    content_.clear();
+    in_view_ = false;
+  }
+  /// The leaf text as node text: the input range itself, or a copy in the document.
+  std::string_view ContentLiteral(std::string_view text) const {
+    return in_view_ ? text : doc_.Copy(text);
+  }
   /// Table rows: cells of the current line, reused.
   std::vector<CellSpan> cells_;
   /// Table rows: cells added to fill short rows so far (capped, see table.cpp).

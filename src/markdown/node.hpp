@@ -157,8 +157,8 @@ class Document {
   }
 
  private:
-  static constexpr std::size_t kNodeChunk = 1024;
-  static constexpr std::size_t kTextChunk = 64 * 1024;
+  static constexpr std::size_t kNodeChunk = 256;  // below malloc's mmap threshold: chunks are reused
+  static constexpr std::size_t kTextChunk = 32 * 1024;
   /// One block of text storage.
   struct TextChunk {
     std::unique_ptr<char[]> data;

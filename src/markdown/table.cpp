@@ -95,8 +95,8 @@ bool BlockParser::TryTableStart() {
       return false;
     }
   }
-  // The head row: the paragraph's last line (content_ ends with a line feed).
-  std::string_view text(content_);
+  // The head row: the paragraph's last line (the text ends with a line feed).
+  std::string_view text = Content();
   if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
   std::size_t nl = text.rfind('\n');
   std::size_t head_begin = nl == std::string_view::npos ? 0 : nl + 1;
@@ -105,15 +105,15 @@ bool BlockParser::TryTableStart() {
   SplitTableRow(head_line, cells_);
   if (cells_.size() != aligns.size()) return false;
 
-  std::string_view head = doc_.Intern(std::string(head_line));
+  std::string_view head = in_view_ ? head_line : doc_.Copy(head_line);
   if (head_begin > 0) {
-    content_.resize(head_begin);
+    ContentResize(head_begin);
     CloseTop();  // the lines before the head stay a paragraph
   } else {
     para->Unlink();
     stack_.pop_back();
     container_ = stack_.size() - 1;
-    content_.clear();
+    ContentClear();
   }
   Node* table = AddChild(NodeType::Table);
   stack_.back().columns = static_cast<int>(aligns.size());
