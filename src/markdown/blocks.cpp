@@ -66,6 +66,7 @@ BlockParser::BlockParser(Document& doc, InlineContext& ctx, std::string_view inp
 }
 
 void BlockParser::Run() {
+  if (input_.empty()) return;
   const char* p = input_.data();
   const char* end = p + input_.size();
   // Lines end at LF, CR LF or CR; the next CR is looked up only when passed.
@@ -109,8 +110,9 @@ void BlockParser::ProcessLine(std::string_view line) {
     // one (the others were closed, and a blank line opens nothing), and
     // matching a blank line depends only on the kind of block (and, for list
     // items, on having content, which only the removal of a paragraph of
-    // reference definitions can take away), so all match again. This keeps runs of blank lines
-    // inside deeply nested blocks from costing the depth each.
+    // reference definitions can take away), so all match again. This keeps
+    // runs of blank lines inside deeply nested blocks from costing the depth
+    // each.
     container_ = stack_.size() - 1;
     all_matched = true;
   } else if (!CheckOpenBlocks(all_matched)) {

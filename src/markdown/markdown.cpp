@@ -14,6 +14,7 @@ namespace quillbook {
 namespace markdown {
 
 void Render(std::string_view input, const Options& options, std::string& out) {
+  if (input.empty()) return;
   // A byte order mark at the start is not content.
   if (input.starts_with("\xEF\xBB\xBF")) input.remove_prefix(3);
   // NUL bytes stand for U+FFFD REPLACEMENT CHARACTER (one pass, only when present).
