@@ -1,12 +1,12 @@
 // The worker pool and the in-order hand-over of the ordered pipeline.
 #include "run/pipeline.hpp"
 
+#include <atomic>
 #include <charconv>
-#include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <mutex>
 #include <thread>
 
 namespace quillbook::run {
@@ -28,42 +28,57 @@ std::size_t WindowFor(unsigned jobs) { return 4 * static_cast<std::size_t>(jobs 
 namespace detail {
 namespace {
 
-/// What the consumer knows about one slot.
-enum class SlotState { kFree, kRunning, kDone };
+/// One slot's ticket, for the task i that uses it (i % window): 2i while the
+/// slot waits for task i to be produced, 2i + 1 once it has been; the consumer
+/// moves it to 2(i + window) when it is done with task i, and to kStopped when
+/// the run ends. Equality is all that is asked of it, so it may wrap around.
+using Ticket = std::uint32_t;
+inline constexpr Ticket kStopped = std::numeric_limits<Ticket>::max();
 
-/// State shared by the workers and the consumer, guarded by `mutex`.
+Ticket Free(std::size_t i) { return static_cast<Ticket>(2 * i); }
+Ticket Done(std::size_t i) { return static_cast<Ticket>(2 * i + 1); }
+
+/// State shared by the workers and the consumer. A slot and its error belong to
+/// the worker holding its task while the ticket says "free", to the consumer
+/// while it says "done"; the ticket's release and acquire order the hand-over.
 struct Shared {
-  std::mutex mutex;
-  std::condition_variable work_ready;    ///< a worker may start a task, or must stop
-  std::condition_variable result_ready;  ///< a task finished
-  std::size_t next = 0;                  ///< the next task index to start
-  std::size_t consumed = 0;              ///< tasks the consumer has finished with
+  explicit Shared(std::size_t window) : tickets(window), errors(window) {
+    for (std::size_t k = 0; k < window; ++k) tickets[k].store(Free(k));
+  }
+  std::atomic<std::size_t> next{0};  ///< the next task index to hand out
   /// Lowest index whose produce failed; no task after it is started.
-  std::size_t first_failed = std::numeric_limits<std::size_t>::max();
-  bool stop = false;                             ///< the consumer has ended the run
-  std::vector<SlotState> state;                  ///< per slot
-  std::vector<std::optional<Error>> errors;      ///< per slot: produce's failure
+  std::atomic<std::size_t> first_failed{std::numeric_limits<std::size_t>::max()};
+  std::atomic<bool> stop{false};              ///< the consumer has ended the run
+  std::vector<std::atomic<Ticket>> tickets;   ///< per slot
+  std::vector<std::optional<Error>> errors;   ///< per slot: produce's failure
 };
 
-void Work(Shared& sh, std::size_t count, std::size_t window, const std::function<Status(std::size_t)>& produce) {
-  std::unique_lock lock(sh.mutex);
+// Waits until `ticket` holds `want`; false when the run was stopped first.
+bool Await(const Shared& sh, const std::atomic<Ticket>& ticket, Ticket want) {
   for (;;) {
+    const Ticket now = ticket.load(std::memory_order_acquire);
+    if (now == want) return true;
+    if (now == kStopped || sh.stop.load()) return false;
+    ticket.wait(now, std::memory_order_acquire);
+  }
+}
+
+void Work(Shared& sh, std::size_t count, std::size_t window, const std::function<Status(std::size_t)>& produce) {
+  for (;;) {
+    const std::size_t i = sh.next.fetch_add(1);
     // Tasks at or before a failed one are still needed; later ones are not.
-    auto nothing_left = [&] { return sh.stop || sh.next >= count || sh.next > sh.first_failed; };
-    sh.work_ready.wait(lock, [&] { return nothing_left() || sh.next < sh.consumed + window; });
-    if (nothing_left()) return;
-    const std::size_t i = sh.next++;
-    sh.state[i % window] = SlotState::kRunning;
-    lock.unlock();
+    if (i >= count || i > sh.first_failed.load() || sh.stop.load()) return;
+    std::atomic<Ticket>& ticket = sh.tickets[i % window];
+    if (!Await(sh, ticket, Free(i))) return;  // until the consumer is done with task i - window
     Status s = produce(i);
-    lock.lock();
     if (!s) {
       sh.errors[i % window] = std::move(s.error());
-      if (i < sh.first_failed) sh.first_failed = i;
-      sh.work_ready.notify_all();  // idle workers may now have nothing left to do
+      std::size_t seen = sh.first_failed.load();
+      while (i < seen && !sh.first_failed.compare_exchange_weak(seen, i)) {
+      }
     }
-    sh.state[i % window] = SlotState::kDone;
-    sh.result_ready.notify_one();
+    ticket.store(Done(i), std::memory_order_release);
+    ticket.notify_all();
   }
 }
 
@@ -73,37 +88,32 @@ Status RunIndexed(std::size_t count, unsigned jobs, std::size_t window,
                   const std::function<Status(std::size_t)>& produce,
                   const std::function<Status(std::size_t)>& consume) {
   if (jobs > count) jobs = static_cast<unsigned>(count);  // an idle worker would only wait
-  Shared sh;
-  sh.state.assign(window, SlotState::kFree);
-  sh.errors.resize(window);
+  Shared sh(window);
   std::vector<std::thread> workers;
   workers.reserve(jobs);
   for (unsigned j = 0; j < jobs; ++j) workers.emplace_back([&] { Work(sh, count, window, produce); });
 
   Status result;
   for (std::size_t i = 0; i < count; ++i) {
-    std::unique_lock lock(sh.mutex);
-    sh.result_ready.wait(lock, [&] { return sh.state[i % window] == SlotState::kDone; });
+    std::atomic<Ticket>& ticket = sh.tickets[i % window];
+    Await(sh, ticket, Done(i));  // the consumer alone stops the run, so this returns true
     if (std::optional<Error>& e = sh.errors[i % window]; e) {
       result = Fail(std::move(*e));
       break;
     }
-    lock.unlock();
-    Status s = consume(i);
-    lock.lock();
-    if (!s) {
+    if (Status s = consume(i); !s) {
       result = std::move(s);
       break;
     }
-    sh.state[i % window] = SlotState::kFree;
-    ++sh.consumed;
-    sh.work_ready.notify_one();  // one slot is free: one more task may start
+    ticket.store(Free(i + window), std::memory_order_release);
+    ticket.notify_all();
   }
-  {
-    std::lock_guard lock(sh.mutex);
-    sh.stop = true;
+  // Wake every worker waiting for a slot; each sees the stop and ends.
+  sh.stop.store(true);
+  for (std::atomic<Ticket>& ticket : sh.tickets) {
+    ticket.store(kStopped, std::memory_order_release);
+    ticket.notify_all();
   }
-  sh.work_ready.notify_all();
   for (std::thread& t : workers) t.join();
   return result;
 }
