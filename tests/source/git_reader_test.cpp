@@ -436,6 +436,40 @@ TEST(GitReaderFailure, MissingHeadCommit) {
   ExpectFailure(repo.dir(), "Cant read git repro: object not found", true);
 }
 
+TEST(GitReaderFailure, UndecodableCommitsArePrefixed) {
+  TempDir tmp;
+  GitRepo repo(tmp.path() + "/repo");
+  const std::string first = repo.CommitChanges({{"a.md", "one"}}, "1");
+  const std::string tree = repo.Git("rev-parse HEAD^{tree}");
+  struct Case {
+    std::string object;  // what refs/heads/main names
+    std::string cause;   // the text after the prefix
+  };
+  const std::string noTree = repo.HashObject("commit", "author A <a> 1 +0000\n\nno tree\n");
+  const std::string badParent = repo.HashObject("commit", "tree " + tree + "\nparent 12345\n\nx\n");
+  const std::string badChild = repo.HashObject("commit", "tree " + tree + "\nparent " + noTree + "\n\nx\n");
+  const std::vector<Case> cases = {
+      {noTree, "failed to parse commit " + noTree + ": missing tree"},
+      {badParent, "failed to parse commit " + badParent + ": malformed parent"},
+      {badChild, "failed to parse commit " + noTree + ": missing tree"},
+      {tree, "object " + tree + " is not a commit"},
+  };
+  for (const Case& c : cases) {
+    testing::WriteFile(repo.dir() + "/.git/refs/heads/main", c.object + "\n");  // git would refuse to point at them
+    ExpectFailure(repo.dir(), "Cant read git repro: " + c.cause, true);
+  }
+  // A damaged object file: libgit2's description, still prefixed.
+  testing::WriteFile(repo.dir() + "/.git/refs/heads/main", first + "\n");
+  const std::string path = repo.LooseObjectPath(first);
+  fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
+  testing::WriteFile(path, "not zlib data");
+  auto files = ListFilesFromGitRepro(repo.dir());
+  ASSERT_FALSE(files.has_value());
+  EXPECT_TRUE(files.error().Is(ErrCantReadGitRepro));
+  EXPECT_TRUE(files.error().text().starts_with("Cant read git repro: ")) << files.error().text();
+  EXPECT_NE(files.error().text(), "Cant read git repro: object not found");
+}
+
 TEST(GitReaderFailure, MissingObjectsInTheWalkAreNotPrefixed) {
   struct Case {
     std::string title;
