@@ -33,11 +33,16 @@ std::size_t EndOf(const TreeEntry& e, const char* base) {
   return static_cast<std::size_t>(e.name.data() - base) + e.name.size() + 1 + GIT_OID_RAWSZ;
 }
 
-// `e` moved from bytes at `from` to the same place in bytes at `to`.
-TreeEntry Rebased(const TreeEntry& e, const char* from, const char* to) {
-  TreeEntry out = e;
-  out.name = std::string_view(to + (e.name.data() - from), e.name.size());
-  return out;
+// Appends entries [first, last) of a tree whose bytes start at `from`, moved to
+// the same places in the bytes that start at `to`.
+void AppendRebased(std::vector<TreeEntry>& out, std::vector<TreeEntry>::const_iterator first,
+                   std::vector<TreeEntry>::const_iterator last, const char* from, const char* to) {
+  const std::size_t start = out.size();
+  out.insert(out.end(), first, last);
+  const std::ptrdiff_t delta = to - from;
+  for (std::size_t i = start; i < out.size(); ++i) {
+    out[i].name = std::string_view(out[i].name.data() + delta, out[i].name.size());
+  }
 }
 
 std::uint64_t Word(const char* p) {
@@ -105,10 +110,8 @@ bool ParseTreeLike(std::string_view data, std::string_view likeData, const std::
 
   // Entries that end within the common start decode alike.
   std::size_t j = 0;
-  while (j < likeEntries.size() && EndOf(likeEntries[j], likeBase) <= prefix) {
-    out.push_back(Rebased(likeEntries[j], likeBase, base));
-    ++j;
-  }
+  while (j < likeEntries.size() && EndOf(likeEntries[j], likeBase) <= prefix) ++j;
+  AppendRebased(out, likeEntries.begin(), likeEntries.begin() + static_cast<std::ptrdiff_t>(j), likeBase, base);
   likeness.head = out.size();
   std::size_t i = j == 0 ? 0 : EndOf(likeEntries[j - 1], likeBase);
 
@@ -124,9 +127,8 @@ bool ParseTreeLike(std::string_view data, std::string_view likeData, const std::
       while (k < likeEntries.size() && (k == 0 ? 0 : EndOf(likeEntries[k - 1], likeBase)) < there) ++k;
       if (k < likeEntries.size() && (k == 0 ? 0 : EndOf(likeEntries[k - 1], likeBase)) == there) {
         likeness.tail = out.size();
-        for (std::size_t m = k; m < likeEntries.size(); ++m) {
-          out.push_back(Rebased(likeEntries[m], likeBase + there, base + i));
-        }
+        AppendRebased(out, likeEntries.begin() + static_cast<std::ptrdiff_t>(k), likeEntries.end(), likeBase + there,
+                      base + i);
         return true;
       }
     }
