@@ -61,7 +61,10 @@ echo "| repo | reader | runs | median wall s | peak RSS MB | versions (.md + oth
 echo "|---|---|---|---|---|---|"
 for preset in medium large; do
   repo="$work/$preset"
-  expected=$("$shared/count-versions" "$repo" | awk -F= '/^md_versions_spec=/ { m = $2 } /^other_versions_spec=/ { o = $2 } END { print m " + " o }')
+  # The exact counts the reader must give (count-versions also prints the
+  # number of distinct blob ids per path, which is smaller).
+  expected=$("$shared/count-versions" "$repo" |
+    awk -F= '/^md_versions_/ && !/distinct/ { m = $2 } /^other_versions_/ { o = $2 } END { print m " + " o }')
   rm -f "$work/fast.$preset" "$work/floor.$preset"
   # Warm the page cache, then alternate the two commands so that both see the
   # same machine load.
