@@ -2,6 +2,7 @@
 #include "source/git_reader.hpp"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -385,8 +386,15 @@ TEST(GitReaderFailure, LinkedWorktreeDataFolderIsNotEnough) {
   ExpectFailure(tmp.path() + "/wt", "Cant read git repro: repository does not exist", true);
 }
 
-TEST(GitReaderFailure, UnknownUserInPath) {
+TEST(GitReaderFailure, UserHomesInPath) {
   ExpectFailure("~qb-no-such-user-4711/repo", "Cant read git repro: user: unknown user qb-no-such-user-4711", true);
+  // A known user's home is found: what fails then is the missing folder in it.
+  const passwd* me = getpwuid(getuid());
+  ASSERT_NE(me, nullptr);
+  ExpectFailure("~" + std::string(me->pw_name) + "/qb-no-such-folder-4711",
+                "Cant read git repro: repository does not exist", true);
+  // "~" not followed by "/" is a plain name.
+  ExpectFailure("~", "Cant read git repro: repository does not exist", true);
 }
 
 TEST(GitReaderFailure, EmptyRepository) {
