@@ -97,7 +97,7 @@ bool HtmlWriter::Enter(Node* n) {
       return false;
     case NodeType::HtmlBlock:
       Cr();
-      Put(n->literal);
+      Put(options_.unsafe ? n->literal : std::string_view("<!-- raw HTML omitted -->"));
       Cr();
       return false;
     case NodeType::ThematicBreak:
@@ -178,7 +178,7 @@ bool HtmlWriter::Enter(Node* n) {
       Put("</code>");
       return false;
     case NodeType::HtmlInline:
-      Put(n->literal);
+      Put(options_.unsafe ? n->literal : std::string_view("<!-- raw HTML omitted -->"));
       return false;
     case NodeType::Emph:
       Put("<em>");
@@ -191,7 +191,7 @@ bool HtmlWriter::Enter(Node* n) {
       return true;
     case NodeType::Link:
       Put("<a href=\"");
-      EscapeHref(n->url, out_);
+      if (options_.unsafe || !IsDangerousUrl(n->url)) EscapeHref(n->url, out_);
       if (!n->title.empty()) {
         Put("\" title=\"");
         EscapeHtml(n->title, out_);
@@ -200,7 +200,7 @@ bool HtmlWriter::Enter(Node* n) {
       return true;
     case NodeType::Image:
       Put("<img src=\"");
-      EscapeHref(n->url, out_);
+      if (options_.unsafe || !IsDangerousUrl(n->url)) EscapeHref(n->url, out_);
       Put("\" alt=\"");
       plain_ = n;
       return true;

@@ -95,4 +95,20 @@ void EscapeHref(std::string_view url, std::string& out) {
   out.append(run, static_cast<std::size_t>(end - run));
 }
 
+bool IsDangerousUrl(std::string_view url) {
+  auto starts = [&](std::string_view prefix) {
+    if (url.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+      char c = url[i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+      if (c != prefix[i]) return false;
+    }
+    return true;
+  };
+  if (starts("javascript:") || starts("vbscript:") || starts("file:")) return true;
+  if (!starts("data:")) return false;
+  return !(starts("data:image/png") || starts("data:image/gif") || starts("data:image/jpeg") ||
+           starts("data:image/webp"));
+}
+
 }  // namespace quillbook::markdown

@@ -12,5 +12,9 @@ void EscapeHtml(std::string_view text, std::string& out);
 /// URL-safe set are percent-encoded (%XX, upper case), "&" becomes "&amp;" and
 /// "'" becomes "&#x27;"; "%" is kept, so existing escapes survive.
 void EscapeHref(std::string_view url, std::string& out);
+/// Whether a destination runs script or reads local data (javascript:, vbscript:,
+/// file:, data: other than PNG, GIF, JPEG and WebP images); without the unsafe
+/// setting such destinations are written empty.
+bool IsDangerousUrl(std::string_view url);
 
 }  // namespace quillbook::markdown

@@ -107,5 +107,21 @@ INSTANTIATE_TEST_SUITE_P(InputAndForms, BlockStructure, ::testing::Values(
     HtmlCase{"extensions_off_no_description", Mode::CommonMark, "T\n: d\n", "<p>T\n: d</p>\n"},
     HtmlCase{"extensions_off_no_task", Mode::CommonMark, "- [ ] a\n", "<ul>\n<li>[ ] a</li>\n</ul>\n"}));
 
+// Without the unsafe setting (never used by the pages) raw HTML is left out and
+// destinations that run script are written empty, as the reference renderer does.
+TEST(SafeRendering, RawHtmlOmittedAndScriptDestinationsEmptied) {
+  Options o;
+  o.hard_wraps = false;
+  o.unsafe = false;
+  std::string out;
+  Render("<div>\n<script>x</script>\n</div>\n\na <b>c</b> [j](javascript:x) [d](Data:text/html,x) "
+         "![i](data:image/png;base64,AA) [h](http://a)\n",
+         o, out);
+  EXPECT_EQ(out,
+            "<!-- raw HTML omitted -->\n<p>a <!-- raw HTML omitted -->c<!-- raw HTML omitted --> "
+            "<a href=\"\">j</a> <a href=\"\">d</a> <img src=\"data:image/png;base64,AA\" alt=\"i\"> "
+            "<a href=\"http://a\">h</a></p>\n");
+}
+
 }  // namespace
 }  // namespace quillbook::markdown::testing
