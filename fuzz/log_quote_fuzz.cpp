@@ -149,10 +149,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto back = Unquote(quoted);
   QB_CHECK(back && *back == value);
 
-  const quillbook::log::Field fields[] = {{"file", value}, {"error", value}};
+  // A line of every level, with the value in an ordinary field, twice under one name, and as the error.
+  const quillbook::log::Field fields[] = {{"file", value}, {"error", value}, {"a", "b"}, {"a", value}};
+  const auto level = static_cast<quillbook::log::Level>(size % 7);
   for (const bool colour : {false, true}) {
     const std::string line =
-        quillbook::log::FormatLine({15, 4}, quillbook::log::Level::Debug, "Generate Page", fields, colour);
+        quillbook::log::FormatLine({static_cast<int>(size % 24), static_cast<int>(size % 60)}, level, "Generate Page",
+                                   fields, colour);
     QB_CHECK(!line.empty() && line.back() == '\n' && line.find('\n') == line.size() - 1);
   }
   return 0;
