@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -201,6 +202,23 @@ TEST(Equivalence, GeneratedHistoriesGiveIdenticalRecords) {
   EXPECT_GT(versions, 400u);
   EXPECT_GT(deleted, 20u);
   EXPECT_GT(merges, 40u);
+}
+
+TEST(Equivalence, SyntheticWikiAgrees) {
+  // The benchmark's generator makes a realistic history: side branches,
+  // merges, renames, bulk edits, binaries, names outside ASCII.
+  const char* source = std::getenv("QUILLBOOK_SOURCE_DIR");
+  if (!source) GTEST_SKIP() << "QUILLBOOK_SOURCE_DIR not set";
+  const std::string generator = std::string(source) + "/../shared/bench/make-wiki-repo";
+  if (!std::filesystem::exists(generator)) GTEST_SKIP() << "no " << generator;
+  TempDir tmp;
+  Sh(tmp.path(), testing::Quote(generator) + " wiki --preset small --bare >/dev/null");
+  auto fast = ListFilesFromGitRepro(tmp.path() + "/wiki");
+  auto literal = testing::ListFilesLiterally(tmp.path() + "/wiki");
+  ASSERT_TRUE(fast.has_value()) << fast.error().text();
+  ASSERT_TRUE(literal.has_value()) << literal.error().text();
+  ExpectSameRecords(*fast, *literal);
+  EXPECT_GT(fast->size(), 50u);
 }
 
 TEST(Equivalence, MalformedTreesAgree) {
