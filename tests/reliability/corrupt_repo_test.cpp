@@ -262,6 +262,41 @@ TEST(CorruptRepoTest, HeadHoldingGarbage) {
   }
 }
 
+// A ".git" file in place of the folder points at the data folder elsewhere.
+TEST(CorruptRepoTest, GitFilePointers) {
+  struct Case {
+    std::string git_file;  ///< the content of content/.git
+    std::string error;     ///< empty: the run succeeds
+  };
+  const Case cases[] = {
+      {"gitdir: ../real/.git\n", ""},
+      {"gitdir:    ../real/.git   \nsecond line\n", ""},
+      {"garbage\n", "Cant read git repro: .git file has no gitdir:  prefix"},
+      {"", "Cant read git repro: .git file has no gitdir:  prefix"},
+      {"gitdir: ../nowhere\n", "Cant read git repro: repository does not exist"},
+      {"gitdir: \n", "Cant read git repro: repository does not exist"},
+      {"gitdir: " + std::string(5000, 'x') + "\n", ""},  // checked below: a clean failure
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.git_file.substr(0, 40));
+    TempDir dir;
+    Repo real(dir / "real");
+    SmallHistory(real);
+    WriteFile(dir / "content/.git", c.git_file);
+    const RunResult r = Generate(dir, dir / "content");
+    ExpectCleanEnd(r.outcome);
+    if (c.git_file.size() > 4000) {
+      EXPECT_EQ(r.outcome.status, 1);
+      ExpectFatalPrefix(r.outcome, "Cant read git repro: ");
+    } else if (c.error.empty()) {
+      EXPECT_EQ(r.outcome.status, 0) << r.outcome.err;
+      EXPECT_TRUE(fs::exists(r.out + "/output.css"));
+    } else {
+      ExpectFailure(r.outcome, c.error);
+    }
+  }
+}
+
 // HEAD and `count - 1` further symbolic references, each naming the next, the
 // last naming a branch with the commit.
 void SymbolicChain(const Repo& repo, int count) {
