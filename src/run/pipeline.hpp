@@ -24,8 +24,8 @@ unsigned JobCount();
 /// and a given hardware thread count (0: unknown).
 unsigned JobCountFrom(const char* env, unsigned hardware);
 
-/// How many results may be alive at once for `jobs` workers: enough to keep
-/// every worker busy while the consumer works through a slow result.
+/// How many results may be alive at once for `jobs` workers by default: enough
+/// to keep every worker busy while the consumer works through a slow result.
 std::size_t WindowFor(unsigned jobs);
 
 namespace detail {
@@ -52,8 +52,11 @@ Status RunIndexed(std::size_t count, unsigned jobs, std::size_t window,
 /// thread, one task after the other, and no thread is started. produce must
 /// be safe to call from several threads at once and should have no visible
 /// effects, since its work for tasks after a failure is thrown away.
+///
+/// `window`, when not 0, replaces WindowFor(jobs): for results so large that
+/// fewer of them should be alive at once.
 template <class T, class Produce, class Consume>
-Status RunInOrder(std::size_t count, unsigned jobs, Produce&& produce, Consume&& consume) {
+Status RunInOrder(std::size_t count, unsigned jobs, Produce&& produce, Consume&& consume, std::size_t window = 0) {
   if (jobs <= 1) {
     for (std::size_t i = 0; i < count; ++i) {
       Result<T> value = produce(i);
@@ -62,7 +65,7 @@ Status RunInOrder(std::size_t count, unsigned jobs, Produce&& produce, Consume&&
     }
     return {};
   }
-  const std::size_t window = WindowFor(jobs);
+  if (window == 0) window = WindowFor(jobs);
   std::vector<std::optional<T>> slots(window);
   return detail::RunIndexed(
       count, jobs, window,

@@ -1,5 +1,6 @@
 #include "run/publish_all.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -104,17 +105,30 @@ class Writer {
   std::unordered_set<std::string> made_;  ///< folders already asked for
 };
 
+/// Bytes of finished pages that may wait for the writer at once.
+constexpr std::size_t kPagesInFlight = 16u << 20;
+
+// How many pages may be alive at once: as many as kPagesInFlight holds, at
+// least one more than there are workers, and never more than the default.
+std::size_t PageWindow(unsigned jobs, std::size_t pageBytes) {
+  const std::size_t fits = kPagesInFlight / (pageBytes > 0 ? pageBytes : 1);
+  return std::clamp(fits, std::size_t{jobs} + 1, std::max(WindowFor(jobs), std::size_t{jobs} + 1));
+}
+
 }  // namespace
 
 Status PublishAll(const std::vector<File>& files, const SiteContext& site, unsigned jobs) {
   const std::vector<Task> tasks = ListTasks(files);
   Writer writer(site);
+  // Every page carries the whole menu, so the menu's size stands for a page's.
+  const std::size_t window = PageWindow(jobs, site.renderer.MenuHTML("")->size());
   return RunInOrder<Made>(
       tasks.size(), jobs,
       [&](std::size_t i) -> Result<Made> { return Make(files[tasks[i].file], tasks[i].version, site.renderer); },
       [&](std::size_t i, Made&& made) -> Status {
         return writer.Write(files[tasks[i].file], tasks[i].version, std::move(made));
-      });
+      },
+      window);
 }
 
 }  // namespace quillbook::run

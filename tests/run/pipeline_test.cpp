@@ -87,7 +87,13 @@ TEST(RunInOrder, ConsumesEveryResultInIndexOrder) {
 }
 
 TEST(RunInOrder, KeepsAtMostAWindowOfResultsAlive) {
-  for (unsigned jobs : {2u, 4u, 8u}) {
+  struct Case {
+    unsigned jobs;
+    std::size_t window;  // 0: the default for the job count
+  };
+  for (const Case c : {Case{2, 0}, Case{4, 0}, Case{8, 0}, Case{8, 3}, Case{3, 1}}) {
+    const unsigned jobs = c.jobs;
+    const std::size_t window = c.window ? c.window : WindowFor(jobs);
     Census census;
     std::atomic<int> producing{0};
     std::atomic<int> peak_producing{0};
@@ -106,12 +112,14 @@ TEST(RunInOrder, KeepsAtMostAWindowOfResultsAlive) {
           EXPECT_EQ(p.index, i);
           Jitter(i * 3);  // a slow consumer lets the workers run ahead
           return {};
-        });
+        },
+        c.window);
     ASSERT_TRUE(s) << s.error().text();
     EXPECT_EQ(census.alive.load(), 0);
     EXPECT_GE(census.peak.load(), 1);
-    EXPECT_LE(census.peak.load(), static_cast<int>(WindowFor(jobs))) << "jobs=" << jobs;
-    EXPECT_LE(peak_producing.load(), static_cast<int>(jobs));
+    EXPECT_LE(census.peak.load(), static_cast<int>(window)) << "jobs=" << jobs << " window=" << window;
+    // A worker produces only into a free slot.
+    EXPECT_LE(peak_producing.load(), static_cast<int>(std::min<std::size_t>(jobs, window)));
   }
 }
 
