@@ -208,7 +208,7 @@ TEST(Equivalence, SyntheticWikiAgrees) {
   // The benchmark's generator makes a realistic history: side branches,
   // merges, renames, bulk edits, binaries, names outside ASCII.
   const char* source = std::getenv("QUILLBOOK_SOURCE_DIR");
-  if (!source) GTEST_SKIP() << "QUILLBOOK_SOURCE_DIR not set";
+  if (!source || !*source) source = QUILLBOOK_TEST_SOURCE_DIR;  // the tree this test was built from
   const std::string generator = std::string(source) + "/../shared/bench/make-wiki-repo";
   if (!std::filesystem::exists(generator)) GTEST_SKIP() << "no " << generator;
   TempDir tmp;
