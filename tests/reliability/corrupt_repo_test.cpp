@@ -297,6 +297,32 @@ TEST(CorruptRepoTest, GitFilePointers) {
   }
 }
 
+// Objects in alternate stores: read from there; loops and dangling entries
+// change nothing; a lost alternate store loses its objects.
+TEST(CorruptRepoTest, AlternateObjectStores) {
+  TempDir dir;
+  Repo origin(dir / "origin");
+  SmallHistory(origin);
+  Repo holder(dir / "holder");
+  holder.Git({"clone", "-q", "--shared", origin.dir(), dir / "shared"});
+  const std::string alternates = dir / "shared/.git/objects/info/alternates";
+  ASSERT_TRUE(fs::exists(alternates));
+  EXPECT_EQ(Generate(dir, dir / "shared").outcome.status, 0);
+
+  const std::string own = dir / "shared/.git/objects";
+  for (const std::string& extra : std::vector<std::string>{own, "../../.git/objects", "/nonexistent/objects",
+                                  std::string(5000, 'x')}) {
+    SCOPED_TRACE(extra.substr(0, 40));
+    WriteFile(alternates, origin.git_dir() + "/objects\n" + extra + "\n");
+    const RunResult r = Generate(dir, dir / "shared");
+    ExpectCleanEnd(r.outcome);
+    EXPECT_EQ(r.outcome.status, 0) << r.outcome.err;
+    fs::remove_all(r.out);
+  }
+  fs::remove_all(origin.git_dir() + "/objects");
+  ExpectFailure(Generate(dir, dir / "shared").outcome, "Cant read git repro: object not found");
+}
+
 // HEAD and `count - 1` further symbolic references, each naming the next, the
 // last naming a branch with the commit.
 void SymbolicChain(const Repo& repo, int count) {
