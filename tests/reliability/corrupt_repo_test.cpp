@@ -501,21 +501,18 @@ TEST(CorruptRepoTest, UnusualAuthorLines) {
   }
 }
 
-// A missing sub-folder tree ends that commit's walk early, without an error:
-// files before it are read, files after it count as absent.
-TEST(CorruptRepoTest, MissingSubtreeEndsTheWalkEarly) {
+// A missing sub-folder tree is reported like a missing root tree: dropping
+// the files after it would mark them deleted.
+TEST(CorruptRepoTest, MissingSubtreeIsReported) {
   TempDir dir;
   Repo repo(dir / "content");
   const std::string blob = repo.Blob("---\nx\n");
   const std::string missing = std::string(40, 'b');
   const std::string tree = repo.Tree({{"100644", "a.md", blob}, {"40000", "b", missing}, {"100644", "c.md", blob}});
-  const std::string commit = repo.MakeCommit(tree, {}, "m\n");
-  repo.SetMain(commit);
+  repo.SetMain(repo.MakeCommit(tree, {}, "m\n"));
   const RunResult r = Generate(dir, repo.dir());
-  ExpectCleanEnd(r.outcome);
-  ASSERT_EQ(r.outcome.status, 0) << r.outcome.err;
-  EXPECT_TRUE(fs::exists(r.out + "/a_" + commit + ".html"));
-  EXPECT_FALSE(fs::exists(r.out + "/c_" + commit + ".html"));
+  ExpectFailure(r.outcome, "object not found");
+  EXPECT_FALSE(fs::exists(r.out + "/output.css"));
 }
 
 // A 100 MB file is copied whole, with memory that stays a small multiple of it.
