@@ -85,7 +85,16 @@ bool BlockParser::TryTableStart() {
   if (para->type != NodeType::Paragraph || container_ != stack_.size() - 1) return false;
   // The delimiter row.
   std::string_view delim = line_.substr(first_nonspace_);
-  if (delim.find('-') == std::string_view::npos) return false;
+  // Only pipes, hyphens, colons and blanks: most lines fail at their first byte.
+  bool hyphen = false;
+  for (char c : delim) {
+    if (c == '-') {
+      hyphen = true;
+    } else if (c != '|' && c != ':' && !IsCellSpace(c)) {
+      return false;
+    }
+  }
+  if (!hyphen) return false;
   cells_.clear();
   SplitTableRow(delim, cells_);
   if (cells_.empty()) return false;
