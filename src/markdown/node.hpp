@@ -134,7 +134,7 @@ class Document {
   /// Copies `text` into the document and returns a view of the copy.
   std::string_view Copy(std::string_view text) {
     std::size_t n = text.size();
-    if (n == 0) return {};
+    if (n == 0) return std::string_view("", 0);  // empty, but never a null pointer
     if (text_chunk_ >= text_chunks_.size() || text_chunks_[text_chunk_].size - text_used_ < n) NextTextChunk(n);
     char* p = text_chunks_[text_chunk_].data.get() + text_used_;
     std::memcpy(p, text.data(), n);
