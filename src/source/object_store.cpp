@@ -3,6 +3,16 @@
 #include <git2/common.h>
 #include <git2/errors.h>
 #include <git2/global.h>
+#include <git2/odb_backend.h>
+#include <git2/sys/odb_backend.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "source/file_text.hpp"
+#include "source/loose_object.hpp"
 
 namespace quillbook::git {
 
@@ -58,32 +68,98 @@ std::string LastErrorText() {
 
 }  // namespace
 
-Result<std::shared_ptr<ObjectStore>> ObjectStore::Open(const std::string& objectsDir) {
-  auto library = Library::Acquire();
-  git_odb* odb = nullptr;
-  if (git_odb_open(&odb, objectsDir.c_str()) < 0) return Fail(LastErrorText());
-  return std::shared_ptr<ObjectStore>(new ObjectStore(std::move(library), odb));
+namespace {
+
+// Most levels of alternates followed, as Git does.
+constexpr int kMaxAlternateDepth = 5;
+
+// `objectsDir` and the alternate stores it names (objects/info/alternates: one
+// folder per line, absolute or relative to `objectsDir`; "#" starts a comment),
+// recursively, each once.
+void CollectStores(const std::string& objectsDir, int depth, std::vector<std::string>& out) {
+  // Only folders that exist are stores; each is taken once, however named.
+  std::unique_ptr<char, void (*)(void*)> real(::realpath(objectsDir.c_str(), nullptr), std::free);
+  struct stat st{};
+  if (!real || ::stat(real.get(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  for (const std::string& known : out) {
+    if (known == real.get()) return;
+  }
+  out.push_back(real.get());
+  if (depth >= kMaxAlternateDepth) return;
+  auto text = ReadFileIfPresent(objectsDir + "/info/alternates");
+  if (!text || !*text) return;
+  std::string_view rest = **text;
+  while (!rest.empty()) {
+    const auto nl = rest.find('\n');
+    std::string_view line = rest.substr(0, nl);
+    rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+    if (line.empty() || line[0] == '#') continue;
+    const std::string dir = line[0] == '/' ? std::string(line) : objectsDir + "/" + std::string(line);
+    CollectStores(dir, depth + 1, out);
+  }
 }
 
-ObjectStore::ObjectStore(std::shared_ptr<Library> library, git_odb* odb)
-    : library_(std::move(library)), odb_(odb), threadSafe_(library_->threadSafe()) {}
+}  // namespace
+
+Result<std::shared_ptr<ObjectStore>> ObjectStore::Open(const std::string& objectsDir) {
+  auto library = Library::Acquire();
+  std::vector<std::string> stores;
+  CollectStores(objectsDir, 0, stores);
+  if (stores.empty()) return Fail("no object folder " + objectsDir);
+  git_odb* odb = nullptr;
+  if (git_odb_new(&odb) < 0) return Fail(LastErrorText());
+  for (std::size_t i = 0; i < stores.size(); ++i) {
+    git_odb_backend* packs = nullptr;
+    if (git_odb_backend_pack(&packs, stores[i].c_str()) < 0) {
+      if (i == 0) {
+        git_odb_free(odb);
+        return Fail(LastErrorText());
+      }
+      continue;  // an alternate that cannot be read holds nothing for us
+    }
+    const int rc = i == 0 ? git_odb_add_backend(odb, packs, 1) : git_odb_add_alternate(odb, packs, 1);
+    if (rc < 0) {
+      packs->free(packs);
+      git_odb_free(odb);
+      return Fail(LastErrorText());
+    }
+  }
+  return std::shared_ptr<ObjectStore>(new ObjectStore(std::move(library), odb, std::move(stores)));
+}
+
+ObjectStore::ObjectStore(std::shared_ptr<Library> library, git_odb* odb, std::vector<std::string> looseDirs)
+    : library_(std::move(library)), odb_(odb), looseDirs_(std::move(looseDirs)), threadSafe_(library_->threadSafe()) {}
 
 ObjectStore::~ObjectStore() { git_odb_free(odb_); }
 
 Result<RawObject> ObjectStore::Read(const git_oid& id) const {
-  std::unique_lock lock(mutex_, std::defer_lock);
-  if (!threadSafe_) lock.lock();
-  git_odb_object* object = nullptr;
-  const int rc = git_odb_read(&object, odb_, &id);
-  if (rc == GIT_ENOTFOUND) return Fail("object not found");
-  if (rc < 0) return Fail(LastErrorText());
-  return RawObject(object);
+  {
+    std::unique_lock lock(mutex_, std::defer_lock);
+    if (!threadSafe_) lock.lock();
+    git_odb_object* object = nullptr;
+    const int rc = git_odb_read(&object, odb_, &id);
+    if (rc == 0) return RawObject::FromOdb(object);
+    if (rc != GIT_ENOTFOUND) return Fail(LastErrorText());
+  }
+  for (const std::string& dir : looseDirs_) {
+    auto loose = ReadLooseObject(dir, id);
+    if (!loose) return std::unexpected(loose.error());
+    if (*loose) return RawObject::FromBytes((*loose)->type, std::move((*loose)->data));
+  }
+  return Fail("object not found");
 }
 
 bool ObjectStore::Exists(const git_oid& id) const {
-  std::unique_lock lock(mutex_, std::defer_lock);
-  if (!threadSafe_) lock.lock();
-  return git_odb_exists(odb_, &id) == 1;
+  {
+    std::unique_lock lock(mutex_, std::defer_lock);
+    if (!threadSafe_) lock.lock();
+    if (git_odb_exists(odb_, &id) == 1) return true;
+  }
+  for (const std::string& dir : looseDirs_) {
+    if (HasLooseObject(dir, id)) return true;
+  }
+  return false;
 }
 
 }  // namespace quillbook::git

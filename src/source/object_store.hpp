@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "util/error.hpp"
 
@@ -19,21 +20,37 @@ class Library;
 /// One object as stored: its type and its uncompressed bytes.
 class RawObject {
  public:
-  explicit RawObject(git_odb_object* object) : object_(object, git_odb_object_free) {}
-  git_object_t type() const { return git_odb_object_type(object_.get()); }
-  std::string_view data() const {
-    return {static_cast<const char*>(git_odb_object_data(object_.get())), git_odb_object_size(object_.get())};
+  /// An object libgit2 read (from a pack); takes ownership.
+  static RawObject FromOdb(git_odb_object* object) {
+    std::shared_ptr<git_odb_object> owner(object, git_odb_object_free);
+    const std::string_view data(static_cast<const char*>(git_odb_object_data(object)), git_odb_object_size(object));
+    return RawObject(git_odb_object_type(object), std::move(owner), data);
   }
+  /// An object read from its loose file.
+  static RawObject FromBytes(git_object_t type, std::string bytes) {
+    auto owner = std::make_shared<const std::string>(std::move(bytes));
+    const std::string_view data(*owner);
+    return RawObject(type, std::move(owner), data);
+  }
+  git_object_t type() const { return type_; }
+  std::string_view data() const { return data_; }
 
  private:
-  std::shared_ptr<git_odb_object> object_;
+  RawObject(git_object_t type, std::shared_ptr<const void> owner, std::string_view data)
+      : type_(type), owner_(std::move(owner)), data_(data) {}
+  git_object_t type_;
+  std::shared_ptr<const void> owner_;  ///< keeps the bytes alive
+  std::string_view data_;
 };
 
 /// An opened object store, shared by the reader and by every lazily loaded
 /// version; reads may come from any thread.
 class ObjectStore {
  public:
-  /// Opens the store in `objectsDir` (a data folder's "objects").
+  /// Opens the store in `objectsDir` (a data folder's "objects"), with the
+  /// alternate stores it names. Packs are read through libgit2; loose objects
+  /// are read here, so that a loose file whose header lies about its length
+  /// is refused instead of reaching libgit2's loose reader.
   static Result<std::shared_ptr<ObjectStore>> Open(const std::string& objectsDir);
   ~ObjectStore();
   ObjectStore(const ObjectStore&) = delete;
@@ -46,9 +63,10 @@ class ObjectStore {
   bool Exists(const git_oid& id) const;
 
  private:
-  ObjectStore(std::shared_ptr<Library> library, git_odb* odb);
-  std::shared_ptr<Library> library_;  ///< keeps libgit2 initialised while the store lives
-  git_odb* odb_;                      ///< owned
+  ObjectStore(std::shared_ptr<Library> library, git_odb* odb, std::vector<std::string> looseDirs);
+  std::shared_ptr<Library> library_;   ///< keeps libgit2 initialised while the store lives
+  git_odb* odb_;                       ///< owned; pack files only
+  std::vector<std::string> looseDirs_;  ///< the store and its alternates, in lookup order
   bool threadSafe_;                   ///< false: libgit2 lacks thread support, reads take mutex_
   mutable std::mutex mutex_;          ///< serialises reads when !threadSafe_
 };
