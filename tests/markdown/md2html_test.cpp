@@ -1,0 +1,71 @@
+// The md2html tool: standard input to standard output with the pages'
+// settings; --no-hard-wraps, --xhtml and --commonmark switch them.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+/// Path of the tool: beside the quillbook binary in the build folder.
+std::string Tool() {
+  const char* bin = std::getenv("QUILLBOOK_BIN");
+  std::string dir = bin != nullptr ? std::string(bin) : std::string("./quillbook");
+  std::size_t slash = dir.rfind('/');
+  dir = slash == std::string::npos ? std::string(".") : dir.substr(0, slash);
+  return dir + "/md2html";
+}
+
+/// Runs the tool on `input` with `flags`; returns its output and sets `status`.
+std::string RunTool(const std::string& flags, const std::string& input, int& status) {
+  // One file per process: ctest runs the cases in parallel.
+  std::string in_path = ::testing::TempDir() + "md2html_in_" + std::to_string(getpid()) + ".md";
+  std::ofstream(in_path, std::ios::binary) << input;
+  std::string cmd = Tool() + " " + flags + " < " + in_path + " 2>/dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string out;
+  char buf[4096];
+  std::size_t n;
+  while (p != nullptr && (n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int rc = p != nullptr ? pclose(p) : -1;
+  status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  std::remove(in_path.c_str());
+  return out;
+}
+
+struct ToolCase {
+  const char* flags;
+  const char* input;
+  const char* expected;
+};
+
+void PrintTo(const ToolCase& c, std::ostream* os) { *os << '"' << c.flags << '"'; }
+
+class Md2Html : public ::testing::TestWithParam<ToolCase> {};
+
+TEST_P(Md2Html, ConvertsStandardInput) {
+  int status = -1;
+  EXPECT_EQ(RunTool(GetParam().flags, GetParam().input, status), GetParam().expected);
+  EXPECT_EQ(status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, Md2Html, ::testing::Values(
+    ToolCase{"", "a\nb\n\n---\n", "<p>a<br>\nb</p>\n<hr>\n"},
+    ToolCase{"--no-hard-wraps", "a\nb\n", "<p>a\nb</p>\n"},
+    ToolCase{"--xhtml", "a\nb\n\n***\n", "<p>a<br />\nb</p>\n<hr />\n"},
+    ToolCase{"--no-hard-wraps --xhtml --commonmark", "~~a~~\n\n| x |\n| - |\n",
+             "<p>~~a~~</p>\n<p>| x |\n| - |</p>\n"},
+    ToolCase{"--commonmark", "a\nb\n", "<p>a<br>\nb</p>\n"},
+    ToolCase{"", "", ""}));
+
+TEST(Md2HtmlUsage, UnknownFlagIsAUsageError) {
+  int status = -1;
+  EXPECT_EQ(RunTool("--bogus", "a\n", status), "");
+  EXPECT_EQ(status, 2);
+}
+
+}  // namespace
