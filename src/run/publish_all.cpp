@@ -10,6 +10,7 @@
 #include "log/logger.hpp"
 #include "run/latest_link.hpp"
 #include "run/pipeline.hpp"
+#include "run/staged_file.hpp"
 #include "site/copier.hpp"
 #include "site/output_fs.hpp"
 #include "site/page_renderer.hpp"
@@ -30,6 +31,7 @@ struct Task {
 /// outweigh a whole window of pages.
 struct Made {
   std::string page;            ///< the page of a Markdown file's version
+  StagedFile staged;           ///< the page already written, unnamed; empty: not done
   std::optional<Error> error;  ///< rendering failed
 };
 
@@ -47,13 +49,20 @@ std::vector<Task> ListTasks(const std::vector<File>& files) {
   return tasks;
 }
 
-// Runs on a worker: renders a page; prints and writes nothing.
-Made Make(const File& file, std::size_t v, const PageRenderer& renderer) {
+// Runs on a worker: renders a page and, where the output folder's file system
+// allows, writes it into an unnamed file that the writer names in its turn;
+// names nothing and prints nothing. The page's bytes are kept for the writer
+// in case the name cannot be given that way.
+Made Make(const File& file, std::size_t v, const SiteContext& site, bool stage) {
   Made made;
   if (v >= file.Versions.size() || !file.IsMarkdown()) return made;
-  auto page = renderer.RenderPage(file, v);
-  if (page) made.page = std::move(*page);
-  else made.error = std::move(page.error());
+  auto page = site.renderer.RenderPage(file, v);
+  if (!page) {
+    made.error = std::move(page.error());
+    return made;
+  }
+  made.page = std::move(*page);
+  if (stage) made.staged = StagedFile::Write(site.out, made.page, 0666);
   return made;
 }
 
@@ -89,6 +98,9 @@ class Writer {
     std::fputc('\n', stdout);
     MakeDirsOnce(PageFolder(site_.out, file));
     if (made.error) return Fail(std::move(*made.error));
+    // A name that cannot be given to the staged file (taken, in a missing
+    // folder) goes the ordinary way, which overwrites or reports as always.
+    if (made.staged && made.staged.Link(path)) return {};
     return output::WriteFile(path, made.page, 0666);
   }
 
@@ -122,9 +134,12 @@ Status PublishAll(const std::vector<File>& files, const SiteContext& site, unsig
   Writer writer(site);
   // Every page carries the whole menu, so the menu's size stands for a page's.
   const std::size_t window = PageWindow(jobs, site.renderer.MenuHTML("")->size());
+  // With one job nothing runs ahead of the writer, so nothing is staged; a
+  // test's failure hook must see every write.
+  const bool stage = jobs > 1 && !output::FailureHookInstalled();
   return RunInOrder<Made>(
       tasks.size(), jobs,
-      [&](std::size_t i) -> Result<Made> { return Make(files[tasks[i].file], tasks[i].version, site.renderer); },
+      [&](std::size_t i) -> Result<Made> { return Make(files[tasks[i].file], tasks[i].version, site, stage); },
       [&](std::size_t i, Made&& made) -> Status {
         return writer.Write(files[tasks[i].file], tasks[i].version, std::move(made));
       },

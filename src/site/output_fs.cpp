@@ -22,6 +22,8 @@ int InjectedFailure(Op op, const std::string& path) { return Hook() ? Hook()(op,
 
 void SetFailureHook(FailureHook hook) { Hook() = std::move(hook); }
 
+bool FailureHookInstalled() { return static_cast<bool>(Hook()); }
+
 void MakeDirs(const std::string& path) {
   if (path.empty()) return;
   if (::mkdir(path.c_str(), 0755) == 0 || errno == EEXIST) return;

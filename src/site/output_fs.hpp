@@ -40,4 +40,8 @@ using FailureHook = std::function<int(Op op, const std::string& path)>;
 /// Installs `hook` for every later call; an empty function removes it.
 void SetFailureHook(FailureHook hook);
 
+/// True while a hook is installed: writers that would bypass WriteFile (files
+/// written ahead, named later) then use WriteFile, so that the hook sees every call.
+bool FailureHookInstalled();
+
 }  // namespace quillbook::output
