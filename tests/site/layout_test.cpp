@@ -123,9 +123,11 @@ TEST(Layout, ShowTabMovesTheUnderline) {
   }
 }
 
+// One level past the deepest menu the engine takes: the page item below
+// kMaxTemplateDepth folders (PageRenderer tests the deepest accepted menu).
 TEST(Layout, RefusesMenusTooDeepForTheEngine) {
   std::string path;
-  for (int i = 0; i <= kMaxTemplateDepth; ++i) path += "d/";
+  for (int i = 0; i < kMaxTemplateDepth; ++i) path += "d/";
   const std::vector<File> files = {F(path + "x.md", {V("x")})};
   const MenuItem menu = GenerateMenu(files);
   const auto t = Split(DefaultLayout());
@@ -134,7 +136,9 @@ TEST(Layout, RefusesMenusTooDeepForTheEngine) {
   d.File = &files[0];
   d.Menu = &menu;
   d.Version = &files[0].Versions[0];
-  EXPECT_FALSE(RenderTemplate(*t, d).has_value());
+  const auto out = RenderTemplate(*t, d);
+  ASSERT_FALSE(out.has_value());
+  EXPECT_EQ(out.error().text(), "layout: the menu is too deep for the template engine");
 }
 
 TEST(CutLayout, FindsEverySlotOfTheEmbeddedLayout) {
