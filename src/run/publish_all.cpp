@@ -30,7 +30,7 @@ struct Task {
 /// besides loading, and a few versions of a large binary in flight would
 /// outweigh a whole window of pages.
 struct Made {
-  std::string page;            ///< the page of a Markdown file's version
+  std::string page;            ///< the page of a Markdown file's version; empty once staged
   StagedFile staged;           ///< the page already written, unnamed; empty: not done
   std::optional<Error> error;  ///< rendering failed
 };
@@ -50,9 +50,9 @@ std::vector<Task> ListTasks(const std::vector<File>& files) {
 }
 
 // Runs on a worker: renders a page and, where the output folder's file system
-// allows, writes it into an unnamed file that the writer names in its turn;
-// names nothing and prints nothing. The page's bytes are kept for the writer
-// in case the name cannot be given that way.
+// allows, writes it into an unnamed file that the writer names in its turn, and
+// lets go of the bytes (the page cache holds them); names nothing, prints
+// nothing.
 Made Make(const File& file, std::size_t v, const SiteContext& site, bool stage) {
   Made made;
   if (v >= file.Versions.size() || !file.IsMarkdown()) return made;
@@ -61,8 +61,8 @@ Made Make(const File& file, std::size_t v, const SiteContext& site, bool stage) 
     made.error = std::move(page.error());
     return made;
   }
-  made.page = std::move(*page);
-  if (stage) made.staged = StagedFile::Write(site.out, made.page, 0666);
+  if (stage) made.staged = StagedFile::Write(site.out, *page, 0666);
+  if (!made.staged) made.page = std::move(*page);
   return made;
 }
 
@@ -98,9 +98,15 @@ class Writer {
     std::fputc('\n', stdout);
     MakeDirsOnce(PageFolder(site_.out, file));
     if (made.error) return Fail(std::move(*made.error));
-    // A name that cannot be given to the staged file (taken, in a missing
-    // folder) goes the ordinary way, which overwrites or reports as always.
-    if (made.staged && made.staged.Link(path)) return {};
+    if (made.staged) {
+      if (made.staged.Link(path)) return {};
+      // The name cannot be given that way (taken, or in a missing folder): the
+      // ordinary write overwrites or reports as always, with the page rendered
+      // again (the same bytes: rendering depends on nothing but its inputs).
+      auto page = site_.renderer.RenderPage(file, v);
+      if (!page) return Fail(std::move(page.error()));
+      made.page = std::move(*page);
+    }
     return output::WriteFile(path, made.page, 0666);
   }
 
