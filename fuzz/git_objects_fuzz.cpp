@@ -1,6 +1,7 @@
 // Fuzzes the decoders of raw repository data: tree objects, commit objects and
 // the reference files that lead from HEAD to a commit. The first byte selects
-// which one reads the rest (0 tree, 1 commit, 2 references, 3 two trees).
+// which one reads the rest (0 tree, 1 commit, 2 references, 3 two trees,
+// 4 loose object).
 //
 // Checked on every input:
 // - a decoded tree accounts for every byte: the entries' text forms add up to
@@ -10,8 +11,13 @@
 // - a decoded commit's message is exactly what follows the first empty line,
 //   and its author value is one line;
 // - resolving HEAD from fuzzed HEAD and packed-refs files gives a commit id or
-//   one of the resolver's errors, and never reads outside the data folder.
+//   one of the resolver's errors, and never reads outside the data folder;
+// - a loose object file is read exactly when its inflated bytes are
+//   "<type> <length>\0" and that many bytes; a cut-short stream is never read;
+//   a damaged one is refused or read consistently.
+#include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -25,6 +31,7 @@
 
 #include "check.hpp"
 #include "source/commit_object.hpp"
+#include "source/loose_object.hpp"
 #include "source/references.hpp"
 #include "source/tree_object.hpp"
 
@@ -103,16 +110,74 @@ void CheckRefs(std::string_view data) {
   }
 }
 
+// What a loose object's inflated bytes must look like to be read: a known
+// type, a space, 1 to 19 digits, NUL, then exactly that many bytes.
+bool WellFormedLoose(std::string_view raw) {
+  const auto nul = raw.find('\0');
+  if (nul == std::string_view::npos) return false;
+  const std::string_view header = raw.substr(0, nul);
+  const auto space = header.find(' ');
+  if (space == std::string_view::npos) return false;
+  const std::string_view type = header.substr(0, space), digits = header.substr(space + 1);
+  if (type != "blob" && type != "tree" && type != "commit" && type != "tag") return false;
+  if (digits.empty() || digits.size() > 19) return false;
+  std::uint64_t declared = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return false;
+    declared = declared * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return raw.size() - nul - 1 == declared;
+}
+
+// Input: a cut byte (0: whole stream), a damage byte (0: none), then the inflated object.
+void CheckLoose(std::string_view input) {
+  if (input.size() < 2) return;
+  const auto cut = static_cast<unsigned char>(input[0]);
+  const auto damage = static_cast<unsigned char>(input[1]);
+  const std::string_view raw = input.substr(2);
+  uLongf packed_size = compressBound(raw.size());
+  std::string packed(packed_size, '\0');
+  QB_CHECK(compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_size,
+                     reinterpret_cast<const Bytef*>(raw.data()), raw.size(), Z_DEFAULT_COMPRESSION) == Z_OK);
+  packed.resize(packed_size);
+  if (cut != 0) packed.resize(packed.size() * cut / 256);
+  if (damage != 0 && !packed.empty()) packed[packed.size() * damage / 256] ^= static_cast<char>(damage);
+
+  static const std::string objects = DataDir() + "/objects";
+  static const git_oid id = [] {
+    git_oid oid{};
+    for (int i = 0; i < 20; ++i) oid.id[i] = static_cast<unsigned char>(0x11 * (i % 16));
+    ::mkdir(objects.c_str(), 0755);
+    ::mkdir((objects + "/00").c_str(), 0755);
+    return oid;
+  }();
+  std::ofstream(objects + "/00/112233445566778899aabbccddeeff00112233", std::ios::binary | std::ios::trunc)
+      << packed;
+  const auto read = quillbook::git::ReadLooseObject(objects, id);
+  if (cut != 0) QB_CHECK(!read || !read->has_value());  // the stream's end and checksum are gone
+  if (cut == 0 && damage == 0) {
+    if (WellFormedLoose(raw)) {
+      QB_CHECK(read.has_value() && read->has_value());
+      QB_CHECK(raw.ends_with((*read)->data) && raw.size() > (*read)->data.size());
+    } else {
+      QB_CHECK(!read.has_value());  // malformed: an error, not "no such object"
+    }
+  } else if (read && read->has_value()) {
+    QB_CHECK((*read)->type != GIT_OBJECT_INVALID);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
-  switch (data[0] % 4) {
+  switch (data[0] % 5) {
     case 0: CheckTree(rest); break;
     case 1: CheckCommit(rest); break;
     case 2: CheckRefs(rest); break;
-    default: CheckTreeLike(data + 1, size - 1); break;
+    case 3: CheckTreeLike(data + 1, size - 1); break;
+    default: CheckLoose(rest); break;
   }
   return 0;
 }

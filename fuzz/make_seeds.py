@@ -109,6 +109,11 @@ def main():
     for like, tree in tree_pairs(root, 8):
         # FuzzedDataProvider's length-free string: "\\" is one backslash, "\\" and any other byte end it.
         write(corpus, "git_objects", b"\x03" + like.replace(b"\\", b"\\\\") + b"\\x" + tree)
+    # Loose objects: cut byte, damage byte, then the inflated object.
+    for cut, damage, raw in [(0, 0, b"blob 5\0hello"), (0, 0, b"blob 0\0"), (0, 0, b"blob 12\0this is longer than 12"),
+                             (0, 0, b"commit 9\0tree abc\n"), (128, 0, b"blob 5\0hello"), (0, 77, b"tree 3\0abc"),
+                             (0, 0, b"blob 99999999999999999999\0x"), (0, 0, b"bloc 1\0x")]:
+        write(corpus, "git_objects", bytes([4, cut, damage]) + raw)
     oid = "0123456789abcdef0123456789abcdef01234567"
     for head, packed in [("ref: refs/heads/main\n", "# pack-refs with: peeled fully-peeled sorted \n%s refs/heads/main\n" % oid),
                          (oid + "\n", ""), ("ref: refs/heads/a", "%s refs/heads/b\n^%s\n" % (oid, oid)),
