@@ -6,6 +6,7 @@
 #            beside `quillbook --no-git` on a folder holding the same state
 #   growth   quillbook (all cores) on the medium preset with twice the commits
 #            and with twice the files
+# (The large preset's full history is left out: about 70,700 pages and 55 GB.)
 # and prints pages per second, MB written per second, peak RSS and every ratio
 # to the targets as a Markdown table.
 #
@@ -121,6 +122,25 @@ row() {
 # value NAME COLUMN: a column of a recorded row (2 pages, 3 bytes, 4 wall, 5 cpu, 6 rss).
 value() { awk -F'\t' -v n="$1" -v c="$2" '$1 == n { print $c }' "$rows"; }
 
+# floor NAME TREEFILE: the raw-write floor for the files, bytes, links and
+# folders recorded in TREEFILE, RUNS times (median of its own timing of
+# folders, files and links; its start-up left out).
+floor() {
+  local name=$1 f b l d out=$work/out/floor walls=() r
+  read -r f b l d <"$2"
+  for ((r = 0; r < runs; r++)); do
+    rm -rf "$out"
+    "$shared/write-floor" "$out" --files "$f" --size $((b / f)) --links "$l" --folders "$d" >"$work/floor.txt"
+    walls+=("$(awk '/^seconds:/ { for (i = 2; i <= NF; i++) if ($i ~ /^total_without_rm=/) { sub(/.*=/, "", $i); print $i } }' "$work/floor.txt")")
+    rm -rf "$out"
+  done
+  wall=$(printf '%s\n' "${walls[@]}" | median)
+  bytes=$(((b / f) * f))
+  cpu=""
+  rss_mb=0
+  row "$name" "$f"
+}
+
 # quillbook NAME PATH [ARGS]: one quillbook measurement with all cores and one with QUILLBOOK_JOBS=1.
 quillbook_pair() {
   local name=$1 path=$2
@@ -150,17 +170,7 @@ if [[ " $sections " == *" history "* ]]; then
   for preset in $history_presets; do
     r=$(repo "$preset" --preset "$preset")
     quillbook_pair "$preset history" "$r"
-    read -r f b l d <"$work/tree-$preset history.txt"
-    out=$work/out/floor
-    rm -rf "$out"
-    "$shared/write-floor" "$out" --files "$f" --size $((b / f)) --links "$l" --folders "$d" >"$work/floor.txt"
-    # The floor's own timing of folders, files and links (its start-up left out).
-    wall=$(awk '/^seconds:/ { for (i = 2; i <= NF; i++) if ($i ~ /^total_without_rm=/) { sub(/.*=/, "", $i); print $i } }' "$work/floor.txt")
-    bytes=$(((b / f) * f))
-    cpu=""
-    rss_mb=0
-    row "$preset history write floor" "$f"
-    rm -rf "$out"
+    floor "$preset history write floor" "$work/tree-$preset history.txt"
   done
 fi
 
@@ -197,7 +207,11 @@ if [[ " $sections " == *" growth "* ]]; then
     timed "$out" env -u QUILLBOOK_JOBS "$bin" --path "$r" --out "$out"
     tree "$out"
     row "$name growth quillbook jobs=all" "$(wc -l <"$work/stdout.txt")"
+    echo "$files $bytes $links $folders" >"$work/tree-$name growth.txt"
     rm -rf "$out"
+    # Past a few GB the kernel's dirty-page limit makes writing itself slower:
+    # the floor for the same files shows how much.
+    floor "$name growth write floor" "$work/tree-$name growth.txt"
   done
 fi
 
@@ -229,12 +243,17 @@ fi
   per_page() { awk -v w="$(value "$1" 4)" -v p="$(value "$1" 2)" 'BEGIN { if (p > 0) print w / p }'; }
   if [[ " $sections " == *" history "* ]]; then
     for preset in $history_presets; do
-      ratio "$preset history: wall all cores / write floor" "$(value "$preset history quillbook jobs=all" 4)" "$(value "$preset history write floor" 4)" 2
+      # The targets are set on the medium preset; the others are shown for comparison.
+      limit=2
+      [ "$preset" = medium ] || limit="-"
+      ratio "$preset history: wall all cores / write floor" "$(value "$preset history quillbook jobs=all" 4)" "$(value "$preset history write floor" 4)" "$limit"
       ratio "$preset history: wall jobs=1 / write floor" "$(value "$preset history quillbook jobs=1" 4)" "$(value "$preset history write floor" 4)" "-"
       j1=$(value "$preset history quillbook jobs=1" 4)
       jn=$(value "$preset history quillbook jobs=all" 4)
-      awk -v l="$preset history: speed-up jobs=1 / all cores" -v a="$j1" -v b="$jn" -v c="$cores" 'BEGIN {
-        s = (b > 0 ? a / b : 0); m = 0.6 * (c < 8 ? c : 8); printf "| %s | %.2f | >= %.1f | %s |\n", l, s, m, (s >= m ? "yes" : "no") }'
+      awk -v l="$preset history: speed-up jobs=1 / all cores" -v a="$j1" -v b="$jn" -v c="$cores" -v t="$limit" 'BEGIN {
+        s = (b > 0 ? a / b : 0); m = 0.6 * (c < 8 ? c : 8)
+        if (t == "-") printf "| %s | %.2f | - | - |\n", l, s
+        else printf "| %s | %.2f | >= %.1f | %s |\n", l, s, m, (s >= m ? "yes" : "no") }'
     done
   fi
   if [[ " $sections " == *" current "* ]]; then
@@ -252,9 +271,12 @@ fi
   if [[ " $sections " == *" growth "* ]]; then
     ratio "growth: wall, twice the commits / medium" "$(value "medium-2c growth quillbook jobs=all" 4)" "$(value "medium growth quillbook jobs=all" 4)" 2
     ratio "growth: ms/page, twice the files / medium" "$(per_page "medium-2f growth quillbook jobs=all")" "$(per_page "medium growth quillbook jobs=all")" 2
+    ratio "growth, write floor: wall, twice the commits / medium" "$(value "medium-2c growth write floor" 4)" "$(value "medium growth write floor" 4)" "-"
+    ratio "growth, write floor: ms/file, twice the files / medium" "$(per_page "medium-2f growth write floor")" "$(per_page "medium growth write floor")" "-"
   fi
-  awk -F'\t' '$1 ~ /quillbook/ { if ($6 > m) { m = $6; n = $1 } } END {
-    if (m > 0) printf "| peak RSS, largest quillbook run (%s) | %d MB | < 150 MB | %s |\n", n, m, (m < 150 ? "yes" : "no") }' "$rows"
+  awk -F'\t' '$1 ~ /quillbook/ { n++; if ($6 < 150) ok++; if ($6 > m) { m = $6; w = $1 } } END {
+    if (n > 0) printf "| peak RSS under 150 MB: %d of %d quillbook runs; largest %d MB (%s) | %d MB | < 150 MB | %s |\n",
+                      ok, n, m, w, m, (ok == n ? "yes" : "no") }' "$rows"
 } >"$results"
 cat "$results"
 echo "results: $results" >&2
