@@ -5,7 +5,8 @@
 //
 // Checked on every input:
 // - a decoded tree accounts for every byte: the entries' text forms add up to
-//   the object's length, and no name holds a NUL byte;
+//   the object's length, and no name holds a NUL byte; the order of entries is
+//   antisymmetric and agrees with KeysAscending;
 // - a tree decoded against a similar one (reusing the entries of their shared
 //   start and end) gives exactly the entries of a plain decoding;
 // - a decoded commit's message is exactly what follows the first empty line,
@@ -50,6 +51,17 @@ void CheckTree(std::string_view data) {
     total += mode_digits + 1 + e.name.size() + 1 + 20;
   }
   QB_CHECK(total == data.size());
+  // Git's order of tree entries: antisymmetric, and what KeysAscending checks.
+  bool ascending = true;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    QB_CHECK(quillbook::git::CompareKeys(entries[i], entries[i]) == 0);
+    if (i == 0) continue;
+    const int forward = quillbook::git::CompareKeys(entries[i - 1], entries[i]);
+    const int backward = quillbook::git::CompareKeys(entries[i], entries[i - 1]);
+    QB_CHECK((forward < 0) == (backward > 0) && (forward == 0) == (backward == 0));
+    ascending = ascending && forward < 0;
+  }
+  QB_CHECK(quillbook::git::KeysAscending(entries, 0, entries.size()) == ascending);
 }
 
 // Input: the similar tree's bytes (length-prefixed by the provider), then the tree's.
