@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -100,8 +101,8 @@ void CheckCommit(std::string_view data) {
 // A data folder of this process, holding only HEAD and packed-refs.
 const std::string& DataDir() {
   static const std::string dir = [] {
-    char pattern[] = "/tmp/qb-fuzz-refs-XXXXXX";
-    const char* made = ::mkdtemp(pattern);
+    std::string pattern = (std::filesystem::temp_directory_path() / "qb-fuzz-refs-XXXXXX").string();
+    const char* made = ::mkdtemp(pattern.data());
     QB_CHECK(made != nullptr);
     return std::string(made);
   }();

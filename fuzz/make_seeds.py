@@ -132,14 +132,11 @@ def main():
 
 def tree_pairs(root, limit):
     """The trees of a folder in a commit and in its parent, for the last commits."""
-    def raw(spec):
-        out = subprocess.run(["git", "-C", root, "cat-file", "-p", spec], capture_output=True)
-        if out.returncode != 0:
+    def raw(rev):
+        kind = subprocess.run(["git", "-C", root, "cat-file", "-t", rev], capture_output=True)
+        if kind.returncode != 0 or kind.stdout.strip() != b"tree":
             return None
-        kind = subprocess.run(["git", "-C", root, "cat-file", "-t", spec], capture_output=True).stdout.strip()
-        if kind != b"tree":
-            return None
-        return subprocess.run(["git", "-C", root, "cat-file", "tree", spec], capture_output=True).stdout
+        return subprocess.run(["git", "-C", root, "cat-file", "tree", rev], capture_output=True).stdout
     try:
         commits = subprocess.run(["git", "-C", root, "log", "--format=%H", "-n", str(limit)],
                                  capture_output=True, check=True).stdout.decode().split()

@@ -166,14 +166,14 @@ TEST(CorruptRepoTest, UnreadableObjectsEndTheRun) {
 // Loose objects written byte by byte (zlib through python3, which the build
 // setup installs): `body` is the inflated content, stored under `id`.
 void WriteLooseObject(const Repo& repo, const std::string& id, const std::string& body) {
-  RunSpec spec;
-  spec.input = body;
+  RunOptions how;
+  how.input = body;
   const std::string path = repo.ObjectPath(id);
   fs::create_directories(fs::path(path).parent_path());
   const Outcome o = Run({"python3", "-c",
                          "import sys, zlib; open(sys.argv[1], 'wb').write(zlib.compress(sys.stdin.buffer.read()))",
                          path},
-                        spec);
+                        how);
   ASSERT_EQ(o.status, 0) << o.err;
 }
 

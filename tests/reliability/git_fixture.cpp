@@ -38,11 +38,11 @@ std::string Repo::Git(const std::vector<std::string>& args, const std::string& i
   std::vector<std::string> argv{"git", "-c", "commit.gpgsign=false", "-c", "core.autocrlf=false",
                                 "-c", "protocol.file.allow=always"};
   argv.insert(argv.end(), args.begin(), args.end());
-  RunSpec spec;
-  spec.cwd = dir_;
-  spec.env = GitEnv();
-  spec.input = input;
-  const Outcome o = Run(argv, spec);
+  RunOptions how;
+  how.cwd = dir_;
+  how.env = GitEnv();
+  how.input = input;
+  const Outcome o = Run(argv, how);
   if (o.status != 0) {
     std::string joined;
     for (const auto& a : args) joined += " " + a;

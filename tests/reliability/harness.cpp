@@ -66,14 +66,14 @@ std::map<std::string, std::string> Listing(const std::string& root) {
   return entries;
 }
 
-Outcome Run(const std::vector<std::string>& argv, const RunSpec& spec) {
+Outcome Run(const std::vector<std::string>& argv, const RunOptions& how) {
   std::map<std::string, std::string> vars;
   for (char** e = environ; *e; ++e) {
     const std::string entry(*e);
     const auto eq = entry.find('=');
     if (eq != std::string::npos) vars[entry.substr(0, eq)] = entry.substr(eq + 1);
   }
-  for (const auto& [name, value] : spec.env) vars[name] = value;
+  for (const auto& [name, value] : how.env) vars[name] = value;
   std::vector<std::string> env_text;
   for (const auto& [name, value] : vars) env_text.push_back(name + "=" + value);
   std::vector<char*> envp, args;
@@ -86,13 +86,13 @@ Outcome Run(const std::vector<std::string>& argv, const RunSpec& spec) {
   // Input and output go through files, so no pipe can fill up and block.
   TempDir capture;
   const std::string in_path = capture / "stdin", out_path = capture / "stdout", err_path = capture / "stderr";
-  WriteFile(in_path, spec.input);
+  WriteFile(in_path, how.input);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addchdir_np(&actions, spec.cwd.c_str());
+  posix_spawn_file_actions_addchdir_np(&actions, how.cwd.c_str());
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);  // its own group, so a kill reaches its children
@@ -110,7 +110,7 @@ Outcome Run(const std::vector<std::string>& argv, const RunSpec& spec) {
       if (waited < 0 && errno != EINTR) break;
       timespec now{};
       clock_gettime(CLOCK_MONOTONIC, &now);
-      if (!result.timed_out && now.tv_sec - start.tv_sec >= spec.timeout_seconds) {
+      if (!result.timed_out && now.tv_sec - start.tv_sec >= how.timeout_seconds) {
         result.timed_out = true;
         ::kill(-pid, SIGKILL);
       }
@@ -137,11 +137,11 @@ std::string Binary() {
 Outcome Quillbook(const std::string& cwd, const std::vector<std::string>& args, int timeout_seconds) {
   std::vector<std::string> argv{Binary()};
   argv.insert(argv.end(), args.begin(), args.end());
-  RunSpec spec;
-  spec.cwd = cwd;
-  spec.env = {{"NO_COLOR", "1"}};
-  spec.timeout_seconds = timeout_seconds;
-  return Run(argv, spec);
+  RunOptions how;
+  how.cwd = cwd;
+  how.env = {{"NO_COLOR", "1"}};
+  how.timeout_seconds = timeout_seconds;
+  return Run(argv, how);
 }
 
 std::string LastLogLine(const std::string& text) {

@@ -20,7 +20,7 @@ struct Outcome {
 };
 
 /// Options of one program run.
-struct RunSpec {
+struct RunOptions {
   std::string cwd = ".";                                   ///< working folder
   std::vector<std::pair<std::string, std::string>> env;  ///< added variables
   std::string input;                                       ///< standard input
@@ -28,7 +28,7 @@ struct RunSpec {
 };
 
 /// Runs `argv` (argv[0] a path or a name on PATH).
-Outcome Run(const std::vector<std::string>& argv, const RunSpec& spec = {});
+Outcome Run(const std::vector<std::string>& argv, const RunOptions& how = {});
 
 /// The program under test: QUILLBOOK_BIN, else "quillbook" on PATH.
 std::string Binary();
