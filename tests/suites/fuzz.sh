@@ -30,13 +30,14 @@ if [ -z "$cxx" ]; then
 fi
 
 echo "fuzz: configuring $build with $cxx"
+mkdir -p "$build"
 # __cpp_concepts: clang 16 implements what libstdc++ 12's <expected> needs
 # (conditionally trivial special members) but still reports the older value.
 if ! CC=$cc CXX=$cxx cmake -S . -B "$build" -G Ninja -DQUILLBOOK_FUZZ=ON -DQUILLBOOK_TESTS=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     "-DCMAKE_CXX_FLAGS=-D__cpp_concepts=202002L -Wno-macro-redefined -fno-sanitize-recover=all" \
-    -DCMAKE_C_FLAGS=-fno-sanitize-recover=all >"$build.configure.log" 2>&1; then
-  cat "$build.configure.log"; echo "fuzz: configure failed"; exit 1
+    -DCMAKE_C_FLAGS=-fno-sanitize-recover=all >"$build/configure.log" 2>&1; then
+  cat "$build/configure.log"; echo "fuzz: configure failed"; exit 1
 fi
 if ! cmake --build "$build" --target fuzzers; then
   echo "fuzz: build failed"; exit 1
