@@ -1,5 +1,7 @@
 #include "run/publish_all.hpp"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -143,6 +145,10 @@ Status PublishAll(const std::vector<File>& files, const SiteContext& site, unsig
   // With one job nothing runs ahead of the writer, so nothing is staged; a
   // test's failure hook must see every write.
   const bool stage = jobs > 1 && !output::FailureHookInstalled();
+  // Pages are made on the workers and freed on this thread; with an arena per
+  // worker, each arena keeps its own free menus and pages (about 30 MB more
+  // peak memory on the large benchmark wiki, at no measurable gain in time).
+  if (jobs > 1) ::mallopt(M_ARENA_MAX, 2);
   return RunInOrder<Made>(
       tasks.size(), jobs,
       [&](std::size_t i) -> Result<Made> { return Make(files[tasks[i].file], tasks[i].version, site, stage); },
