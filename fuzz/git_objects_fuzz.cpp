@@ -104,6 +104,11 @@ const std::string& DataDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "qb-fuzz-refs-XXXXXX").string();
     const char* made = ::mkdtemp(pattern.data());
     QB_CHECK(made != nullptr);
+    static std::string made_dir = made;
+    std::atexit([] {  // the folder goes when the fuzzer ends normally
+      std::error_code ignored;
+      std::filesystem::remove_all(made_dir, ignored);
+    });
     return std::string(made);
   }();
   return dir;

@@ -130,6 +130,13 @@ def main():
     for page in pages[:10]:
         write(corpus, "site_pages", b"page.md\0" + page)
 
+    # Content folders: kind byte and path, then the bytes or the link target.
+    for fields in [["fa.md", "---\nx", "fdocs/b.md", "y", "limg", "../outside/secret"],
+                   ["lup", "..", "lsecret", "../outside/secret", "labs", "/etc/hostname", "fz.txt", "z"],
+                   ["dd", "", "ld/loop", "..", "ld/self", "self", "fd/x.md", "x", "linside", "d/x.md"],
+                   ["lchain1", "chain2", "lchain2", "../outside/deeper/secret", "fmy notes.md", "n"]]:
+        write(corpus, "folder_reader", "\0".join(fields))
+
 def tree_pairs(root, limit):
     """The trees of a folder in a commit and in its parent, for the last commits."""
     def raw(rev):
