@@ -71,7 +71,8 @@ Result<std::optional<LooseObject>> ReadLooseObject(const std::string& objectsDir
       const auto space = header.find(' ');
       object.type = TypeNamed(header.substr(0, space == std::string_view::npos ? 0 : space));
       const std::string_view digits = space == std::string_view::npos ? std::string_view() : header.substr(space + 1);
-      if (object.type == GIT_OBJECT_INVALID || digits.empty() || digits.size() > 19) break;
+      if (digits.empty() || digits.size() > 19) object.type = GIT_OBJECT_INVALID;  // no size, or beyond 64 bits
+      if (object.type == GIT_OBJECT_INVALID) break;
       for (const char c : digits) {
         if (c < '0' || c > '9') {
           object.type = GIT_OBJECT_INVALID;
