@@ -28,8 +28,10 @@ struct State {
   layout::LayoutPieces pieces;    ///< the layout, cut once
   std::size_t pageStatic = 0;     ///< bytes of the page's static texts
   MenuProgram menu;               ///< the menu of `root` for any folder path
-  /// Menus of recently used folder paths (GetFolder() texts).
-  mutable LruCache<std::string, std::shared_ptr<const std::string>> menus{64};
+  /// Menus of recently used folder paths (GetFolder() texts). Pages reach the
+  /// workers in list order, so a few entries serve; each holds a whole menu
+  /// (hundreds of KB on large wikis), which bounds the memory they take.
+  mutable LruCache<std::string, std::shared_ptr<const std::string>> menus{16};
   /// History lists of recently used files, by address.
   mutable LruCache<const File*, HistoryEntry> histories{256};
 };
