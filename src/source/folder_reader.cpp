@@ -13,6 +13,7 @@
 #include <string>
 
 #include "log/logger.hpp"
+#include "source/file_text.hpp"
 
 namespace quillbook {
 namespace {
@@ -60,19 +61,7 @@ Result<std::string> ReadWhole(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::unexpected(PathError("open", path, errno));
   std::string bytes;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      return std::unexpected(PathError("read", path, err));
-    }
-    if (n == 0) break;
-    bytes.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
+  if (const int err = ReadToEnd(fd, bytes); err != 0) return std::unexpected(PathError("read", path, err));
   return bytes;
 }
 
