@@ -6,36 +6,12 @@
 #include <vector>
 
 #include "child.hpp"
+#include "cli/expected_screens.hpp"
 
 namespace quillbook::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string kHelpScreen =
-    "NAME:\n"
-    "   generate - generate html from git folder\n"
-    "\n"
-    "USAGE:\n"
-    "   generate [global options]\n"
-    "\n"
-    "GLOBAL OPTIONS:\n"
-    "   --path string  Path to the content git repro (default: \"content\")\n"
-    "   --out string   Path to the output folder (default: \"./public\")\n"
-    "   --no-git       dont use git, just current state (default: false)\n"
-    "   --help, -h     show help\n";
-
-const std::string kHelpCommandScreen =
-    "NAME:\n"
-    "   generate help - Shows a list of commands or help for one command\n"
-    "\n"
-    "USAGE:\n"
-    "   generate help [command]\n"
-    "\n"
-    "GLOBAL OPTIONS:\n"
-    "   --path string  Path to the content git repro (default: \"content\")\n"
-    "   --out string   Path to the output folder (default: \"./public\")\n"
-    "   --no-git       dont use git, just current state (default: false)\n";
 
 const std::string kHello = "TIME INF Hello world foo=bar\n";
 const std::string kHelloColour =

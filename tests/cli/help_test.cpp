@@ -3,35 +3,14 @@
 
 #include <sstream>
 
+#include "cli/expected_screens.hpp"
 #include "cli/help.hpp"
 
 namespace quillbook::cli {
 namespace {
 
-constexpr std::string_view kHelpScreen =
-    "NAME:\n"
-    "   generate - generate html from git folder\n"
-    "\n"
-    "USAGE:\n"
-    "   generate [global options]\n"
-    "\n"
-    "GLOBAL OPTIONS:\n"
-    "   --path string  Path to the content git repro (default: \"content\")\n"
-    "   --out string   Path to the output folder (default: \"./public\")\n"
-    "   --no-git       dont use git, just current state (default: false)\n"
-    "   --help, -h     show help\n";
-
-constexpr std::string_view kHelpCommandScreen =
-    "NAME:\n"
-    "   generate help - Shows a list of commands or help for one command\n"
-    "\n"
-    "USAGE:\n"
-    "   generate help [command]\n"
-    "\n"
-    "GLOBAL OPTIONS:\n"
-    "   --path string  Path to the content git repro (default: \"content\")\n"
-    "   --out string   Path to the output folder (default: \"./public\")\n"
-    "   --no-git       dont use git, just current state (default: false)\n";
+using test::kHelpCommandScreen;
+using test::kHelpScreen;
 
 TEST(Help, ScreensByteForByte) {
   EXPECT_EQ(HelpScreen(), kHelpScreen);
