@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "check.hpp"
+#include "input.hpp"
 #include "cli/command.hpp"
 #include "cli/parse.hpp"
 
@@ -43,17 +44,8 @@ const bool kQuiet = [] {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::vector<std::string> args;
-  std::string current;
-  for (std::size_t i = 0; i < size; ++i) {
-    if (data[i] == 0) {
-      args.push_back(current);
-      current.clear();
-    } else {
-      current += static_cast<char>(data[i]);
-    }
-  }
-  if (size > 0) args.push_back(current);
+  std::vector<std::string> args = quillbook::fuzz::SplitAtNul(data, size);
+  if (size == 0) args.clear();
   if (args.size() > 64) return -1;  // the parser is linear; long lists only slow the search down
 
   const quillbook::cli::Parsed parsed = quillbook::cli::Parse(args);

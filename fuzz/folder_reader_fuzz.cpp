@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "check.hpp"
+#include "input.hpp"
 #include "source/folder_reader.hpp"
 
 namespace fs = std::filesystem;
@@ -64,17 +65,7 @@ bool SafeRelative(std::string_view name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::vector<std::string> fields;
-  std::string current;
-  for (std::size_t i = 0; i < size; ++i) {
-    if (data[i] == 0) {
-      fields.push_back(current);
-      current.clear();
-    } else {
-      current += static_cast<char>(data[i]);
-    }
-  }
-  fields.push_back(current);
+  const std::vector<std::string> fields = quillbook::fuzz::SplitAtNul(data, size);
 
   const std::string root = Base() + "/content";
   std::error_code ec;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "check.hpp"
+#include "input.hpp"
 #include "model/file.hpp"
 #include "site/menu.hpp"
 #include "site/page_renderer.hpp"
@@ -84,17 +85,7 @@ void CheckAttributes(const std::string& page) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::vector<std::string> fields;
-  std::string current;
-  for (std::size_t i = 0; i < size; ++i) {
-    if (data[i] == 0) {
-      fields.push_back(current);
-      current.clear();
-    } else {
-      current += static_cast<char>(data[i]);
-    }
-  }
-  fields.push_back(current);
+  const std::vector<std::string> fields = quillbook::fuzz::SplitAtNul(data, size);
 
   std::vector<quillbook::File> files;
   for (std::size_t i = 0; i + 1 < fields.size() && files.size() < 24; i += 2) {
