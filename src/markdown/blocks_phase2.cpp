@@ -9,8 +9,7 @@ namespace quillbook::markdown {
 void ParseInlinesIn(Node* top, InlineContext& ctx) {
   bool extensions = ctx.options == nullptr || ctx.options->extensions;
   Node* root = top;
-  Node* n = top;
-  for (;;) {
+  for (Node* n = top; n != nullptr;) {
     bool descend = false;
     switch (n->type) {
       case NodeType::Paragraph:
@@ -38,13 +37,7 @@ void ParseInlinesIn(Node* top, InlineContext& ctx) {
       default:
         break;
     }
-    if (descend && n->first_child != nullptr) {
-      n = n->first_child;
-      continue;
-    }
-    while (n != root && n->next == nullptr) n = n->parent;
-    if (n == root) break;
-    n = n->next;
+    n = NextInWalk(n, root, descend);
   }
 }
 

@@ -191,4 +191,13 @@ class Document {
   Node* root_;
 };
 
+/// The node after `n` in a pre-order walk of the subtree of `root`, entering
+/// the children of `n` only when `descend`; nullptr when the walk is done.
+/// Iterative, so nesting depth costs no stack.
+inline Node* NextInWalk(Node* n, const Node* root, bool descend) {
+  if (descend && n->first_child != nullptr) return n->first_child;
+  while (n != root && n->next == nullptr) n = n->parent;
+  return n == root ? nullptr : n->next;
+}
+
 }  // namespace quillbook::markdown

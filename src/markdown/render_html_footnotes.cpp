@@ -7,20 +7,13 @@ FootnoteNumbers::FootnoteNumbers(Document& doc, bool any) {
   if (!any) return;
   // Definitions sit in block containers only.
   Node* root = doc.root();
-  Node* n = root;
-  for (;;) {
+  for (Node* n = root; n != nullptr;) {
     if (n->type == NodeType::FootnoteDefinition) definitions_.emplace(n->label, n);
     bool descend = n->type == NodeType::Document || n->type == NodeType::BlockQuote ||
                    n->type == NodeType::List || n->type == NodeType::Item ||
                    n->type == NodeType::FootnoteDefinition || n->type == NodeType::DefinitionList ||
                    n->type == NodeType::DefinitionDescription;
-    if (descend && n->first_child != nullptr) {
-      n = n->first_child;
-      continue;
-    }
-    while (n != root && n->next == nullptr) n = n->parent;
-    if (n == root) break;
-    n = n->next;
+    n = NextInWalk(n, root, descend);
   }
 }
 
@@ -39,17 +32,10 @@ bool FootnoteNumbers::Number(Node* ref) {
 }
 
 void FootnoteNumbers::NumberIn(Node* top) {
-  Node* n = top->first_child;
-  while (n != nullptr) {
+  for (Node* n = top->first_child; n != nullptr;) {
     if (n->type == NodeType::FootnoteReference) Number(n);
     bool descend = n->type != NodeType::FootnoteDefinition && n->type != NodeType::Image;
-    if (descend && n->first_child != nullptr) {
-      n = n->first_child;
-      continue;
-    }
-    while (n != top && n->next == nullptr) n = n->parent;
-    if (n == top) break;
-    n = n->next;
+    n = NextInWalk(n, top, descend);
   }
 }
 
