@@ -4,7 +4,7 @@
 
 #include "cli/option_table.hpp"
 #include "log/quote.hpp"
-#include "model/front_matter.hpp"
+#include "util/text.hpp"
 
 namespace quillbook::cli {
 namespace {
@@ -61,7 +61,7 @@ void KeepRest(Parsed& parsed, std::span<const std::string> args, std::size_t fro
 Parsed Parse(std::span<const std::string> args) {
   Parsed parsed = Defaults();
   for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = front_matter::TrimSpace(args[i]);
+    const std::string_view arg = text::TrimSpace(args[i]);
     if (arg.empty()) break;  // an empty argument ends parsing; the rest is ignored
     if (arg == "--") {
       KeepRest(parsed, args, i + 1);

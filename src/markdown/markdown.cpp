@@ -60,17 +60,17 @@ void Render(std::string_view input, const Options& options, std::string& out) {
   writer.RenderFootnotes(notes.order());
 }
 
-}  // namespace markdown
-
-Result<std::string> GetHTMLContent(const Version& version) {
+Result<std::string> ToPageHTML(std::string_view body) {
   std::string out;
   try {
-    markdown::Render(version.GetBody(), markdown::Options{}, out);
+    Render(body, Options{}, out);
   } catch (const std::exception& e) {
     // The converter reads any input; only running out of memory can stop it.
     return Fail(Error::Wrap(ErrCantParseMarkdownToHTML, e.what()));
   }
   return out;
 }
+
+}  // namespace markdown
 
 }  // namespace quillbook

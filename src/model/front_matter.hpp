@@ -22,8 +22,6 @@ Division Divide(std::string_view content);
 Headers ParseHeaders(std::string_view content);
 /// Looks up `name` in the header block of `content` without building a map.
 std::optional<std::string_view> FindHeader(std::string_view content, std::string_view name);
-/// Trims Unicode white space (the White_Space property) from both ends.
-std::string_view TrimSpace(std::string_view text);
 /// An optional sign and one or more ASCII digits within the signed 64-bit range.
 std::optional<std::int64_t> ParseInt(std::string_view text);
 

@@ -1,5 +1,6 @@
 #include "model/version.hpp"
 
+#include "markdown/markdown.hpp"
 #include "model/front_matter.hpp"
 
 namespace quillbook {
@@ -32,6 +33,10 @@ std::int64_t Version::GetHeaderInt(std::string_view name, std::int64_t defaultVa
   const auto value = front_matter::FindHeader(text, name);
   if (!value) return defaultValue;
   return front_matter::ParseInt(*value).value_or(defaultValue);
+}
+
+Result<std::string> GetHTMLContent(const Version& version) {
+  return markdown::ToPageHTML(version.GetBody());
 }
 
 }  // namespace quillbook

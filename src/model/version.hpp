@@ -69,4 +69,8 @@ struct Version {
   std::int64_t GetHeaderInt(std::string_view name, std::int64_t defaultValue) const;
 };
 
+/// The HTML fragment of a version's body with the pages' settings; an error
+/// wrapping ErrCantParseMarkdownToHTML when the conversion fails.
+Result<std::string> GetHTMLContent(const Version& version);
+
 }  // namespace quillbook

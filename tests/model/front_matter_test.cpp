@@ -169,21 +169,5 @@ TEST(Version, HeaderDefaults) {
   EXPECT_EQ(none.GetHeaderInt("n", 3), 3);
 }
 
-TEST(FrontMatter, TrimSpaceOnlyAtTheEnds) {
-  const struct {
-    std::string_view in, out;
-  } cases[] = {
-      {"", ""},
-      {" \t\n\v\f\r", ""},
-      {"\xc2\xa0", ""},
-      {"\xe2\x80\x80x\xe2\x80\x8a", "x"},
-      {"\xe2\x80\x8b", "\xe2\x80\x8b"},
-      {"\xe2\x80", "\xe2\x80"},
-      {"\xc2", "\xc2"},
-      {" a b ", "a b"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(front_matter::TrimSpace(c.in), c.out) << c.in;
-}
-
 }  // namespace
 }  // namespace quillbook

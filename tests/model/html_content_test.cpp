@@ -1,0 +1,29 @@
+// GetHTMLContent: a version's body (never its header block) with the pages' settings.
+#include <gtest/gtest.h>
+
+#include "model/version.hpp"
+#include "version_fixture.hpp"
+
+namespace quillbook {
+namespace {
+
+using test::VersionWith;
+
+TEST(HtmlContent, ConvertsTheBodyOnly) {
+  const struct {
+    const char* content;
+    const char* expected;
+  } cases[] = {
+      {"title: T\n---\n# Head\n", "<h1>Head</h1>\n"},
+      {"---\nline one\nline two\n", "<p>line one<br>\nline two</p>\n"},
+      {"a: b\n---\n", ""},
+  };
+  for (const auto& c : cases) {
+    auto html = GetHTMLContent(VersionWith(c.content));
+    ASSERT_TRUE(html.has_value()) << c.content;
+    EXPECT_EQ(*html, c.expected) << c.content;
+  }
+}
+
+}  // namespace
+}  // namespace quillbook
