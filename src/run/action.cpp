@@ -1,16 +1,17 @@
 #include "run/action.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 
+#include "run/make_dirs.hpp"
 #include "run/out_folder.hpp"
 #include "run/pipeline.hpp"
 #include "run/publish_all.hpp"
-#include "run/publish_file.hpp"
 #include "site/menu.hpp"
-#include "site/output_fs.hpp"
+#include "site/output_tree.hpp"
 #include "site/page_renderer.hpp"
-#include "site/stylesheet.hpp"
+#include "site/publisher.hpp"
 #include "source/folder_reader.hpp"
 #include "source/git_reader.hpp"
 
@@ -34,22 +35,30 @@ Result<std::vector<File>> ReadSource(const Options& options) {
   return options.no_git ? ListFilesFromHDD(options.path) : ListFilesFromGitRepro(options.path);
 }
 
+// True when some file has a version to write: only then is the output folder
+// made (without one, the stylesheet's write reports the missing folder).
+bool AnythingToWrite(const std::vector<File>& files) {
+  return std::any_of(files.begin(), files.end(), [](const File& f) { return !f.Versions.empty(); });
+}
+
 }  // namespace
 
 Status action(const Options& options) {
   BufferedStdout buffered;
   if (auto ok = CheckPaths(options.path, options.out); !ok) return ok;
   if (auto ok = ResetOutFolder(options.path, options.out); !ok) return ok;
-  output::MakeDirs(options.path);  // a failure shows up when the source reads the folder
+  MakeDirs(options.path);  // a failure shows up when the source reads the folder
 
   auto files = ReadSource(options);
   if (!files) return Fail(std::move(files.error()));
   const MenuItem menu = GenerateMenu(*files);
   auto renderer = PageRenderer::Create(menu);
   if (!renderer) return Fail(std::move(renderer.error()));
-  const SiteContext site{menu, *renderer, options.out};
+  const int made = AnythingToWrite(*files) ? MakeDirs(options.out) : 0;
+  site::OutputTree tree = site::OutputTree::Open(options.out, made);
+  const SiteContext site{*renderer, tree, options.out};
   if (auto ok = PublishAll(*files, site, JobCount()); !ok) return ok;
-  return output::WriteFile(options.out + "/output.css", OutputCss(), 0644);
+  return site::Publisher(tree, *renderer, options.out).WriteStylesheet();
 }
 
 }  // namespace quillbook::run

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <thread>
 
@@ -70,7 +71,7 @@ void Work(Shared& sh, std::size_t count, std::size_t window, const std::function
     if (i >= count || i > sh.first_failed.load() || sh.stop.load()) return;
     std::atomic<Ticket>& ticket = sh.tickets[i % window];
     if (!Await(sh, ticket, Free(i))) return;  // until the consumer is done with task i - window
-    Status s = produce(i);
+    Status s = Guarded(produce, i);
     if (!s) {
       sh.errors[i % window] = std::move(s.error());
       std::size_t seen = sh.first_failed.load();
@@ -90,8 +91,19 @@ Status RunIndexed(std::size_t count, unsigned jobs, std::size_t window,
   if (jobs > count) jobs = static_cast<unsigned>(count);  // an idle worker would only wait
   Shared sh(window);
   std::vector<std::thread> workers;
-  workers.reserve(jobs);
-  for (unsigned j = 0; j < jobs; ++j) workers.emplace_back([&] { Work(sh, count, window, produce); });
+  try {
+    workers.reserve(jobs);
+    for (unsigned j = 0; j < jobs; ++j) workers.emplace_back([&] { Work(sh, count, window, produce); });
+  } catch (const std::exception&) {
+    // No more threads (a process or memory limit): go on with those started.
+  }
+  if (workers.empty()) {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (Status s = Guarded(produce, i); !s) return s;
+      if (Status s = consume(i); !s) return s;
+    }
+    return {};
+  }
 
   Status result;
   for (std::size_t i = 0; i < count; ++i) {

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <exception>
 #include <functional>
+#include <new>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -30,13 +32,30 @@ std::size_t WindowFor(unsigned jobs);
 
 namespace detail {
 
+/// Calls `produce(i)` and turns whatever it throws into an error (an
+/// allocation that failed, a system error), so no exception leaves a worker.
+template <class Produce>
+auto Guarded(Produce& produce, std::size_t i) -> decltype(produce(i)) {
+  try {
+    return produce(i);
+  } catch (const std::bad_alloc&) {
+    return Fail("out of memory");
+  } catch (const std::exception& e) {
+    return Fail(e.what());
+  } catch (...) {
+    return Fail("unknown failure while making a page");
+  }
+}
+
 /// The scheduling core, independent of the result type. `produce(i)` runs on
 /// the workers (or the calling thread when `jobs` is 1) and must store its
 /// result in slot i % window itself; `consume(i)` runs on the calling thread
 /// in index order, only after produce(i) has succeeded. produce(i) starts
 /// only once consume(i - window) has returned, so a slot is never used by two
 /// tasks at once. The first failure in index order is returned; after it no
-/// task is started and nothing more is consumed.
+/// task is started and nothing more is consumed. When not every worker can be
+/// started, the ones that were go on alone; with none, the calling thread
+/// produces each task itself before consuming it.
 Status RunIndexed(std::size_t count, unsigned jobs, std::size_t window,
                   const std::function<Status(std::size_t)>& produce,
                   const std::function<Status(std::size_t)>& consume);
@@ -59,7 +78,7 @@ template <class T, class Produce, class Consume>
 Status RunInOrder(std::size_t count, unsigned jobs, Produce&& produce, Consume&& consume, std::size_t window = 0) {
   if (jobs <= 1) {
     for (std::size_t i = 0; i < count; ++i) {
-      Result<T> value = produce(i);
+      Result<T> value = detail::Guarded(produce, i);
       if (!value) return Fail(std::move(value.error()));
       if (Status s = consume(i, std::move(*value)); !s) return s;
     }
@@ -70,7 +89,7 @@ Status RunInOrder(std::size_t count, unsigned jobs, Produce&& produce, Consume&&
   return detail::RunIndexed(
       count, jobs, window,
       [&](std::size_t i) -> Status {
-        Result<T> value = produce(i);
+        Result<T> value = detail::Guarded(produce, i);
         if (!value) return Fail(std::move(value.error()));
         slots[i % window].emplace(std::move(*value));
         return {};

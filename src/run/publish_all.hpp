@@ -1,23 +1,42 @@
-// The output of every content file: pages and copies made on worker threads,
-// written, printed and linked by the calling thread in list order.
+// The output of every content file: pages made on worker threads, written,
+// printed and linked by the calling thread in list order.
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <vector>
 
 #include "model/file.hpp"
-#include "run/publish_file.hpp"
+#include "site/output_tree.hpp"
+#include "site/page_renderer.hpp"
 #include "util/error.hpp"
 
 namespace quillbook::run {
 
-/// Publishes `files` in list order, exactly as PublishFile would one file after
-/// the other: per file the debug line, its pages (page line, then the page) or
-/// copies, then its latest link. Pages are rendered on `jobs` workers, a
-/// bounded number ahead of the writing; everything visible (page
-/// lines, log lines, files, links) comes from the calling thread in list order,
-/// so the result does not depend on `jobs`. The first failure in list order is
-/// returned, and nothing of the versions and files after it is written or
-/// printed.
+/// What every file's output needs besides the file itself, the same for every file of a run.
+struct SiteContext {
+  const PageRenderer& renderer;  ///< the parsed layout and the menu
+  site::OutputTree& tree;        ///< the open output folder
+  const std::string& out;        ///< the output folder, as typed (for page lines and messages)
+};
+
+/// Publishes `files` in list order: per file the debug line, its pages (page
+/// line, then the page) or copies, then its latest link. Pages are rendered
+/// on up to `jobs` workers, a bounded number ahead of the writing; everything
+/// visible (page lines, log lines, files, links) comes from the calling thread
+/// in list order, so the result does not depend on `jobs`. The first failure
+/// in list order is returned, and nothing of the versions and files after it
+/// is written or printed.
 Status PublishAll(const std::vector<File>& files, const SiteContext& site, unsigned jobs);
+
+/// How many pages may wait for the writer in unnamed files at once, and how
+/// many workers may run, when `limit` descriptors are allowed and `inUse` are
+/// open: each worker keeps one free for its reads, the writer a few for its
+/// folders and files, and what is left holds staged pages (at least one each).
+struct DescriptorBudget {
+  unsigned jobs = 1;
+  std::size_t staged = 1;
+};
+DescriptorBudget BudgetFor(unsigned jobs, std::size_t limit, std::size_t inUse);
 
 }  // namespace quillbook::run

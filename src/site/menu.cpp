@@ -7,11 +7,14 @@
 #include <unordered_map>
 #include <utility>
 
+#include "site/output_names.hpp"
 #include "site/unicode_case.hpp"
 #include "site/uuid.hpp"
 
 namespace quillbook {
 namespace {
+
+using site::MenuLink;
 
 // Identifies a folder item by its parent and its name; the view points into the
 // child's own Name, which lives as long as the tree.
@@ -39,13 +42,7 @@ std::shared_ptr<MenuItem> NewPageItem(const File& file, std::int64_t level) {
   item->Page = true;
   item->File = &file;
   item->Level = level;
-  const std::string_view folder = file.GetFolder();
-  const std::string_view name = file.GetName();
-  std::string link;
-  link.reserve(folder.size() + name.size() + 7);
-  if (!folder.empty()) link.append(1, '/').append(folder);
-  link.append(1, '/').append(name).append(".html");
-  item->Link = std::move(link);
+  item->Link = MenuLink(file);
   return item;
 }
 

@@ -124,10 +124,6 @@ Result<std::string> Assemble(const State& s, const File& file, std::size_t versi
 }  // namespace
 }  // namespace page_detail
 
-Result<std::string> FilePages::RenderPage(std::size_t versionIndex) const {
-  return page_detail::Assemble(*state_, *file_, versionIndex, *menu_, *history_);
-}
-
 Result<PageRenderer> PageRenderer::Create(MenuItem root) {
   auto state = page_detail::Build(std::move(root));
   if (!state) return Fail(state.error());
@@ -138,15 +134,6 @@ PageRenderer::PageRenderer(std::unique_ptr<page_detail::State> state) : state_(s
 PageRenderer::PageRenderer(PageRenderer&&) noexcept = default;
 PageRenderer& PageRenderer::operator=(PageRenderer&&) noexcept = default;
 PageRenderer::~PageRenderer() = default;
-
-FilePages PageRenderer::ForFile(const File& file) const {
-  FilePages pages;
-  pages.state_ = state_.get();
-  pages.file_ = &file;
-  pages.menu_ = page_detail::Menu(*state_, file.GetFolder());
-  pages.history_ = std::make_shared<const std::string>(page_detail::RenderHistory(*state_, file));
-  return pages;
-}
 
 Result<std::string> PageRenderer::RenderPage(const File& file, std::size_t versionIndex) const {
   const auto menu = page_detail::Menu(*state_, file.GetFolder());

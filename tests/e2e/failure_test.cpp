@@ -36,7 +36,8 @@ TEST(FailureTest, OutputFolderDotKeepsLeftoversAndCollidesWithThem) {
   EXPECT_EQ(second.status, 1);
   const std::vector<std::string> log = LogLines(second.err);
   EXPECT_NE(std::find(log.begin(), log.end(), "WRN Remove out folder"), log.end()) << second.err;
-  EXPECT_EQ(LastLogLine(second), FatalLine("symlink ./Start_" + h + ".html .//Start.html: file exists"));
+  // Every output file must be new: the leftover page is never overwritten.
+  EXPECT_EQ(LastLogLine(second), FatalLine("open .//Start_" + h + ".html: file exists"));
   EXPECT_EQ(ReadAll(dir / "site/keep.txt"), "mine");
   EXPECT_TRUE(fs::exists(dir / ("site/Start_" + h + ".html")));
   EXPECT_TRUE(fs::exists(dir / "site/output.css")) << "the first run's stylesheet stays";
@@ -97,16 +98,16 @@ TEST(FailureTest, HalfWayFailureKeepsEarlierFilesAndSkipsTheRest) {
 
 TEST(FailureTest, PageAndCopyClaimingTheSameLink) {
   // a.html comes first: copied to a_abc.html and linked as a.html; then the
-  // page of a.md overwrites a_abc.html and its link a.html is taken.
+  // page of a.md finds its name a_abc.html taken and the run ends there.
   TempDir dir;
   WriteAll(dir / "content/a.html", "<p>plain</p>");
   WriteAll(dir / "content/a.md", "title: T\n---\nbody\n");
   const Outcome o = Quillbook(dir.path(), {"--no-git"});
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(LastLogLine(o), FatalLine("symlink ./a_abc.html ./public//a.html: file exists"));
+  EXPECT_EQ(LastLogLine(o), FatalLine("open ./public//a_abc.html: file exists"));
   EXPECT_EQ(Lines(o.out), std::vector<std::string>{"./public//a_abc.html"});
   EXPECT_EQ(fs::read_symlink(dir / "public/a.html"), "./a_abc.html");
-  EXPECT_NE(ReadAll(dir / "public/a_abc.html"), "<p>plain</p>") << "the page replaced the copy";
+  EXPECT_EQ(ReadAll(dir / "public/a_abc.html"), "<p>plain</p>") << "the copy is never overwritten";
   EXPECT_FALSE(fs::exists(dir / "public/output.css"));
 }
 

@@ -14,13 +14,13 @@
 
 #include "reliability/harness.hpp"
 #include "run/action.hpp"
-#include "site/output_fs.hpp"
+#include "site/output_tree.hpp"
 
 namespace quillbook::reliability {
 namespace {
 
 namespace fs = std::filesystem;
-using output::Op;
+using site::Op;
 
 // `path` relative to `root`, with doubled slashes and "./" folded away.
 std::string Relative(const std::string& path, const std::string& root) {
@@ -37,14 +37,14 @@ class HookScope {
  public:
   /// `fail(op, path)` gives the errno for the call, 0 to let it go ahead.
   explicit HookScope(std::function<int(Op, const std::string&)> fail) : fail_(std::move(fail)) {
-    output::SetFailureHook([this](Op op, const std::string& path) {
+    site::SetFailureHook([this](Op op, const std::string& path) {
       const int err = fail_(op, path);
       if (err == 0 && op != Op::Write) made_.insert(path);
       if (err != 0) failed_path_ = path;
       return err;
     });
   }
-  ~HookScope() { output::SetFailureHook(nullptr); }
+  ~HookScope() { site::SetFailureHook(nullptr); }
   HookScope(const HookScope&) = delete;
   HookScope& operator=(const HookScope&) = delete;
 

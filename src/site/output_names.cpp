@@ -1,0 +1,121 @@
+#include "site/output_names.hpp"
+
+#include "log/quote.hpp"
+
+namespace quillbook::site {
+namespace {
+
+OutputPath At(std::string_view out, std::string_view folder, std::string name) {
+  OutputPath p;
+  p.folder = std::string(folder);
+  p.text.reserve(out.size() + folder.size() + name.size() + 2);
+  p.text.append(out).append(1, '/').append(folder).append(1, '/').append(name);
+  p.name = std::move(name);
+  return p;
+}
+
+std::string PageName(const File& file, std::string_view hash) {
+  std::string name(file.GetName());
+  name.append(1, '_').append(hash).append(".html");
+  return name;
+}
+
+void AppendPathForURL(std::string& out, std::string_view path) {
+  for (const char c : path) {
+    switch (c) {
+      case '%': out += "%25"; break;
+      case '?': out += "%3f"; break;
+      case '#': out += "%23"; break;
+      default: out.push_back(c);
+    }
+  }
+}
+
+}  // namespace
+
+CopyNames CopyNames::Of(const File& file) {
+  const std::string_view path(file.Name);
+  const auto slash = path.rfind('/');
+  const std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+  const std::string_view base = path.substr(start);
+  const auto dot = base.rfind('.');
+  if (dot == std::string_view::npos) return CopyNames{base, {}, false};
+  return CopyNames{base.substr(0, dot), base.substr(dot + 1), true};
+}
+
+std::string CopyNames::Copy(std::string_view hash) const {
+  std::string out;
+  out.reserve(name.size() + hash.size() + extension.size() + 2);
+  out.append(name).append("_").append(hash);
+  if (dotted) out.append(".").append(extension);
+  return out;
+}
+
+std::string CopyNames::Link() const {
+  std::string out(name);
+  if (dotted) out.append(".").append(extension);
+  return out;
+}
+
+OutputPath PagePath(std::string_view out, const File& file, const Version& version) {
+  return At(out, file.GetFolder(), PageName(file, version.Hash));
+}
+
+OutputPath CopyPath(std::string_view out, const File& file, const Version& version) {
+  return At(out, file.GetFolder(), CopyNames::Of(file).Copy(version.Hash));
+}
+
+LatestLink LatestLinkOf(std::string_view out, const File& file) {
+  const std::string& hash = file.Versions.back().Hash;
+  if (file.IsMarkdown()) {
+    std::string name(file.GetName());
+    return {At(out, file.GetFolder(), name + ".html"), "./" + PageName(file, hash)};
+  }
+  const CopyNames names = CopyNames::Of(file);
+  return {At(out, file.GetFolder(), names.Link()), "./" + names.Copy(hash)};
+}
+
+OutputPath StylesheetPath(std::string_view out) {
+  OutputPath p;
+  p.name = "output.css";
+  p.text.append(out).append("/output.css");
+  return p;
+}
+
+std::string MenuLink(const File& file) {
+  const std::string_view folder = file.GetFolder();
+  const std::string_view name = file.GetName();
+  std::string link;
+  link.reserve(folder.size() + name.size() + 7);
+  if (!folder.empty()) {
+    link.push_back('/');
+    AppendPathForURL(link, folder);
+  }
+  link.push_back('/');
+  AppendPathForURL(link, name);
+  link.append(".html");
+  return link;
+}
+
+std::string PageLine(std::string_view path) {
+  bool plain = true;
+  for (const char c : path) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b >= 0x7F) plain = false;
+  }
+  if (plain) return std::string(path);
+  // Only what the log would escape beyond the quote and the backslash
+  // themselves makes the line quoted: non-ASCII letters print as they are.
+  std::string quoted = log::Quote(path);
+  std::string bare;
+  bare.reserve(path.size() + 2);
+  bare.push_back('"');
+  for (const char c : path) {
+    if (c == '"' || c == '\\') bare.push_back('\\');
+    bare.push_back(c);
+  }
+  bare.push_back('"');
+  return quoted == bare ? std::string(path) : quoted;
+}
+
+}  // namespace quillbook::site

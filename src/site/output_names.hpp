@@ -1,0 +1,67 @@
+// Every name the run gives in the output tree and in the menu: pages, copies,
+// latest links, the stylesheet and the menu's links. Names are made here only,
+// so the writer, the links and the menu cannot disagree.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "model/file.hpp"
+
+namespace quillbook::site {
+
+/// An entry of the output tree: where it goes and how messages show it.
+struct OutputPath {
+  std::string folder;  ///< the folder below the output folder, GetFolder(): "" at the top
+  std::string name;    ///< the entry's name in that folder
+  /// The path as page lines and messages show it: the output folder as typed,
+  /// "/", folder, "/", name, joined as plain text (so a file at the top of the
+  /// content gives "<out>//<name>").
+  std::string text;
+};
+
+/// The names of a content file that is copied rather than rendered. A base
+/// name with a "." gives N_H.E and N.E; a base name without one (LICENSE,
+/// release-1.2/notes) gives N_H and N, with N the whole base name, so that
+/// nothing is named after a folder's dot.
+struct CopyNames {
+  std::string_view name;       ///< N: the base name without its extension
+  std::string_view extension;  ///< E: the text after the base name's last "."
+  bool dotted = false;         ///< true when the base name holds a "."
+
+  static CopyNames Of(const File& file);
+  /// "N_H.E", or "N_H" for a base name without a ".".
+  std::string Copy(std::string_view hash) const;
+  /// "N.E", or "N" for a base name without a ".".
+  std::string Link() const;
+};
+
+/// The page of `file`'s version `version`: "<out>/<folder>/N_H.html".
+OutputPath PagePath(std::string_view out, const File& file, const Version& version);
+
+/// The copy of `file`'s version `version`: "<out>/<folder>/N_H.E" (or N_H).
+OutputPath CopyPath(std::string_view out, const File& file, const Version& version);
+
+/// The symbolic link under a file's plain name that points at its latest page or copy.
+struct LatestLink {
+  OutputPath path;     ///< "<out>/<folder>/N.html", "<out>/<folder>/N.E" or "<out>/<folder>/N"
+  std::string target;  ///< "./N_H.html", "./N_H.E" or "./N_H", relative to the link's folder
+};
+
+/// The latest link of `file` (which has versions), H being its last version's hash.
+LatestLink LatestLinkOf(std::string_view out, const File& file);
+
+/// The stylesheet at the top of the output folder: "<out>/output.css".
+OutputPath StylesheetPath(std::string_view out);
+
+/// The menu's link to a Markdown file's latest page, absolute within the site:
+/// "/<folder>/N.html", or "/N.html" at the top. A file name is a path, not a
+/// URL: its "%", "?" and "#" are percent-encoded so that the link names the file.
+std::string MenuLink(const File& file);
+
+/// A page line as standard output shows it: `path` unchanged, or quoted the
+/// way the log quotes field values when it holds a control character or
+/// anything else the log would escape (so a file name cannot drive the terminal).
+std::string PageLine(std::string_view path);
+
+}  // namespace quillbook::site

@@ -1,0 +1,63 @@
+// The writing steps of a run, one per output: a version's page, a version's
+// copy, a file's latest link, the stylesheet. Every output of the program is
+// written by these steps and nothing else; names come from output_names, the
+// bytes go through output_tree.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "model/file.hpp"
+#include "site/output_tree.hpp"
+#include "site/page_renderer.hpp"
+#include "util/error.hpp"
+
+namespace quillbook::site {
+
+/// The text every failure of a copy is reported behind: "<prefix>: <cause>".
+inline constexpr std::string_view kCopyFailed = "cant create file page and copy content";
+
+/// A page made ahead of its writing: the bytes, or the same bytes already
+/// written into an unnamed file, or the failure to render it.
+struct MadePage {
+  std::string bytes;           ///< the page; empty once staged
+  StagedFile staged;           ///< the page written ahead, unnamed; empty: not staged
+  std::optional<Error> error;  ///< rendering failed
+};
+
+/// Writes one run's output below `out` through `tree` with `renderer`'s pages.
+/// MakePage may run on any thread; the writing steps belong to one thread,
+/// which calls them in list order.
+class Publisher {
+ public:
+  Publisher(OutputTree& tree, const PageRenderer& renderer, const std::string& out)
+      : tree_(tree), renderer_(renderer), out_(out) {}
+
+  /// Renders the page of `file`'s version `v` (a Markdown file's, in range)
+  /// and, when `stage`, writes it ahead into an unnamed file that WritePage
+  /// names; prints and names nothing.
+  MadePage MakePage(const File& file, std::size_t v, bool stage) const;
+
+  /// Prints the page line of version `v` and a line feed on standard output,
+  /// then writes the page (mode 0666 before the umask). Returns the page's
+  /// rendering failure or the write's.
+  Status WritePage(const File& file, std::size_t v, MadePage&& made);
+
+  /// Loads version `v` of a file that is not Markdown and writes its bytes as
+  /// the copy N_H.E (mode 0644). Failures read "<kCopyFailed>: <cause>".
+  Status WriteCopy(const File& file, std::size_t v);
+
+  /// Links the plain name of `file` (which has versions) to its latest page or copy.
+  Status MakeLatestLink(const File& file);
+
+  /// Writes output.css at the top of the output folder (mode 0644).
+  Status WriteStylesheet();
+
+ private:
+  OutputTree& tree_;
+  const PageRenderer& renderer_;
+  const std::string& out_;
+};
+
+}  // namespace quillbook::site
