@@ -8,7 +8,9 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -224,6 +226,33 @@ TEST(RunInOrder, SeveralJobsProduceOnWorkersAndConsumeOnTheCaller) {
       });
   ASSERT_TRUE(s);
   EXPECT_EQ(on_caller.load(), 0);
+}
+
+// Whatever produce throws becomes the run's error at that index, on any
+// number of workers; nothing after it is consumed.
+TEST(RunInOrder, ExceptionsInProduceBecomeErrors) {
+  for (const unsigned jobs : {1u, 4u}) {
+    SCOPED_TRACE(jobs);
+    for (const bool alloc : {true, false}) {
+      std::vector<std::size_t> consumed;
+      const Status s = RunInOrder<int>(
+          50, jobs,
+          [&](std::size_t i) -> Result<int> {
+            if (i == 17) {
+              if (alloc) throw std::bad_alloc();
+              throw std::runtime_error("thread limit reached");
+            }
+            return static_cast<int>(i);
+          },
+          [&](std::size_t i, int) -> Status {
+            consumed.push_back(i);
+            return {};
+          });
+      ASSERT_FALSE(s);
+      EXPECT_EQ(s.error().text(), alloc ? "out of memory" : "thread limit reached");
+      EXPECT_EQ(consumed.size(), 17u);
+    }
+  }
 }
 
 }  // namespace

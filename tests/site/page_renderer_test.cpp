@@ -103,13 +103,9 @@ TEST(PageRenderer, PiecesGiveTheTemplateEnginesBytes) {
   int pages = 0;
   for (const auto& file : files) {
     if (!file.IsMarkdown()) continue;
-    const FilePages parts = r.ForFile(file);
     for (std::size_t i = 0; i < file.Versions.size(); ++i) {
       const std::string direct = Direct(file, i, menu);
       EXPECT_EQ(Page(r, file, i), direct) << file.Name << " " << i;
-      auto viaParts = parts.RenderPage(i);
-      ASSERT_TRUE(viaParts.has_value());
-      EXPECT_EQ(*viaParts, direct) << file.Name << " " << i;
       ++pages;
     }
   }

@@ -1,0 +1,82 @@
+// Whole runs against the output tree's guarantees: a content file named like
+// the stylesheet, a folder that cannot be made, a small descriptor limit.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "e2e/fixture.hpp"
+
+namespace quillbook::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kFatal = "FTL Error wile generate Page error=";
+
+std::string LastLogLine(const Outcome& o) {
+  const std::vector<std::string> log = LogLines(o.err);
+  return log.empty() ? "" : log.back();
+}
+
+// Its latest link output.css is made first; the stylesheet must then clash
+// with it instead of being written through it into the copy.
+TEST(OutputRun, AContentFileNamedLikeTheStylesheetClashes) {
+  TempDir dir;
+  WriteAll(dir / "content/output.css", "/* the user's own */");
+  WriteAll(dir / "content/a.md", "---\na\n");
+  const Outcome o = Quillbook(dir.path(), {"--no-git"});
+  EXPECT_EQ(o.status, 1) << o.err;
+  EXPECT_EQ(LastLogLine(o), kFatal + "\"open ./public/output.css: file exists\"");
+  EXPECT_EQ(ReadAll(dir / "public/output_abc.css"), "/* the user's own */");
+  EXPECT_EQ(fs::read_symlink(dir / "public/output.css"), "./output_abc.css");
+}
+
+// With a descriptor limit of 24, pages written ahead by many workers must not
+// run out of descriptors: the result is that of one worker.
+TEST(OutputRun, ASmallDescriptorLimitChangesNothing) {
+  TempDir dir;
+  for (int i = 0; i < 120; ++i) WriteAll(dir / ("content/d" + std::to_string(i % 7) + "/p" + std::to_string(i) + ".md"), "---\nbody\n");
+  for (int i = 0; i < 10; ++i) WriteAll(dir / ("content/img/x" + std::to_string(i) + ".png"), "png");
+  const std::string cmd = "ulimit -n 24 && exec \"$0\" --no-git --out \"$1\"";
+  const Outcome one = RunProgram({"sh", "-c", cmd, Binary(), "one"}, dir.path(), {{"NO_COLOR", "1"}, {"QUILLBOOK_JOBS", "1"}});
+  ASSERT_EQ(one.status, 0) << one.err;
+  for (const char* jobs : {"", "4", "16"}) {
+    SCOPED_TRACE(jobs);
+    const std::string out = std::string("many") + jobs;
+    const Outcome many = RunProgram({"sh", "-c", cmd, Binary(), out}, dir.path(), {{"NO_COLOR", "1"}, {"QUILLBOOK_JOBS", jobs}});
+    ASSERT_EQ(many.status, 0) << many.err;
+    EXPECT_EQ(Listing(dir / out), Listing(dir / "one"));
+    EXPECT_EQ(Lines(many.out).size(), 120u);
+  }
+}
+
+// An output folder below a folder without write permission: the cause of the
+// failed mkdir is reported, not the "no such file" of the write after it.
+// Root may write anywhere, so as root the run is made as user 65534.
+TEST(OutputRun, AnOutputFolderThatCannotBeMadeReportsPermissionDenied) {
+  TempDir dir;
+  WriteAll(dir / "content/a.md", "---\na\n");
+  fs::create_directories(dir / "locked");
+  fs::permissions(dir.path(), fs::perms::all);
+  for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+    fs::permissions(entry.path(), entry.is_directory() ? fs::perms::all : fs::perms::owner_all | fs::perms::others_read |
+                                                                              fs::perms::group_read);
+  }
+  fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  std::vector<std::string> argv = {Binary(), "--no-git", "--out", "locked/sub/out"};
+  if (::geteuid() == 0) {
+    const Outcome probe = RunProgram({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "true"}, dir.path());
+    if (probe.status != 0) GTEST_SKIP() << "running as root and setpriv cannot drop privileges: " << probe.err;
+    argv.insert(argv.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+  }
+  const Outcome o = RunProgram(argv, dir.path(), {{"NO_COLOR", "1"}});
+  EXPECT_EQ(o.status, 1) << o.err;
+  EXPECT_EQ(LastLogLine(o), kFatal + "\"open locked/sub/out//a_abc.html: permission denied\"");
+  EXPECT_FALSE(fs::exists(dir / "locked/sub"));
+}
+
+}  // namespace
+}  // namespace quillbook::testing

@@ -1,0 +1,185 @@
+// The writing steps: page lines and pages, copies byte for byte, latest links,
+// the stylesheet, and what each failure reads like.
+#include "site/publisher.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "site/menu.hpp"
+#include "site/stylesheet.hpp"
+#include "site_fixture.hpp"
+
+namespace quillbook::site {
+namespace {
+
+namespace fs = std::filesystem;
+using site_test::F;
+using site_test::ReadAll;
+using site_test::V;
+
+// A run's writer in a fresh temporary folder, "./public" relative to it.
+class PublisherTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(dir_.path().empty());
+    old_ = fs::current_path();
+    fs::current_path(dir_.path());
+  }
+  void TearDown() override { fs::current_path(old_); }
+
+  // Writes every version of every file (pages or copies, then the latest
+  // link) as a run does, optionally staging pages; returns the standard output.
+  std::string Publish(const std::vector<File>& files, Status& status, bool stage = false) {
+    menu_ = GenerateMenu(files);
+    auto r = PageRenderer::Create(menu_);
+    EXPECT_TRUE(r.has_value());
+    renderer_.emplace(std::move(*r));
+    fs::create_directories(out_);
+    OutputTree tree = OutputTree::Open(out_);
+    Publisher publisher(tree, *renderer_, out_);
+    ::testing::internal::CaptureStdout();
+    status = {};
+    for (const File& file : files) {
+      for (std::size_t v = 0; status && v < file.Versions.size(); ++v) {
+        status = file.IsMarkdown() ? publisher.WritePage(file, v, publisher.MakePage(file, v, stage))
+                                   : publisher.WriteCopy(file, v);
+      }
+      if (!status) break;
+      status = publisher.MakeLatestLink(file);
+      if (!status) break;
+    }
+    std::fflush(stdout);
+    return ::testing::internal::GetCapturedStdout();
+  }
+
+  std::string Expected(const File& file, std::size_t i) {
+    auto page = renderer_->RenderPage(file, i);
+    EXPECT_TRUE(page.has_value());
+    return page.value_or("");
+  }
+
+  site_test::TempDir dir_;
+  fs::path old_;
+  std::string out_ = "./public";
+  MenuItem menu_;
+  std::optional<PageRenderer> renderer_;
+};
+
+TEST_F(PublisherTest, PagesOfEveryVersionOldestFirstStagedOrNot) {
+  for (const bool stage : {false, true}) {
+    SCOPED_TRACE(stage);
+    fs::remove_all("public");
+    const std::vector<File> files = {
+        F("Home.md", {V("# Home", "H")}),
+        F("docs/setup.md", {V("one", "A", "a", "m-one"), V("two", "B", "b", "m-two"), V("three", "C", "c", "m-three")}),
+        F("old.md", {V("gone", "D")}, /*deleted=*/true)};
+    Status st;
+    EXPECT_EQ(Publish(files, st, stage),
+              "./public//Home_H.html\n./public/docs/setup_A.html\n./public/docs/setup_B.html\n"
+              "./public/docs/setup_C.html\n./public//old_D.html\n");
+    ASSERT_TRUE(st.has_value()) << st.error().text();
+    EXPECT_EQ(ReadAll("public/Home_H.html"), Expected(files[0], 0));
+    const char* hashes[] = {"A", "B", "C"};
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(ReadAll(std::string("public/docs/setup_") + hashes[i] + ".html"), Expected(files[1], i));
+    }
+    EXPECT_EQ(fs::read_symlink("public/docs/setup.html"), "./setup_C.html");
+    EXPECT_EQ(fs::read_symlink("public/Home.html"), "./Home_H.html");
+    EXPECT_TRUE(fs::is_regular_file("public/old_D.html"));
+  }
+}
+
+TEST_F(PublisherTest, CopiesEveryVersionByteForByte) {
+  const std::string binary("\x89PNG\r\n\x1a\n\0\xff", 10);
+  const std::vector<File> files = {F("img/logo.png", {V(binary, "H1"), V("second", "H2")}),
+                                   F("release-1.2/notes", {V("one", "H1")}), F("b.txt", {V("", "E")})};
+  Status st;
+  EXPECT_EQ(Publish(files, st), "") << "copies print no line";
+  ASSERT_TRUE(st.has_value()) << st.error().text();
+  EXPECT_EQ(ReadAll("public/img/logo_H1.png"), binary);
+  EXPECT_EQ(ReadAll("public/img/logo_H2.png"), "second");
+  EXPECT_EQ(fs::read_symlink("public/img/logo.png"), "./logo_H2.png");
+  EXPECT_EQ(ReadAll("public/release-1.2/notes_H1"), "one");
+  EXPECT_EQ(fs::file_size("public/b_E.txt"), 0u);
+  struct stat st_ {};
+  ASSERT_EQ(::stat("public/img/logo_H1.png", &st_), 0);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(st_.st_mode & 0777, 0644u & ~mask);
+}
+
+TEST_F(PublisherTest, FailuresEndTheFileWithTheirCause) {
+  Version broken;
+  broken.Hash = "B";
+  broken.blob = std::make_shared<site_test::BrokenBlob>();
+  struct Case {
+    const char* what;
+    std::vector<File> files;
+    std::string lines;
+    std::string error;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+  };
+  const Case cases[] = {
+      {"unreadable page", {F("doc.md", {V("ok", "A"), broken, V("ok", "C")})},
+       "./public//doc_A.html\n./public//doc_B.html\n", "read blob: object not found",  // the loader's, unchanged
+       {"doc_A.html"}, {"doc_B.html", "doc_C.html", "doc.html"}},
+      {"unreadable copy", {F("x/a.bin", {V("ok", "H1"), broken, V("later", "H3")})}, "",
+       "cant create file page and copy content: read blob: object not found", {"x/a_H1.bin"},
+       {"x/a_B.bin", "x/a_H3.bin", "x/a.bin"}},
+      {"two versions, one hash: never overwritten",
+       {F("x.md", {V("title: First\n---\n", "S"), V("title: Second\n---\n", "S")})},
+       "./public//x_S.html\n./public//x_S.html\n", "open ./public//x_S.html: file exists", {"x_S.html"}, {"x.html"}},
+      {"a copy's name taken",
+       {F("a.txt", {V("first", "H"), V("second", "H")})}, "",
+       "cant create file page and copy content: open ./public//a_H.txt: file exists", {"a_H.txt"}, {"a.txt"}},
+      {"a page and a copy claiming one link", {F("a.html", {V("<p>", "abc")}), F("a.md", {V("x", "abc")})},
+       "./public//a_abc.html\n", "open ./public//a_abc.html: file exists", {"a_abc.html", "a.html"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all("public");
+    Status st;
+    EXPECT_EQ(Publish(c.files, st), c.lines);
+    ASSERT_FALSE(st.has_value());
+    EXPECT_EQ(st.error().text(), c.error);
+    for (const auto& p : c.present) EXPECT_TRUE(fs::exists(fs::symlink_status("public/" + p))) << p;
+    for (const auto& p : c.absent) EXPECT_FALSE(fs::exists(fs::symlink_status("public/" + p))) << p;
+  }
+  EXPECT_EQ(ReadAll("public/a_abc.html"), "<p>") << "the copy stays as it was";
+}
+
+TEST_F(PublisherTest, AFileWhereAFolderShouldBe) {
+  fs::create_directories("public");
+  std::FILE* f = std::fopen("public/docs", "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  Status st;
+  EXPECT_EQ(Publish({F("docs/a.md", {V("x", "H"), V("y", "I")})}, st), "./public/docs/a_H.html\n");
+  ASSERT_FALSE(st.has_value());
+  EXPECT_EQ(st.error().text(), "open ./public/docs/a_H.html: not a directory");
+  Publish({F("docs/b.bin", {V("x", "H")})}, st);
+  ASSERT_FALSE(st.has_value());
+  EXPECT_EQ(st.error().text(), "cant create file page and copy content: open ./public/docs/b_H.bin: not a directory");
+}
+
+TEST_F(PublisherTest, TheStylesheetIsWrittenOnceAndNeverThroughALink) {
+  Status st;
+  Publish({}, st);
+  OutputTree tree = OutputTree::Open(out_);
+  Publisher publisher(tree, *renderer_, out_);
+  ASSERT_TRUE(publisher.WriteStylesheet());
+  EXPECT_EQ(ReadAll("public/output.css"), std::string(OutputCss()));
+  auto again = publisher.WriteStylesheet();
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error().text(), "open ./public/output.css: file exists");
+}
+
+}  // namespace
+}  // namespace quillbook::site
