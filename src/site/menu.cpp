@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "model/front_matter.hpp"
 #include "site/output_names.hpp"
 #include "site/unicode_case.hpp"
 #include "site/uuid.hpp"
@@ -38,7 +39,16 @@ using FolderIndex = std::unordered_map<FolderKey, MenuItem*, FolderKeyHash>;
 
 std::shared_ptr<MenuItem> NewPageItem(const File& file, std::int64_t level) {
   auto item = std::make_shared<MenuItem>();
-  item->Name = file.GetTitle();
+  // Title and menu position from one read of the last version; content that
+  // cannot be loaded has neither.
+  const Result<Bytes> bytes = file.Versions.empty() ? Result<Bytes>(nullptr) : file.Versions.back().Load();
+  const std::string_view text = bytes && *bytes ? std::string_view(**bytes) : std::string_view();
+  const auto title = front_matter::FindHeader(text, "title");
+  item->Name = std::string(title ? *title : file.GetName());
+  if (!file.Versions.empty()) {
+    const auto order = front_matter::FindHeader(text, "order");
+    item->Position = order ? front_matter::ParseInt(*order).value_or(1500) : 1500;
+  }
   item->Page = true;
   item->File = &file;
   item->Level = level;
@@ -82,7 +92,7 @@ void SortSiblings(std::vector<std::shared_ptr<MenuItem>>& items) {
 
 }  // namespace
 
-std::int64_t MenuItem::GetMenuPosition() const { return File ? File->GetMenuPosition() : 1000; }
+std::int64_t MenuItem::GetMenuPosition() const { return Position; }
 
 MenuItem GenerateMenu(const std::vector<File>& files) {
   MenuItem root;

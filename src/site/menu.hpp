@@ -20,12 +20,15 @@ struct MenuItem {
   /// tree and stay unchanged); folder and root: nullptr, the empty record.
   const quillbook::File* File = nullptr;
   std::int64_t Level = 0;  ///< depth: the root's children have Level 0
+  /// Page: the last version's "order" header (1500 when missing or not an
+  /// integer, 1000 for a file without versions); folder and root: 1000.
+  std::int64_t Position = 1000;
   /// Folder: its content in menu order; page: always empty. Shared, never copied:
   /// a copy of an item shares its children with the original.
   std::vector<std::shared_ptr<MenuItem>> Children;
   bool Page = false;  ///< true for a page item
 
-  /// The menu position: GetMenuPosition() of File, 1000 for the empty record.
+  /// The menu position: Position, read with the title from the file's last version.
   std::int64_t GetMenuPosition() const;
 };
 

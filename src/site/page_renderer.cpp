@@ -97,9 +97,12 @@ Result<std::string> Assemble(const State& s, const File& file, std::size_t versi
   const auto bytes = version.Load();
   if (!bytes) return Fail(bytes.error());
   // The heading follows the version shown: its own "title", even when empty.
-  const auto titleHeader = front_matter::FindHeader(**bytes, "title");
+  // The bytes are read once: the title comes from the header block and the
+  // converter gets a view of the body after the first "---".
+  const std::string_view text = **bytes;
+  const auto titleHeader = front_matter::FindHeader(text, "title");
   const std::string title(titleHeader ? *titleHeader : file.GetName());
-  auto content = GetHTMLContent(version);
+  auto content = markdown::ToPageHTML(front_matter::Divide(text).body);
   if (!content) return Fail(content.error());
   const std::string date = version.Date.Text();
 

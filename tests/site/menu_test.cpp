@@ -220,7 +220,7 @@ TEST(SortMenu, OrdersEveryLevel) {
   EXPECT_EQ(Names(*top.Children.at(0)), (std::vector<std::string>{"m", "a", "z"}));
 }
 
-TEST(SortMenu, ReadsEachHeaderBlockOncePerKey) {
+TEST(SortMenu, ReadsEachFileOnce) {
   // 64 siblings: a comparator that re-read the header block would read each
   // file about log2(64) times while sorting.
   std::vector<File> files;
@@ -238,7 +238,7 @@ TEST(SortMenu, ReadsEachHeaderBlockOncePerKey) {
   const MenuItem root = GenerateMenu(files);
   int total = 0;
   for (const auto& b : blobs) total += b->reads.load();
-  EXPECT_EQ(total, 64 * 2);  // the title and the position, once per file
+  EXPECT_EQ(total, 64);  // the title and the position from one read per file
   ASSERT_EQ(root.Children.size(), 64u);
   for (std::size_t i = 1; i < root.Children.size(); ++i) {
     EXPECT_LE(root.Children[i - 1]->GetMenuPosition(), root.Children[i]->GetMenuPosition());

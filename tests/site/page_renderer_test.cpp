@@ -224,6 +224,26 @@ TEST(PageRenderer, NoPageHoldsAnHtmlComment) {
   }
 }
 
+// A page reads its version's bytes once: title and body from the same read.
+TEST(PageRenderer, ReadsAVersionOncePerPage) {
+  auto blob = std::make_shared<site_test::CountingBlob>("title: Counted\n---\n# Body\n");
+  File file;
+  file.Name = "docs/c.md";
+  Version v;
+  v.Hash = "H";
+  v.blob = blob;
+  file.Versions.push_back(v);
+  const std::vector<File> files = {file};
+  const MenuItem menu = GenerateMenu(files);
+  const int afterMenu = blob->reads.load();
+  EXPECT_EQ(afterMenu, 1);
+  const PageRenderer r = MakeRenderer(menu);
+  const std::string page = Page(r, files[0], 0);
+  EXPECT_EQ(blob->reads.load() - afterMenu, 1);
+  EXPECT_NE(page.find("Counted"), std::string::npos);
+  EXPECT_NE(page.find("<h1>Body</h1>"), std::string::npos);
+}
+
 TEST(PageRenderer, RendersTheSameFromManyThreads) {
   const std::vector<File> files = Fixture();
   const MenuItem menu = GenerateMenu(files);
