@@ -10,51 +10,6 @@ namespace {
 
 Data Bool(bool b) { return Data(b ? Data::type::bool_true : Data::type::bool_false); }
 
-Data FolderList(const std::vector<std::string_view>& folders) {
-  Data list(Data::type::list);
-  for (const auto f : folders) list.push_back(Data(std::string(f)));
-  return list;
-}
-
-// Depth of the deepest item below `root` (its children count as 1).
-int MenuDepth(const MenuItem& root) {
-  int deepest = 0;
-  std::vector<std::pair<const MenuItem*, int>> pending{{&root, 0}};
-  while (!pending.empty()) {
-    const auto [item, depth] = pending.back();
-    pending.pop_back();
-    if (depth > deepest) deepest = depth;
-    for (const auto& child : item->Children) pending.emplace_back(child.get(), depth + 1);
-  }
-  return deepest;
-}
-
-// The item as the "Menu" entry of a node context, with the entries of its
-// children. Recursive; callers bound the depth with MenuDepth first.
-Result<Data> MenuValue(const MenuItem& item, const Data& folder, const std::vector<std::string_view>& folders) {
-  Data children(Data::type::list);
-  for (const auto& child : item.Children) {
-    if (child->Page) {
-      children.push_back(PageEntry(child->Name, EscapeURL(child->Link)));
-      continue;
-    }
-    auto menu = MenuValue(*child, folder, folders);
-    if (!menu) return menu;
-    auto node = NodeContext(std::move(*menu), folder);
-    if (!node) return node;
-    const bool open = IsOpen(*child, folders);
-    children.push_back(FolderEntry({child->ID, EscapeScriptString(child->ID), child->Text,
-                                    std::string(FolderMarker(open)), std::string(HiddenClass(open))},
-                                   std::move(*node)));
-  }
-  Data menu;
-  menu.set("ID", Data(item.ID));
-  menu.set("Name", Data(item.Name));
-  menu.set("Text", Data(item.Text));
-  menu.set("Children", children);
-  return menu;
-}
-
 }  // namespace
 
 bool IsOpen(const MenuItem& folder, const std::vector<std::string_view>& folders) {
@@ -105,42 +60,6 @@ Result<Data> NodeContext(Data menu, Data folder) {
   auto map = dict({Data("Menu"), std::move(menu), Data("Folder"), std::move(folder)});
   if (!map) return Fail(map.error());
   return Data(*map);
-}
-
-Result<std::string> RenderTemplate(const Templates& templates, const htmlTemplateData& page) {
-  if (page.Menu && MenuDepth(*page.Menu) > kMaxTemplateDepth) {
-    return Fail("layout: the menu is too deep for the template engine");
-  }
-  const Data folder = FolderList(page.Folders);
-  Data data;
-  data.set("HTMLContent", Data(page.HTMLContent));
-  data.set("Title", Data(page.Title));
-  if (page.File) {
-    Data file;
-    file.set("Name", Data(page.File->Name));
-    Data versions(Data::type::list);
-    for (const auto& v : page.File->Versions) versions.push_back(VersionValue(v));
-    file.set("Versions", versions);
-    data.set("File", file);
-  }
-  if (page.Version) data.set("Version", VersionValue(*page.Version));
-  data.set("Folders", folder);
-  if (page.Menu) {
-    auto menu = MenuValue(*page.Menu, folder, page.Folders);
-    if (!menu) return Fail(menu.error());
-    auto node = NodeContext(std::move(*menu), folder);
-    if (!node) return Fail(node.error());
-    data.set("Node", *node);
-  }
-  const std::string nodeText = templates.node;
-  data.set("node", Data(kainjow::mustache::partial([nodeText] { return nodeText; })));
-
-  kainjow::mustache::mustache tmpl(templates.page);
-  if (!tmpl.is_valid()) return Fail("layout: " + tmpl.error_message());
-  tmpl.set_custom_escape([](const std::string& s) { return EscapeText(s); });
-  std::string out = tmpl.render(data);
-  if (!tmpl.is_valid()) return Fail("layout: " + tmpl.error_message());
-  return out;
 }
 
 }  // namespace quillbook::layout

@@ -1,5 +1,5 @@
-// What the layout receives for one page, and the values the template engine
-// sees for it: the page record, the node contexts and the list entries.
+// The values the template engine sees when the layout is cut into pieces:
+// the node contexts and the list entries.
 #pragma once
 
 #include <kainjow/mustache.hpp>
@@ -14,16 +14,6 @@
 #include "util/error.hpp"
 
 namespace quillbook {
-
-/// The record the layout is filled with for one page.
-struct htmlTemplateData {
-  std::string HTMLContent;                       ///< trusted HTML, inserted unescaped
-  std::string Title;                             ///< the page heading
-  const quillbook::File* File = nullptr;         ///< the whole file record, all versions
-  const MenuItem* Menu = nullptr;                ///< the root of the navigation tree
-  std::vector<std::string_view> Folders;         ///< GetFolders() of File
-  const quillbook::Version* Version = nullptr;  ///< the version this page shows
-};
 
 namespace layout {
 
@@ -56,13 +46,6 @@ Data FolderEntry(FolderFields fields, Data node);
 /// The node context: dict of "Menu" (the item whose children are listed) and
 /// "Folder" (the page's folder elements).
 Result<Data> NodeContext(Data menu, Data folder);
-
-/// The deepest menu RenderTemplate accepts; the engine recurses once per level.
-inline constexpr int kMaxTemplateDepth = 64;
-
-/// Fills the page template through the template engine, the recursive "node"
-/// included: the direct rendering that the page renderer's pieces reproduce.
-Result<std::string> RenderTemplate(const Templates& templates, const htmlTemplateData& page);
 
 }  // namespace layout
 }  // namespace quillbook

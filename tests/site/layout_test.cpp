@@ -6,7 +6,7 @@
 #include "site/layout.hpp"
 #include "site/layout_pieces.hpp"
 #include "site/menu.hpp"
-#include "site/template_data.hpp"
+#include "site/template_oracle.hpp"
 #include "site_fixture.hpp"
 
 namespace quillbook::layout {

@@ -11,7 +11,7 @@
 #include "site/menu.hpp"
 #include "site/menu_html.hpp"
 #include "site/page_renderer.hpp"
-#include "site/template_data.hpp"
+#include "site/template_oracle.hpp"
 #include "site_fixture.hpp"
 
 namespace quillbook {

@@ -1,0 +1,37 @@
+// The layout filled directly through the template engine, the recursive
+// "node" included: the oracle the page renderer's pieces are checked against.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/file.hpp"
+#include "site/layout.hpp"
+#include "site/menu.hpp"
+#include "site/template_data.hpp"
+#include "util/error.hpp"
+
+namespace quillbook {
+
+/// The record the layout is filled with for one page.
+struct htmlTemplateData {
+  std::string HTMLContent;                       ///< trusted HTML, inserted unescaped
+  std::string Title;                             ///< the page heading
+  const quillbook::File* File = nullptr;         ///< the whole file record, all versions
+  const MenuItem* Menu = nullptr;                ///< the root of the navigation tree
+  std::vector<std::string_view> Folders;         ///< GetFolders() of File
+  const quillbook::Version* Version = nullptr;  ///< the version this page shows
+};
+
+namespace layout {
+
+/// The deepest menu RenderTemplate accepts; the engine recurses once per level.
+inline constexpr int kMaxTemplateDepth = 64;
+
+/// Fills the page template through the template engine, the recursive "node"
+/// included: the direct rendering that the page renderer's pieces reproduce.
+Result<std::string> RenderTemplate(const Templates& templates, const htmlTemplateData& page);
+
+}  // namespace layout
+}  // namespace quillbook
