@@ -269,7 +269,7 @@ std::unexpected<Error> RefuseEntry(const std::string& out, const std::string& re
                                    const std::string& inside) {
   const std::string what = kind == Kind::kMount ? ", another file system mounted there"
                                                 : ", which this program did not write";
-  return Refuse(out, inside + "it holds " + rel + what + std::string(kAdvice));
+  return Refuse(out, (inside.empty() ? "it holds " : inside + " and holds ") + rel + what + std::string(kAdvice));
 }
 
 // Walks everything below the output folder open at `root`, depth first, one
@@ -413,7 +413,7 @@ Result<Plan> Examine(const std::string& path, const std::string& out) {
   std::string inside;
   for (const Guarded& g : *guarded) {
     if (!g.git && !g.missing && Contains(chain, g.id)) {
-      inside = "it lies inside " + g.what + " and ";
+      inside = "it lies inside " + g.what;
       break;
     }
   }

@@ -24,11 +24,17 @@ TEST(GuardTest, RefusesToRemoveTheContentOrWhatHoldsIt) {
       {"site/wiki", "site/wiki/../../site", "refusing to remove site/wiki/../../site: it holds the content folder site/wiki"},
       // Through a link to a folder that holds the content.
       {"site/wiki", "alias/", "refusing to remove alias/: it holds the content folder site/wiki"},
+      // A link is judged by what it leads to, and is never removed.
+      {"wiki", "alias", "refusing to remove alias: it is the content folder wiki"},
       {"wiki", "empty", "refusing to remove: empty --out value (pages would go to /)"},
       {"", "public", "refusing to remove: empty --path value"},
-      // A sibling folder and a link to the content (only the link is removed).
-      {"wiki", "wikiout", ""},
-      {"wiki", "alias", ""},
+      // A folder holding something no run wrote.
+      {"wiki", "wikiout",
+       "refusing to remove wikiout: it holds old.txt, which this program did not write; remove it yourself or choose "
+       "another --out"},
+      // An earlier site is removed.
+      {"wiki", "earlier", ""},
+      {"wiki", "./earlier/", ""},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -36,6 +42,8 @@ TEST(GuardTest, RefusesToRemoveTheContentOrWhatHoldsIt) {
     WriteAll(dir / "site/wiki/page.md", "text\n");
     WriteAll(dir / "wikiout/old.txt", "old\n");
     WriteAll(dir / "public/old.txt", "old\n");
+    WriteAll(dir / ("earlier/old_" + std::string(40, 'e') + ".html"), "old page\n");
+    fs::create_symlink("./old_" + std::string(40, 'e') + ".html", dir / "earlier/old.html");
     fs::create_directory_symlink(c.path.starts_with("site") ? "site" : "wiki", dir / "alias");
     const std::string out = c.out == "empty" ? "" : c.out;
     const Outcome o = Quillbook(dir.path(), {"--path", c.path, "--out", out, "--no-git"});
@@ -46,7 +54,7 @@ TEST(GuardTest, RefusesToRemoveTheContentOrWhatHoldsIt) {
     if (c.error.empty()) {
       EXPECT_EQ(o.status, 0) << o.err;
       EXPECT_TRUE(fs::exists(dir / (c.out + "/output.css")));
-      EXPECT_FALSE(fs::exists(dir / (c.out + "/old.txt")));
+      EXPECT_FALSE(fs::exists(fs::symlink_status(dir / (c.out + "/old.html"))));
       continue;
     }
     EXPECT_EQ(o.status, 1);
@@ -55,6 +63,7 @@ TEST(GuardTest, RefusesToRemoveTheContentOrWhatHoldsIt) {
     EXPECT_EQ(log[1], "FTL Error wile generate Page error=\"" + c.error + "\"");
     EXPECT_EQ(ReadAll(dir / "public/old.txt"), "old\n");
     EXPECT_EQ(ReadAll(dir / "wikiout/old.txt"), "old\n");
+    EXPECT_EQ(ReadAll(dir / "earlier/old.html"), "old page\n");
     EXPECT_TRUE(fs::is_symlink(dir / "alias"));
   }
 }

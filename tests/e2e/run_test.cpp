@@ -121,7 +121,8 @@ TEST(RunTest, WritesPagesCopiesLinksAndStylesheet) {
 TEST(RunTest, SecondRunEmptiesTheOutputFolderFirst) {
   History h;
   ASSERT_EQ(Quillbook(h.dir.path(), {"--out", "site"}).status, 0);
-  WriteAll(h.dir / "site/stale/left.txt", "from an earlier run");
+  // Written like a run's copy, so that it counts as one.
+  WriteAll(h.dir / ("site/stale/left_" + h.c1 + ".txt"), "from an earlier run");
   const Outcome o = Quillbook(h.dir.path(), {"--out", "site"});
   ASSERT_EQ(o.status, 0) << o.err;
   const std::vector<std::string> log = LogLines(o.err);

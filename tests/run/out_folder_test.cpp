@@ -1,11 +1,18 @@
-// The checks made before the output folder is emptied, and the emptying itself.
+// The checks made before the output folder is emptied, the names a run owns,
+// and the emptying itself.
 #include "run/out_folder.hpp"
 
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 
+#include "run/site_names.hpp"
 #include "run/temp_dir.hpp"
 
 namespace quillbook::run {
@@ -16,6 +23,10 @@ using testing::ReadAll;
 using testing::TempDir;
 using testing::WriteAll;
 
+const std::string kH1(40, 'a');
+const std::string kH2 = "0123456789abcdef0123456789abcdef01234567";
+const std::string kH256(64, 'f');
+
 // Runs the test body with `dir` as the working folder, then goes back.
 class InFolder {
  public:
@@ -25,6 +36,38 @@ class InFolder {
  private:
   fs::path old_;
 };
+
+// Sets HOME for the test body, then puts the old value back.
+class HomeIs {
+ public:
+  explicit HomeIs(const std::string& home) {
+    if (const char* old = std::getenv("HOME")) old_ = old;
+    ::setenv("HOME", home.c_str(), 1);
+  }
+  ~HomeIs() {
+    if (old_) {
+      ::setenv("HOME", old_->c_str(), 1);
+    } else {
+      ::unsetenv("HOME");
+    }
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+// An earlier site below `out`: pages, copies and links as a run names them.
+void EarlierSite(const std::string& out) {
+  WriteAll(out + "/output.css", "css");
+  WriteAll(out + "/Start_" + kH1 + ".html", "page");
+  fs::create_symlink("./Start_" + kH1 + ".html", out + "/Start.html");
+  WriteAll(out + "/docs/a_" + kH1 + ".html", "old page");
+  WriteAll(out + "/docs/a_" + kH2 + ".html", "page");
+  fs::create_symlink("./a_" + kH2 + ".html", out + "/docs/a.html");
+  WriteAll(out + "/img/logo_" + kH256 + ".png", "png");
+  WriteAll(out + "/LICENSE_" + kH1, "text");
+  fs::create_directories(out + "/cut/short");  // a run that failed before writing there
+}
 
 TEST(OutFolderTest, EmptyOptionsAreRefused) {
   EXPECT_TRUE(CheckPaths("content", "./public"));
@@ -45,58 +88,174 @@ TEST(OutFolderTest, PathsEndingInDot) {
   for (const auto& [out, dot] : cases) EXPECT_EQ(EndsWithDot(out), dot) << out;
 }
 
+TEST(OutFolderTest, NamesARunWrites) {
+  struct Case {
+    std::string name;
+    const char* link;  // nullptr: not a page or copy name
+    bool needs_link;
+  };
+  const Case cases[] = {
+      {"a_" + kH1 + ".html", "a.html", false},
+      {"a.b_" + kH1 + ".tar", "a.b.tar", false},
+      {"a_" + kH1 + ".b.tar", nullptr, false},       // the copier splits at the last ".": a.b.tar gives a.b_H.tar
+      {"LICENSE_" + kH1, "LICENSE", false},
+      {"_" + kH1 + ".bashrc", ".bashrc", false},
+      {"x_" + kH256 + ".png", "x.png", false},
+      {"a_" + kH1 + ".", "a.", false},
+      {"a_abc.txt", "a.txt", true},                  // the folder reader's hash: only beside its link
+      {"a_" + kH1.substr(1) + ".html", nullptr, false},  // 39 digits
+      {"a_" + std::string(40, 'A') + ".html", nullptr, false},  // upper case is not a git id
+      {"a-" + kH1 + ".html", nullptr, false},
+      {"_" + kH1, nullptr, false},                   // no content file has an empty name
+      {"notes.txt", nullptr, false},
+      {"d/a_" + kH1 + ".html", nullptr, false},
+  };
+  for (const Case& c : cases) {
+    const auto parsed = ParseSiteCopy(c.name);
+    ASSERT_EQ(parsed.has_value(), c.link != nullptr) << c.name;
+    if (!parsed) continue;
+    EXPECT_EQ(parsed->link, c.link) << c.name;
+    EXPECT_EQ(parsed->needs_link, c.needs_link) << c.name;
+  }
+
+  const std::tuple<std::string, std::string, bool> links[] = {
+      {"a.html", "./a_" + kH1 + ".html", true},
+      {"LICENSE", "./LICENSE_" + kH1, true},
+      {"a.txt", "./a_abc.txt", true},
+      {"b.html", "./a_" + kH1 + ".html", false},     // the name does not match the target
+      {"a.html", "a_" + kH1 + ".html", false},       // a run's targets start with "./"
+      {"a.html", "./../a_" + kH1 + ".html", false},
+      {"a.html", "/etc/passwd", false},
+      {"output.css", "/home/u/.bashrc", false},
+  };
+  for (const auto& [name, target, ours] : links) EXPECT_EQ(IsLatestLink(name, target), ours) << name << " " << target;
+
+  for (const char* top : {"output.css", "index.html", "search-index.json", "search.js"}) EXPECT_TRUE(IsTopLevelFile(top));
+  EXPECT_FALSE(IsTopLevelFile("style.css"));
+}
+
 TEST(OutFolderTest, RefusesWhatWouldTakeTheContentAlong) {
   TempDir dir;
   InFolder here(dir.path());
-  fs::create_directories("site/wiki");
-  fs::create_directories("other");
+  HomeIs home(dir.path());
+  WriteAll("site/wiki/page.md", "keep");
+  fs::create_directories("site/wiki/.git/objects");
+  WriteAll("other/notes.txt", "mine");
   fs::create_directory_symlink("site", "alias");
   fs::create_directory_symlink("site/wiki", "wikilink");
+  fs::create_directory_symlink("/", "rootlink");
+  fs::create_directory_symlink("earlier", "sitelink");
+  fs::create_directory_symlink("nothing-there", "dangling");
+  // A working copy whose ".git" file names a data folder elsewhere, whose
+  // "commondir" names yet another.
+  WriteAll("wt/.git", "gitdir: ../store/wt.git\n");
+  WriteAll("store/wt.git/commondir", "../../common/main.git\n");
+  fs::create_directories("common/main.git/objects");
+  WriteAll("./file.txt", "text");
+  ASSERT_EQ(::mkfifo("fifo", 0644), 0);
+  EarlierSite("earlier");
+  WriteAll("mixed/a_" + kH1 + ".html", "page");
+  WriteAll("mixed/docs/notes.txt", "mine");
+  fs::create_directories("empty");
+  WriteAll("nogit/a_abc.txt", "copy");
+  fs::create_symlink("./a_abc.txt", "nogit/a.txt");
+  WriteAll("lonely/a_abc.txt", "my own file");
+  WriteAll("planted/a_" + kH1 + ".html", "page");
+  fs::create_directory_symlink("../site/wiki", "planted/b_" + kH1 + ".html");
+
+  const std::string cwd = fs::current_path().string();
+  const std::string advice = "; remove it yourself or choose another --out";
   struct Case {
-    const char* path;
-    const char* out;
-    const char* error;  // nullptr: removable
+    std::string path;
+    std::string out;
+    std::string error;  // empty: removable
   };
   const Case cases[] = {
       {"site/wiki", "/", "refusing to remove /: it is the filesystem root"},
       {"site/wiki", "/..", "refusing to remove /..: it is the filesystem root"},
       {"site/wiki", "//", "refusing to remove //: it is the filesystem root"},
+      {"site/wiki", "/.", "refusing to remove /.: it is the filesystem root"},
+      {"site/wiki", "/proc/self/root", "refusing to remove /proc/self/root: it is the filesystem root"},
+      {"site/wiki", "/proc/self/root/", "refusing to remove /proc/self/root/: it is the filesystem root"},
+      {"site/wiki", "rootlink", "refusing to remove rootlink: it is the filesystem root"},
       {"site/wiki", "site/wiki", "refusing to remove site/wiki: it is the content folder site/wiki"},
       {"./site/wiki/", "site//wiki", "refusing to remove site//wiki: it is the content folder ./site/wiki/"},
+      {"site/wiki", cwd + "/site/wiki/", "refusing to remove " + cwd + "/site/wiki/: it is the content folder site/wiki"},
+      {"~/site/wiki", cwd + "/site/wiki", "refusing to remove " + cwd + "/site/wiki: it is the content folder ~/site/wiki"},
+      {"site/wiki", "wikilink", "refusing to remove wikilink: it is the content folder site/wiki"},
+      {"site/wiki", "wikilink/", "refusing to remove wikilink/: it is the content folder site/wiki"},
+      {"site/wiki", "site/wiki/.", "refusing to remove site/wiki/.: it is the content folder site/wiki"},
       {"site/wiki", "site", "refusing to remove site: it holds the content folder site/wiki"},
       {"site/wiki", "..", "refusing to remove ..: it holds the content folder site/wiki"},
       {"site/wiki", "other/../site", "refusing to remove other/../site: it holds the content folder site/wiki"},
       {"wikilink", "site", "refusing to remove site: it holds the content folder wikilink"},
       {"site/wiki", "alias/", "refusing to remove alias/: it holds the content folder site/wiki"},
-      // The content folder need not exist yet.
-      {"site/new/wiki", "site/new", "refusing to remove site/new: it holds the content folder site/new/wiki"},
-      {"site/wiki", "other", nullptr},
-      {"site/wiki", "site/wiki/public", nullptr},
-      {"site/wiki", "site/wik", nullptr},
-      // A link is removed as a link; its target stays.
-      {"site/wiki", "alias", nullptr},
-      {"site/wiki", "wikilink", nullptr},
+      {"other/new/wiki", "other", "refusing to remove other: it holds the content folder other/new/wiki"},
+      {"site/wiki", "site/wiki/.git",
+       "refusing to remove site/wiki/.git: it is the git folder site/wiki/.git of the content folder site/wiki"},
+      {"site/wiki", "site/wiki/.git/objects",
+       "refusing to remove site/wiki/.git/objects: it lies inside the git folder site/wiki/.git of the content folder "
+       "site/wiki"},
+      {"site/wiki", "site/wiki/.git/new/",
+       "refusing to remove site/wiki/.git/new/: it lies inside the git folder site/wiki/.git of the content folder "
+       "site/wiki"},
+      {"wt", "store", "refusing to remove store: it holds the git folder wt/../store/wt.git of the content folder wt"},
+      {"wt", "common",
+       "refusing to remove common: it holds the git folder wt/../store/wt.git/../../common/main.git of the content "
+       "folder wt"},
+      {"site/wiki", "alias", "refusing to remove alias: it holds the content folder site/wiki"},
+      {"site/wiki", "sitelink", "refusing to remove sitelink: it is a symbolic link" + advice},
+      {"site/wiki", "dangling", "refusing to remove dangling: it is a symbolic link" + advice},
+      {"site/wiki", "file.txt", "refusing to remove file.txt: it is not a folder" + advice},
+      {"site/wiki", "fifo", "refusing to remove fifo: it is not a folder" + advice},
+      {"site/wiki", "other", "refusing to remove other: it holds notes.txt, which this program did not write" + advice},
+      {"site/wiki", "mixed", "refusing to remove mixed: it holds docs/notes.txt, which this program did not write" + advice},
+      {"site", "site/wiki/.git/..",
+       "refusing to remove site/wiki/.git/..: it lies inside the content folder site and holds page.md, which this "
+       "program did not write" + advice},
+      {"site/wiki", "lonely", "refusing to remove lonely: it holds a_abc.txt, which this program did not write" + advice},
+      {"site/wiki", "planted",
+       "refusing to remove planted: it holds b_" + kH1 + ".html, which this program did not write" + advice},
+      {"site/wiki", "earlier", ""},
+      {"site/wiki", "earlier/", ""},
+      {"site/wiki", "./earlier/../earlier", ""},
+      {"site/wiki", "empty", ""},
+      {"site/wiki", "nogit", ""},
+      {"site/wiki", "missing", ""},
+      {"site/wiki", "site/wiki/public", ""},
+      {"site/wiki", "site/wik", ""},
+      // Never emptied, so a folder holding the content may be written into.
+      {"site/wiki", "site/.", ""},
   };
   for (const Case& c : cases) {
     auto ok = CheckRemovable(c.path, c.out);
-    if (c.error == nullptr) {
+    if (c.error.empty()) {
       EXPECT_TRUE(ok) << c.path << " " << c.out << ": " << ok.error().text();
     } else {
-      ASSERT_FALSE(ok) << c.path << " " << c.out;
+      ASSERT_FALSE(ok) << c.path << " " << c.out << " should fail with " << c.error;
       EXPECT_EQ(ok.error().text(), c.error);
     }
   }
+  EXPECT_EQ(ReadAll("site/wiki/page.md"), "keep");
 }
 
-TEST(OutFolderTest, ResetRemovesTheFolderButNotThroughLinks) {
+TEST(OutFolderTest, ResetRemovesAnEarlierSiteAndNothingElse) {
   TempDir dir;
   InFolder here(dir.path());
   WriteAll("content/page.md", "keep");
-  WriteAll("public/deep/er/file.txt", "old");
-  fs::create_directory_symlink("../../content", "public/deep/content");
+  EarlierSite("public");
   ASSERT_TRUE(ResetOutFolder("content", "public"));
-  EXPECT_FALSE(fs::exists("public"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status("public")));
   EXPECT_EQ(ReadAll("content/page.md"), "keep");
+
+  // Through a link with a trailing slash: the target is emptied, the link and
+  // the target folder stay.
+  EarlierSite("elsewhere");
+  fs::create_directory_symlink("elsewhere", "publink");
+  ASSERT_TRUE(ResetOutFolder("content", "publink/"));
+  EXPECT_TRUE(fs::is_symlink("publink"));
+  EXPECT_TRUE(fs::is_directory("elsewhere"));
+  EXPECT_TRUE(fs::is_empty("elsewhere"));
 
   // "." and paths ending in "/." stay as they are.
   WriteAll("public/file.txt", "old");
@@ -106,9 +265,54 @@ TEST(OutFolderTest, ResetRemovesTheFolderButNotThroughLinks) {
   // Nothing there: nothing to do.
   EXPECT_TRUE(ResetOutFolder("content", "missing"));
 
-  // Refused: the content stays.
+  // Refused: nothing is removed, not even what a run wrote.
+  EarlierSite("mixed");
+  WriteAll("mixed/docs/mine.txt", "mine");
+  EXPECT_FALSE(ResetOutFolder("content", "mixed"));
+  EXPECT_EQ(ReadAll("mixed/docs/mine.txt"), "mine");
+  EXPECT_EQ(ReadAll("mixed/docs/a_" + kH2 + ".html"), "page");
+  EXPECT_TRUE(fs::exists("mixed/output.css"));
   EXPECT_FALSE(ResetOutFolder("content", "content"));
   EXPECT_EQ(ReadAll("content/page.md"), "keep");
+}
+
+TEST(OutFolderTest, AFailedRemovalEndsTheReset) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  const std::string out = dir / "public";
+  EarlierSite(out);
+  // Everything belongs to the user who runs, except one folder it may not change.
+  for (const auto& e : fs::recursive_directory_iterator(out)) ASSERT_EQ(::lchown(e.path().c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::lchown(out.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::lchown((out + "/docs").c_str(), 0, 0), 0);
+
+  int pipefd[2];
+  ASSERT_EQ(::pipe(pipefd), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::close(pipefd[0]);
+    if (::chdir(dir.path().c_str()) != 0 || ::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 ||
+        ::setuid(65534) != 0) {
+      ::_exit(2);
+    }
+    auto ok = ResetOutFolder("content", "public");
+    const std::string text = ok ? "success" : ok.error().text();
+    const bool sent = ::write(pipefd[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::_exit(sent ? 0 : 3);
+  }
+  ::close(pipefd[1]);
+  std::string text;
+  char buf[512];
+  for (ssize_t n; (n = ::read(pipefd[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+  ::close(pipefd[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(text, "remove public/docs/a.html: permission denied");
+  EXPECT_TRUE(fs::is_symlink(out + "/docs/a.html"));
+  EXPECT_EQ(ReadAll(out + "/docs/a_" + kH2 + ".html"), "page");
 }
 
 }  // namespace
