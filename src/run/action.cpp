@@ -14,6 +14,7 @@
 #include "site/publisher.hpp"
 #include "source/folder_reader.hpp"
 #include "source/git_reader.hpp"
+#include "source/home_path.hpp"
 
 namespace quillbook::run {
 namespace {
@@ -47,7 +48,10 @@ Status action(const Options& options) {
   BufferedStdout buffered;
   if (auto ok = CheckPaths(options.path, options.out); !ok) return ok;
   if (auto ok = ResetOutFolder(options.path, options.out); !ok) return ok;
-  MakeDirs(options.path);  // a failure shows up when the source reads the folder
+  // The sources expand a leading "~", so the folder made is the one they read;
+  // a failure shows up when the source reads the folder.
+  const auto content = ExpandHome(options.path);
+  MakeDirs(content ? *content : options.path);
 
   auto files = ReadSource(options);
   if (!files) return Fail(std::move(files.error()));
