@@ -14,7 +14,7 @@ namespace quillbook::search {
 
 /// The names, at the top of the output, of the index and of the library.
 inline constexpr std::string_view kIndexFile = "search-index.json";
-inline constexpr std::string_view kLibraryFile = "minisearch.min.js";
+inline constexpr std::string_view kLibraryFile = "search.js";
 
 /// The browser build of the search library, compiled in.
 std::string_view LibraryJs();
