@@ -62,8 +62,10 @@ void Render(std::string_view input, const Options& options, std::string& out) {
 
 Result<std::string> ToPageHTML(std::string_view body) {
   std::string out;
+  Options options;
+  options.md_links_as_html = true;
   try {
-    Render(body, Options{}, out);
+    Render(body, options, out);
   } catch (const std::exception& e) {
     // The converter reads any input; only running out of memory can stop it.
     return Fail(Error::Wrap(ErrCantParseMarkdownToHTML, e.what()));

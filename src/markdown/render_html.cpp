@@ -3,12 +3,43 @@
 // XHTML) forms of void elements.
 #include "markdown/render_html.hpp"
 
+#include <algorithm>
 #include <charconv>
 
 #include "markdown/render_html_escape.hpp"
 #include "markdown/render_html_footnotes.hpp"
 
 namespace quillbook::markdown {
+namespace {
+
+bool IsAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Whether `url` starts with a scheme: a letter, then letters, digits, "+",
+// "-" or ".", then ":" (what a browser takes for one).
+bool HasScheme(std::string_view url) {
+  if (url.empty() || !IsAsciiAlpha(url[0])) return false;
+  for (std::size_t i = 1; i < url.size(); ++i) {
+    const char c = url[i];
+    if (c == ':') return true;
+    if (!IsAsciiAlpha(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
+  }
+  return false;
+}
+
+// Where ".md" ends the path of a local destination (no scheme, no host), or
+// npos. Browsers read a backslash at the start like a slash, so "\\host"
+// names a host too.
+std::size_t LocalMarkdownSuffix(std::string_view url) {
+  auto slash = [](char c) { return c == '/' || c == '\\'; };
+  if (HasScheme(url)) return std::string_view::npos;
+  if (url.size() >= 2 && slash(url[0]) && slash(url[1])) return std::string_view::npos;
+  const std::size_t end = std::min(url.find('?'), url.find('#'));
+  const std::string_view path = url.substr(0, end);
+  if (!path.ends_with(".md")) return std::string_view::npos;
+  return path.size() - 3;
+}
+
+}  // namespace
 
 void HtmlWriter::PutInt(int v) {
   char buf[16];
@@ -191,7 +222,15 @@ bool HtmlWriter::Enter(Node* n) {
       return true;
     case NodeType::Link:
       Put("<a href=\"");
-      if (options_.unsafe || !IsDangerousUrl(n->url)) EscapeHref(n->url, out_);
+      if (const std::size_t at = options_.md_links_as_html ? LocalMarkdownSuffix(n->url) : std::string_view::npos;
+          at != std::string_view::npos) {
+        const std::string_view url = n->url;
+        EscapeHref(url.substr(0, at), out_);
+        Put(".html");
+        EscapeHref(url.substr(at + 3), out_);
+      } else if (options_.unsafe || !IsDangerousUrl(n->url)) {
+        EscapeHref(n->url, out_);
+      }
       if (!n->title.empty()) {
         Put("\" title=\"");
         EscapeHtml(n->title, out_);

@@ -52,5 +52,54 @@ TEST(PageHtmlState, EveryCallNumbersFootnotesFromOne) {
   EXPECT_EQ(*markdown::ToPageHTML(b), *second);
 }
 
+// The pages point links to local Markdown files at the pages made from them;
+// every other destination is written as the converter always writes it.
+struct LinkCase {
+  const char* markdown;  ///< the body
+  const char* href;      ///< the first href written on the pages
+};
+
+TEST(HtmlContentLinks, LocalMarkdownDestinationsPointAtPages) {
+  const LinkCase cases[] = {
+      {"[a](a.md)", "a.html"},
+      {"[a](../x/y.md#part)", "../x/y.html#part"},
+      {"[a](/top/y.md?q=1&r=.md#f.md)", "/top/y.html?q=1&amp;r=.md#f.md"},
+      {"[a](<sub dir/\xC3\xA4 b.md>)", "sub%20dir/%C3%A4%20b.html"},
+      {"[a](./.md)", "./.html"},
+      {"[a](1a:b.md)", "1a:b.html"},  // not a scheme: a browser reads it as a path
+      {"[a][r]\n\n[r]: r.md", "r.html"},
+      {"[a](a.MD)", "a.MD"},
+      {"[a](README.MD)", "README.MD"},
+      {"[a](a.mdx)", "a.mdx"},
+      {"[a](a.markdown)", "a.markdown"},
+      {"[a](a.md/)", "a.md/"},
+      {"[a](a?b.md)", "a?b.md"},
+      {"[a](a#b.md)", "a#b.md"},
+      {"[a](http://host/x.md)", "http://host/x.md"},
+      {"[a](mailto:x.md)", "mailto:x.md"},
+      {"[a](c:x.md)", "c:x.md"},
+      {"[a](//host/x.md)", "//host/x.md"},
+      {"[a](\\\\\\\\host/x.md)", "%5C%5Chost/x.md"},  // Markdown escapes: two backslashes
+      {"<http://host/x.md>", "http://host/x.md"},
+      {"www.host.md", "http://www.host.md"},
+  };
+  for (const auto& c : cases) {
+    auto html = markdown::ToPageHTML(std::string(c.markdown) + "\n");
+    ASSERT_TRUE(html.has_value());
+    const std::string want = std::string("href=\"") + c.href + "\"";
+    EXPECT_NE(html->find(want), std::string::npos) << c.markdown << " gave " << *html;
+  }
+}
+
+TEST(HtmlContentLinks, OnlyLinksOfTheConverterAreRewrittenAndOnlyOnRequest) {
+  auto html = markdown::ToPageHTML("![i](x.md) <a href=\"y.md\">y</a>\n");
+  ASSERT_TRUE(html.has_value());
+  EXPECT_NE(html->find("src=\"x.md\""), std::string::npos) << *html;
+  EXPECT_NE(html->find("href=\"y.md\""), std::string::npos) << *html;
+  std::string plain;
+  markdown::Render("[a](a.md)", markdown::Options{}, plain);
+  EXPECT_EQ(plain, "<p><a href=\"a.md\">a</a></p>\n");
+}
+
 }  // namespace
 }  // namespace quillbook

@@ -6,6 +6,7 @@
 #include "site/layout.hpp"
 #include "site/layout_pieces.hpp"
 #include "site/menu.hpp"
+#include "site/search_index.hpp"
 #include "site/template_oracle.hpp"
 #include "site_fixture.hpp"
 
@@ -67,7 +68,7 @@ TEST(Layout, PageHasTheStructureTextsAndScripts) {
       "<body class=\"bg-gray-100 text-gray-900 font-sans flex flex-col min-h-screen\">",
       "<header class=\"md:hidden flex items-center justify-between bg-white border-b p-4\">",
       "<h1 class=\"text-lg font-bold\">Wiki</h1>",
-      "<button id=\"menu-btn\" class=\"focus:outline-none\">",
+      "<button id=\"menu-btn\" class=\"focus:outline-none ",
       "<svg class=\"w-6 h-6\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\"",
       "<path d=\"M4 6h16M4 12h16M4 18h16\"/>",
       "<div class=\"flex flex-1\">",
@@ -79,7 +80,7 @@ TEST(Layout, PageHasTheStructureTextsAndScripts) {
       "<nav class=\"space-y-2 text-sm\">",
       "<div id=\"overlay\" class=\"fixed inset-0 bg-black/50 z-30 opacity-0 pointer-events-none "
       "transition-opacity duration-200 ease-in-out md:hidden\"></div>",
-      "<main class=\"flex-1 p-8 overflow-y-auto\">",
+      "<main class=\"flex-1 p-8 overflow-y-auto ",
       "<div class=\"max-w-screen-xl mx-auto\">",
       "<h1 class=\"text-4xl font-bold mb-6 float-left\">T</h1>",
       "<h5 class=\"float-right\">from Bob at 1970-01-01 01:00:00 &#43;0100 &#43;0100</h5>",
@@ -91,7 +92,7 @@ TEST(Layout, PageHasTheStructureTextsAndScripts) {
       "<button class=\"tab px-4 py-2 text-sm font-medium border-b-2 border-transparent text-gray-600 "
       "hover:text-gray-800\" onclick=\"showTab('history')\">Historie</button>",
       "<div id=\"inhalt\">",
-      "<div class=\"prose max-w-none\"><p>body</p></div>",
+      "<div class=\"prose max-w-none dark:prose-invert\"><p>body</p></div>",
       "<div id=\"history\" class=\"hidden\">",
       "<h3 class=\"text-2xl font-serif font-semibold mb-4\">Versionshistorie</h3>",
       "<ul class=\"list-disc list-inside text-gray-800\"><li><b>m</b> from Bob at 1970-01-01 01:00:00 "
@@ -107,6 +108,29 @@ TEST(Layout, PageHasTheStructureTextsAndScripts) {
   EXPECT_EQ(page.find("<footer"), std::string::npos);
   EXPECT_EQ(page.find("{{"), std::string::npos);
   EXPECT_EQ(page.rfind("</html>\n"), page.size() - 8);
+}
+
+TEST(Layout, AddsKeyboardAndSearchAidsWithoutScriptNeeded) {
+  const std::vector<File> files = {F("a.md", {V("x")})};
+  const MenuItem menu = GenerateMenu(files);
+  const std::string page = RenderOne(files[0], menu);
+  // The skip link comes first in the body and leads to an element that exists.
+  const auto body = page.find("<body");
+  const auto skip = page.find("<a href=\"#main\"");
+  ASSERT_NE(skip, std::string::npos);
+  EXPECT_EQ(page.find('<', body + 1), skip);
+  EXPECT_NE(page.find(" id=\"main\" tabindex=\"-1\""), std::string::npos);
+  for (const char* text : {"aria-label=\"Men\xC3\xBC\" aria-expanded=\"false\" aria-controls=\"sidebar\"",
+                           "focus-visible:ring-2", "<label for=\"search-input\"",
+                           "setAttribute('aria-expanded', String(!list.classList.contains('hidden')))",
+                           "e.key === 'Escape' && menuOpenNarrow()", "sidebar').inert = !open && !wide.matches"}) {
+    EXPECT_NE(page.find(text), std::string::npos) << text;
+  }
+  // The search box is hidden until its script runs, and the script fetches
+  // the files the run writes.
+  EXPECT_NE(page.find("<div id=\"search\" class=\"hidden "), std::string::npos);
+  EXPECT_NE(page.find("'/" + std::string(search::kLibraryFile) + "'"), std::string::npos);
+  EXPECT_NE(page.find("'/" + std::string(search::kIndexFile) + "'"), std::string::npos);
 }
 
 TEST(Layout, ShowTabMovesTheUnderline) {

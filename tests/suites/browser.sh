@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Browser test: generates the demo site, serves it on loopback and drives
+# Browser tests: generate the demo site, serve it on loopback and drive
 # headless Chromium (Debian's chromium) through it with playwright-core.
 # Needs a built tree in build/ (or QUILLBOOK_BIN), node, npm and chromium.
 # Screenshots go to build/ (or SCREENSHOT_DIR); their paths are printed.
@@ -24,11 +24,17 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
-# playwright-core without its browser download: Debian's chromium is used.
-wanted=$(node -p 'require("./tests/browser/package.json").dependencies["playwright-core"]')
-have=$(node -p 'require("./tests/browser/node_modules/playwright-core/package.json").version' 2>/dev/null || true)
-if [ "$have" != "$wanted" ]; then
-  echo "browser test: installing playwright-core $wanted"
+# playwright-core without its browser download (Debian's chromium is used)
+# and axe-core, at the versions package.json names.
+installed() {
+  local name
+  for name in playwright-core axe-core; do
+    [ "$(node -p "require('./tests/browser/package.json').dependencies['$name']")" = \
+      "$(node -p "require('./tests/browser/node_modules/$name/package.json').version" 2>/dev/null || true)" ] || return 1
+  done
+}
+if ! installed; then
+  echo "browser test: installing playwright-core and axe-core"
   (cd tests/browser && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 timeout 300 \
      npm install --no-package-lock --no-audit --no-fund --loglevel=error) || fail "npm install failed"
 fi
@@ -44,4 +50,7 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 
-timeout 180 node tests/browser/check.mjs "http://127.0.0.1:$port" "$CHROMIUM" "$SHOTS"
+status=0
+timeout 180 node tests/browser/check.mjs "http://127.0.0.1:$port" "$CHROMIUM" "$SHOTS" || status=1
+timeout 180 node tests/browser/reader.mjs "http://127.0.0.1:$port" "$CHROMIUM" || status=1
+exit $status

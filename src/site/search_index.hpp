@@ -1,0 +1,81 @@
+// The site's search: the text of every page, gathered into one index file that
+// the browser's search library (MiniSearch) loads as it is, without indexing
+// anything itself.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace quillbook::search {
+
+/// The names, at the top of the output, of the index and of the library.
+inline constexpr std::string_view kIndexFile = "search-index.json";
+inline constexpr std::string_view kLibraryFile = "search.js";
+
+/// The browser build of the search library, compiled in.
+std::string_view LibraryJs();
+
+/// The readable text of one converted page.
+struct PageText {
+  std::string headings;  ///< the text of its headings, one space between them
+  std::string body;      ///< the rest of its text
+};
+
+/// The text of an HTML fragment: tags, comments and the content of script and
+/// style elements dropped, character references decoded, white space
+/// collapsed to single spaces. Every tag separates words. Invalid UTF-8
+/// becomes U+FFFD. One pass; markup that is never closed ends the text.
+PageText ExtractText(std::string_view html);
+
+/// The words of `text` as the library splits and folds them: pieces between
+/// runs of line ends, Unicode separators (Z*) and punctuation (P*), each
+/// lower-cased by the full Unicode mapping (as JavaScript's toLowerCase).
+/// Empty pieces are left out.
+std::vector<std::string> Terms(std::string_view text);
+
+/// The start of `body` shown under a search result: at most `limit`
+/// characters, cut at a space where one is near, with "…" when cut.
+std::string Excerpt(std::string_view body, std::size_t limit = 160);
+
+/// Writes `text` as a JSON string, quotes included: quote, backslash, control
+/// characters, U+2028 and U+2029 escaped; invalid UTF-8 as U+FFFD.
+void AppendJsonString(std::string_view text, std::string& out);
+
+/// The index of a site, filled page by page in the order the pages are to be
+/// numbered.
+class IndexBuilder {
+ public:
+  /// Adds one page: its title, its site-absolute link and its text.
+  void Add(std::string_view title, std::string_view link, const PageText& text);
+
+  /// The index in the library's serialised form (loadJSON): fields "t"
+  /// (title), "h" (headings), "b" (body); stored "t", "l" (link), "x"
+  /// (excerpt). Terms in byte order, so equal input gives equal bytes.
+  std::string Json() const;
+
+  std::size_t pages() const { return pages_.size(); }
+
+ private:
+  static constexpr std::size_t kFields = 3;
+  struct Page {
+    std::string title, link, excerpt;
+    std::array<std::uint32_t, kFields> length{};  ///< distinct raw words, as the library counts them
+  };
+  struct Posting {
+    std::uint32_t page;
+    std::uint32_t count;
+  };
+  using Postings = std::array<std::vector<Posting>, kFields>;
+
+  void AddField(std::size_t field, std::string_view text, Page& page);
+
+  std::vector<Page> pages_;
+  std::unordered_map<std::string, Postings> terms_;
+  std::array<double, kFields> averageLength_{};
+};
+
+}  // namespace quillbook::search
