@@ -13,6 +13,7 @@
 
 #include "source/file_text.hpp"
 #include "source/loose_object.hpp"
+#include "source/object_id.hpp"
 
 namespace quillbook::git {
 
@@ -70,8 +71,9 @@ std::string LastErrorText() {
 
 namespace {
 
-// Most levels of alternates followed, as Git does.
-constexpr int kMaxAlternateDepth = 5;
+// Levels of alternates followed: as Git, the stores named by alternates files
+// down to the sixth level are read, the alternates file of the sixth is not.
+constexpr int kMaxAlternateDepth = 6;
 
 // `objectsDir` and the alternate stores it names (objects/info/alternates: one
 // folder per line, absolute or relative to `objectsDir`; "#" starts a comment),
@@ -86,7 +88,7 @@ void CollectStores(const std::string& objectsDir, int depth, std::vector<std::st
   }
   out.push_back(real.get());
   if (depth >= kMaxAlternateDepth) return;
-  auto text = ReadFileIfPresent(objectsDir + "/info/alternates");
+  auto text = ReadFileIfPresent(objectsDir + "/info/alternates", kSmallFileLimit);
   if (!text || !*text) return;
   std::string_view rest = **text;
   while (!rest.empty()) {
@@ -148,6 +150,21 @@ Result<RawObject> ObjectStore::Read(const git_oid& id) const {
     if (*loose) return RawObject::FromBytes((*loose)->type, std::move((*loose)->data));
   }
   return Fail("object not found");
+}
+
+Error MissingObject(const ObjectStore& objects, const git_oid& id, std::string_view path, const git_oid& commit) {
+  Note note{"Missing object", {{"id", OidText(id)}}};
+  if (!path.empty()) note.fields.emplace_back("path", std::string(path));
+  note.fields.emplace_back("commit", OidText(commit));
+  const std::string& remote = objects.promisorRemote();
+  if (!remote.empty()) {
+    note.fields.emplace_back("cause", "the repository is a partial clone (promisor remote " + remote +
+                                          "), whose missing contents were never fetched");
+    note.fields.emplace_back("fix", "fetch them with the filter removed (git config --unset remote." + remote +
+                                        ".partialclonefilter; git fetch --refetch " + remote +
+                                        ") or make a full clone");
+  }
+  return Error("object not found").WithNote(std::move(note));
 }
 
 bool ObjectStore::Exists(const git_oid& id) const {
