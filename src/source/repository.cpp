@@ -91,7 +91,7 @@ Result<Repository> OpenRepository(std::string_view path) {
     return Fail("object format " + config->objectFormat + " is not supported: only SHA-1 repositories can be read");
   }
   auto objects = ObjectStore::Open(objectsDir);
-  if (!objects) return Fail(std::string(kNoRepository));
+  if (!objects) return Fail(objects.error());
   (*objects)->SetPromisorRemote(config->promisorRemote);
   return Repository{std::move(dirs->dataDir), std::move(dirs->commonDir), std::move(*objects)};
 }
