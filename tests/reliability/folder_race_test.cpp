@@ -23,30 +23,36 @@ TEST(FolderRaceTest, ASwappedLinkNeverReadsFromOutside) {
   WriteFile(dir / "secret", "SECRET");
   WriteFile(content + "/inside.md", "inside");
   WriteFile(content + "/other.md", "other");
-  fs::create_symlink("inside.md", content + "/page.md");
+  // Many links widen the window: each is checked, then read, on every run.
+  constexpr int kLinks = 64;
+  for (int i = 0; i < kLinks; ++i) fs::create_symlink("inside.md", content + "/page" + std::to_string(i) + ".md");
   ::chmod((dir / "secret").c_str(), 0600);
 
   std::atomic<bool> stop{false};
   std::thread swapper([&] {
     const std::string targets[] = {"inside.md", "../secret", dir / "secret", content + "/inside.md"};
-    const std::string tmp = content + "/.swap";
+    const std::string tmp = dir / "swap";  // made beside the folder, then renamed into it
     for (std::size_t i = 0; !stop.load(std::memory_order_relaxed); ++i) {
       ::unlink(tmp.c_str());
-      if (::symlink(targets[i % 4].c_str(), tmp.c_str()) != 0) continue;
-      ::rename(tmp.c_str(), (content + "/page.md").c_str());  // atomic: the link is always there
+      if (::symlink(targets[(i / kLinks) % 4].c_str(), tmp.c_str()) != 0) continue;
+      const std::string link = content + "/page" + std::to_string(i % kLinks) + ".md";
+      ::rename(tmp.c_str(), link.c_str());  // atomic: the link is always there
     }
   });
   int readInside = 0;
+  int leaked = 0;
   for (int run = 0; run < 200; ++run) {
     auto files = ListFilesFromHDD(content, [](const Note&) {});
-    ASSERT_TRUE(files.has_value()) << files.error().text();
+    EXPECT_TRUE(files.has_value()) << files.error().text();
+    if (!files) continue;
     for (const File& f : *files) {
-      ASSERT_EQ(f.Versions[0].content().find("SECRET"), std::string::npos) << "run " << run << ": " << f.Name;
-      if (f.Name == "page.md") ++readInside;
+      if (f.Versions[0].content().find("SECRET") != std::string::npos) ++leaked;
+      if (f.Name.starts_with("page")) ++readInside;
     }
   }
   stop = true;
   swapper.join();
+  EXPECT_EQ(leaked, 0) << "the secret was read through the swapped link";
   EXPECT_GT(readInside, 0);  // the link was read while it pointed inside
 }
 
