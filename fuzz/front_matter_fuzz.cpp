@@ -16,6 +16,7 @@
 #include "check.hpp"
 #include "model/front_matter.hpp"
 #include "model/version.hpp"
+#include "util/text.hpp"
 
 namespace fm = quillbook::front_matter;
 
@@ -43,7 +44,7 @@ std::optional<std::int64_t> ReferenceInt(std::string_view text) {
 }
 
 void CheckTrim(std::string_view text) {
-  const std::string_view trimmed = fm::TrimSpace(text);
+  const std::string_view trimmed = quillbook::text::TrimSpace(text);
   QB_CHECK(trimmed.size() <= text.size());
   if (!trimmed.empty()) {
     QB_CHECK(trimmed.data() >= text.data() && trimmed.data() + trimmed.size() <= text.data() + text.size());
@@ -52,7 +53,7 @@ void CheckTrim(std::string_view text) {
     QB_CHECK(!(first == ' ' || (first >= 0x09 && first <= 0x0D)));
     QB_CHECK(!(last == ' ' || (last >= 0x09 && last <= 0x0D)));
   }
-  QB_CHECK(fm::TrimSpace(trimmed) == trimmed);
+  QB_CHECK(quillbook::text::TrimSpace(trimmed) == trimmed);
 }
 
 void CheckInt(std::string_view text) {
@@ -73,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QB_CHECK(d.header.find("---") == std::string_view::npos);
   } else {
     QB_CHECK(content.find("---") == std::string::npos);
-    QB_CHECK(d.header.empty() && d.body.empty());
+    QB_CHECK(d.header.empty() && d.body == content);
   }
 
   const quillbook::Headers headers = fm::ParseHeaders(content);
@@ -82,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& [key, value] : headers) {
     QB_CHECK(key.find('\n') == std::string::npos && key.find(':') == std::string::npos);
     QB_CHECK(value.find('\n') == std::string::npos);
-    QB_CHECK(fm::TrimSpace(value) == value);
+    QB_CHECK(quillbook::text::TrimSpace(value) == value);
     CheckInt(value);
     if (++looked_up > 16) continue;
     QB_CHECK(d.header.find(key + ":") != std::string_view::npos);
@@ -95,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckTrim(content);
   CheckTrim(d.header);
   CheckInt(content);
-  CheckInt(fm::TrimSpace(content));
+  CheckInt(quillbook::text::TrimSpace(content));
 
   quillbook::Version version;
   version.blob = std::make_shared<quillbook::MemoryBlob>(content);

@@ -66,6 +66,11 @@ void Write(Level level, std::string_view message, std::initializer_list<Field> f
   Emit(level, message, std::span<const Field>(fields.begin(), fields.size()));
 }
 
+void Write(Level level, std::string_view message, std::span<const Field> fields) {
+  std::lock_guard lock(Mutex());
+  Emit(level, message, fields);
+}
+
 void Fatal(std::string_view message, const Error& error) {
   Mutex().lock();  // held until the process ends: the fatal line is the last output
   std::cout.flush();

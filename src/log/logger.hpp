@@ -2,6 +2,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,8 @@ void Init();
 
 /// Writes one event line.
 void Write(Level level, std::string_view message, std::initializer_list<Field> fields = {});
+/// Writes one event line whose fields are known only at run time.
+void Write(Level level, std::string_view message, std::span<const Field> fields);
 inline void Debug(std::string_view m, std::initializer_list<Field> f = {}) { Write(Level::Debug, m, f); }
 inline void Info(std::string_view m, std::initializer_list<Field> f = {}) { Write(Level::Info, m, f); }
 inline void Warn(std::string_view m, std::initializer_list<Field> f = {}) { Write(Level::Warn, m, f); }

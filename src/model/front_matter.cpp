@@ -26,7 +26,8 @@ void ForEachEntry(std::string_view header, Fn&& fn) {
 
 Division Divide(std::string_view content) {
   const auto p = content.find("---");
-  if (p == std::string_view::npos) return {};
+  // Without any "---" there is no header block: the whole content is the body.
+  if (p == std::string_view::npos) return {false, {}, content};
   return {true, content.substr(0, p), content.substr(p + 3)};
 }
 

@@ -58,7 +58,7 @@ struct Version {
   /// The content as text; empty when it cannot be loaded.
   std::string content() const;
 
-  /// The text after the first "---"; empty when there is none.
+  /// The text after the first "---"; the whole content when there is none.
   std::string GetBody() const;
   /// The entries of the header block (the text before the first "---").
   Headers GetHeaders() const;

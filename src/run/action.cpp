@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <span>
+#include <vector>
 
+#include "log/logger.hpp"
 #include "run/make_dirs.hpp"
 #include "run/out_folder.hpp"
 #include "run/pipeline.hpp"
@@ -32,8 +35,23 @@ class BufferedStdout {
   BufferedStdout& operator=(const BufferedStdout&) = delete;
 };
 
+// Writes one note of a lower layer (a warning, the cause of an error) as a log line.
+void LogNote(log::Level level, const Note& note) {
+  std::vector<log::Field> fields;
+  fields.reserve(note.fields.size());
+  for (const auto& [name, value] : note.fields) fields.push_back(log::Field{name, value});
+  log::Write(level, note.message, std::span<const log::Field>(fields));
+}
+
 Result<std::vector<File>> ReadSource(const Options& options) {
-  return options.no_git ? ListFilesFromHDD(options.path) : ListFilesFromGitRepro(options.path);
+  auto files = options.no_git
+                   ? ListFilesFromHDD(options.path, [](const Note& n) { LogNote(log::Level::Warn, n); })
+                   : ListFilesFromGitRepro(options.path);
+  // The causes of a failure come before the run's fatal line.
+  if (!files) {
+    for (const Note& n : files.error().notes()) LogNote(log::Level::Error, n);
+  }
+  return files;
 }
 
 // True when some file has a version to write: only then is the output folder

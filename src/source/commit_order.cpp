@@ -10,6 +10,7 @@ namespace {
 
 /// A commit's parents still to be listed.
 struct PendingParents {
+  git_oid child{};               ///< the commit that names them
   std::vector<git_oid> parents;  ///< those not yet listed when the list was made
   std::size_t next = 0;          ///< index of the next one to consider
 };
@@ -28,12 +29,17 @@ Result<std::vector<Commit>> ListCommits(const ObjectStore& objects, const git_oi
   std::unordered_set<git_oid, OidHash, OidEqual> seen;
   std::vector<PendingParents> stack;
 
-  auto list = [&](const git_oid& id) -> Status {
+  // `child`: the commit naming `id` as a parent; null for HEAD's commit.
+  auto list = [&](const git_oid& id, const git_oid* child) -> Status {
     auto commit = ReadCommit(objects, id);
-    if (!commit) return std::unexpected(commit.error());
+    if (!commit) {
+      if (objects.Exists(id)) return Fail(commit.error());
+      return Fail(child ? MissingObject(objects, id, "", *child) : MissingObject(objects, id, "HEAD", id));
+    }
     seen.insert(id);
     if (!commit->parents.empty()) {
       PendingParents pending;
+      pending.child = id;
       for (const git_oid& p : commit->parents) {
         if (!seen.contains(p)) pending.parents.push_back(p);
       }
@@ -43,7 +49,7 @@ Result<std::vector<Commit>> ListCommits(const ObjectStore& objects, const git_oi
     return {};
   };
 
-  if (auto s = list(head); !s) return std::unexpected(s.error());
+  if (auto s = list(head, nullptr); !s) return Fail(s.error());
   while (!stack.empty()) {
     PendingParents& top = stack.back();
     if (top.next == top.parents.size()) {
@@ -52,7 +58,8 @@ Result<std::vector<Commit>> ListCommits(const ObjectStore& objects, const git_oi
     }
     const git_oid next = top.parents[top.next++];
     if (seen.contains(next)) continue;
-    if (auto s = list(next); !s) return std::unexpected(s.error());
+    const git_oid child = top.child;  // `top` may move when the stack grows
+    if (auto s = list(next, &child); !s) return Fail(s.error());
   }
   std::reverse(listed.begin(), listed.end());
   return listed;

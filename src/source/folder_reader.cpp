@@ -2,21 +2,27 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
-#include "log/logger.hpp"
 #include "source/file_text.hpp"
 
 namespace quillbook {
 namespace {
+
+constexpr std::string_view kSkipOutside = "Skip link outside content folder";
+constexpr std::string_view kSkipFolderLink = "Skip link to folder";
 
 /// A folder still to be walked, with its entry names once read.
 struct Folder {
@@ -24,6 +30,28 @@ struct Folder {
   std::string name;                ///< relative to the root; empty for the root
   std::vector<std::string> names;  ///< sorted entry names
   std::size_t next = 0;            ///< index of the next entry
+};
+
+/// An open descriptor, closed when it goes out of scope.
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  /// Hands the descriptor over; this object no longer closes it.
+  int release() { return std::exchange(fd_, -1); }
+  /// Closes the descriptor held and holds `fd` instead.
+  void reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_;
 };
 
 // `folder` and `name` joined by one "/".
@@ -38,13 +66,13 @@ std::string Join(std::string_view folder, std::string_view name) {
 // The entry names of folder `path`, sorted by bytes.
 Result<std::vector<std::string>> ReadNames(const std::string& path) {
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path.c_str()), ::closedir);
-  if (!dir) return std::unexpected(PathError("open", path, errno));
+  if (!dir) return Fail(PathError("open", path, errno));
   std::vector<std::string> names;
   for (;;) {
     errno = 0;
     const dirent* d = ::readdir(dir.get());
     if (!d) {
-      if (errno != 0) return std::unexpected(PathError("readdirent", path, errno));
+      if (errno != 0) return Fail(PathError("readdirent", path, errno));
       break;
     }
     const std::string_view name = d->d_name;
@@ -53,16 +81,6 @@ Result<std::vector<std::string>> ReadNames(const std::string& path) {
   }
   std::sort(names.begin(), names.end());
   return names;
-}
-
-// The whole content of the file at `path`, following symbolic links.
-Result<std::string> ReadWhole(const std::string& path) {
-  // O_NONBLOCK: an entry swapped for a FIFO after it was examined must not block.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::unexpected(PathError("open", path, errno));
-  std::string bytes;
-  if (const int err = ReadToEnd(fd, bytes); err != 0) return std::unexpected(PathError("read", path, err));
-  return bytes;
 }
 
 // The fully resolved path of `path`; empty when it cannot be resolved.
@@ -76,19 +94,59 @@ bool Inside(std::string_view target, std::string_view root) {
   return target == root || (target.starts_with(root) && target[root.size()] == '/');
 }
 
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// False once the kernel has said it has no openat2.
+std::atomic<bool> haveOpenat2{true};
+
+/// Opens content files beneath the content folder's descriptor.
+class BeneathOpener {
+ public:
+  explicit BeneathOpener(int rootFd) : rootFd_(rootFd) {}
+
+  /// Opens `relative` (a path below the root, following links that stay
+  /// below it); -1 with errno set otherwise: EXDEV when the path leads
+  /// outside, ENOSYS when the kernel cannot check that.
+  int Open(const std::string& relative) const {
+    if (!haveOpenat2.load(std::memory_order_relaxed)) {
+      errno = ENOSYS;
+      return -1;
+    }
+    open_how how{};
+    how.flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    for (;;) {
+      const long fd = ::syscall(SYS_openat2, rootFd_, relative.c_str(), &how, sizeof how);
+      if (fd >= 0) return static_cast<int>(fd);
+      if (errno == EINTR || errno == EAGAIN) continue;  // EAGAIN: a rename raced the lookup
+      if (errno == ENOSYS) haveOpenat2.store(false, std::memory_order_relaxed);
+      return -1;
+    }
+  }
+
+ private:
+  int rootFd_;
+};
+
 }  // namespace
 
-Result<std::vector<File>> ListFilesFromHDD(std::string_view path) {
+Result<std::vector<File>> ListFilesFromHDD(std::string_view path, const WarningSink& warn) {
   const std::string root = std::string(path) + "/";
   struct stat st{};
-  if (::lstat(root.c_str(), &st) != 0) return std::unexpected(PathError("lstat", root, errno));
-  if (!S_ISDIR(st.st_mode)) return std::unexpected(PathError("lstat", root, ENOTDIR));
+  if (::lstat(root.c_str(), &st) != 0) return Fail(PathError("lstat", root, errno));
+  if (!S_ISDIR(st.st_mode)) return Fail(PathError("lstat", root, ENOTDIR));
   const std::string realRoot = RealPath(root);
+  Fd rootFd(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (rootFd.get() < 0) return Fail(PathError("open", root, errno));
+  const BeneathOpener opener(rootFd.get());
+  auto skip = [&](std::string_view message, const std::string& name) {
+    if (warn) warn(Note{std::string(message), {{"file", name}}});
+  };
 
   std::vector<File> files;
   std::vector<Folder> stack;
   auto names = ReadNames(root);
-  if (!names) return std::unexpected(names.error());
+  if (!names) return Fail(names.error());
   stack.push_back(Folder{root, {}, std::move(*names), 0});
   while (!stack.empty()) {
     Folder& folder = stack.back();
@@ -101,35 +159,77 @@ Result<std::vector<File>> ListFilesFromHDD(std::string_view path) {
     if (entry == ".git") continue;
     const std::string entryPath = Join(folder.path, entry);
     std::string name = folder.name.empty() ? entry : folder.name + "/" + entry;
-    if (::lstat(entryPath.c_str(), &st) != 0) return std::unexpected(PathError("lstat", entryPath, errno));
+    if (::lstat(entryPath.c_str(), &st) != 0) return Fail(PathError("lstat", entryPath, errno));
     if (S_ISDIR(st.st_mode)) {
       auto sub = ReadNames(entryPath);
-      if (!sub) return std::unexpected(sub.error());
+      if (!sub) return Fail(sub.error());
       stack.push_back(Folder{entryPath, std::move(name), std::move(*sub), 0});  // `folder` is invalid from here
       continue;
     }
+    // What is opened: the entry itself, or for a link its resolved target,
+    // both as paths below the root. `expected` is the identity the check saw.
+    std::string relative = name;
+    struct stat expected = st;
+    bool unresolved = false;  // a link that could not be resolved (broken, a loop)
     if (S_ISLNK(st.st_mode)) {
       const std::string target = RealPath(entryPath);
-      // An unresolvable link (a broken one) is left to the read, which reports it.
-      if (!target.empty()) {
+      if (target.empty()) {
+        unresolved = true;  // left to the open, which reports the cause
+      } else {
         if (realRoot.empty() || !Inside(target, realRoot)) {
-          log::Warn("Skip link outside content folder", {{"file", name}});
+          skip(kSkipOutside, name);
           continue;
         }
-        struct stat ts{};
-        if (::stat(target.c_str(), &ts) == 0 && !S_ISDIR(ts.st_mode) && !S_ISREG(ts.st_mode)) continue;
+        if (::stat(target.c_str(), &expected) != 0) return Fail(PathError("open", entryPath, errno));
+        if (S_ISDIR(expected.st_mode)) {
+          // Reading it can only fail, and following it could loop or repeat a tree.
+          skip(kSkipFolderLink, name);
+          continue;
+        }
+        if (!S_ISREG(expected.st_mode)) continue;
+        relative = target == realRoot ? std::string(".") : target.substr(realRoot.size() + (realRoot == "/" ? 0 : 1));
       }
     } else if (!S_ISREG(st.st_mode)) {
       continue;  // FIFOs, sockets and devices are not content
     }
-    auto bytes = ReadWhole(entryPath);
-    if (!bytes) return std::unexpected(bytes.error());
+
+    Fd fd(opener.Open(unresolved ? name : relative));
+    if (fd.get() < 0) {
+      const int err = errno;
+      if (err == EXDEV) {
+        // The entry now leads outside (it was swapped after the check), or is
+        // an absolute link that cannot be resolved: nothing outside is read.
+        if (unresolved) return Fail(PathError("open", entryPath, ENOENT));
+        skip(kSkipOutside, name);
+        continue;
+      }
+      if (err != ENOSYS) return Fail(PathError("open", entryPath, err));
+      // No openat2: open by path, then make sure the file opened is the one checked.
+      Fd byPath(::open(entryPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+      if (byPath.get() < 0) return Fail(PathError("open", entryPath, errno));
+      struct stat opened{};
+      if (::fstat(byPath.get(), &opened) != 0) return Fail(PathError("read", entryPath, errno));
+      if (unresolved || !SameFile(opened, expected)) {
+        skip(kSkipOutside, name);
+        continue;
+      }
+      fd.reset(byPath.release());
+    }
+    struct stat opened{};
+    if (::fstat(fd.get(), &opened) != 0) return Fail(PathError("read", entryPath, errno));
+    if (S_ISDIR(opened.st_mode)) {
+      skip(kSkipFolderLink, name);  // swapped for a link to a folder after the check
+      continue;
+    }
+    if (!S_ISREG(opened.st_mode)) continue;
+    std::string bytes;
+    if (const int err = ReadToEnd(fd.release(), bytes); err != 0) return Fail(PathError("read", entryPath, err));
     Version version;
     version.Date = Timestamp::Now();
     version.Author.Name = "HDD";
     version.Message = "test";
     version.Hash = "abc";
-    version.blob = std::make_shared<MemoryBlob>(std::move(*bytes));
+    version.blob = std::make_shared<MemoryBlob>(std::move(bytes));
     files.push_back(File{std::move(name), false, {std::move(version)}});
   }
   return files;

@@ -1,6 +1,7 @@
 // The content source that reads the content folder's present state on disk.
 #pragma once
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -9,10 +10,17 @@
 
 namespace quillbook {
 
+/// Receives the reader's warnings, in the order they arise.
+using WarningSink = std::function<void(const Note&)>;
+
 /// One record with one version per file under folder `path`, in walking order
 /// (depth-first, entries sorted by bytes). ".git" entries, FIFOs, sockets and
-/// devices are passed over, and so are symbolic links whose target lies
-/// outside the folder (with a warning). Errors read "<op> <path>: <message>".
-Result<std::vector<File>> ListFilesFromHDD(std::string_view path);
+/// devices are passed over; so are symbolic links to folders ("Skip link to
+/// folder") and links whose target lies outside the folder ("Skip link outside
+/// content folder"), each with a warning given to `warn` (field "file").
+/// Every file is opened beneath the folder's own descriptor, so an entry
+/// swapped for a link between the check and the read never reads from
+/// outside. Errors read "<op> <path>: <message>".
+Result<std::vector<File>> ListFilesFromHDD(std::string_view path, const WarningSink& warn = {});
 
 }  // namespace quillbook

@@ -6,7 +6,10 @@ namespace quillbook::git {
 
 Result<Bytes> GitBlob::Read() const {
   auto raw = objects_->Read(id_);
-  if (!raw) return std::unexpected(raw.error());
+  if (!raw) {
+    if (!objects_->Exists(id_)) return Fail(MissingObject(*objects_, id_, *path_, commit_));
+    return Fail(raw.error());
+  }
   if (raw->type() != GIT_OBJECT_BLOB) return Fail("object " + OidText(id_) + " is not a blob");
   return std::make_shared<const std::string>(raw->data());
 }

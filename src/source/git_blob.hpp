@@ -4,6 +4,7 @@
 #include <git2/oid.h>
 
 #include <memory>
+#include <string>
 
 #include "model/version.hpp"
 #include "source/object_store.hpp"
@@ -14,13 +15,20 @@ namespace quillbook::git {
 /// that a long history holds ids in memory rather than contents.
 class GitBlob final : public Blob {
  public:
-  GitBlob(const git_oid& id, std::shared_ptr<const ObjectStore> objects) : id_(id), objects_(std::move(objects)) {}
-  /// Reads the blob; "object not found" when it is gone.
+  /// `path` (shared by the versions of one file) and `commit` say what the
+  /// blob is, for the error when it cannot be read.
+  GitBlob(const git_oid& id, std::shared_ptr<const ObjectStore> objects, std::shared_ptr<const std::string> path,
+          const git_oid& commit)
+      : id_(id), commit_(commit), objects_(std::move(objects)), path_(std::move(path)) {}
+  /// Reads the blob; "object not found" (with a note naming blob, path and
+  /// commit) when it is gone.
   Result<Bytes> Read() const override;
 
  private:
-  git_oid id_;                                ///< the blob's id
+  git_oid id_;                                  ///< the blob's id
+  git_oid commit_;                              ///< the commit whose tree holds it
   std::shared_ptr<const ObjectStore> objects_;  ///< the store it lives in
+  std::shared_ptr<const std::string> path_;     ///< the file's path
 };
 
 }  // namespace quillbook::git

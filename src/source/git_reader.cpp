@@ -8,10 +8,10 @@
 namespace quillbook {
 
 Result<std::vector<File>> ListFilesFromGitRepro(std::string_view path) {
-  auto prefixed = [](const Error& cause) { return Fail(Error::Wrap(ErrCantReadGitRepro, cause.text())); };
+  auto prefixed = [](const Error& cause) { return Fail(Error::Wrap(ErrCantReadGitRepro, cause)); };
   auto repo = git::OpenRepository(path);
   if (!repo) return prefixed(repo.error());
-  auto head = git::ResolveHead(repo->dataDir);
+  auto head = git::ResolveHead(repo->dataDir, repo->commonDir);
   if (!head) return prefixed(head.error());
   auto commits = git::ListCommits(*repo->objects, *head);
   if (!commits) return prefixed(commits.error());

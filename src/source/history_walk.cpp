@@ -104,6 +104,7 @@ class Collector {
   // Marks every record whose path is not a file of `head`'s tree as deleted,
   // and hands out the records sorted by Name.
   Result<std::vector<File>> Finish(const Commit& head) {
+    commit_ = &head;
     std::vector<bool> present(files_.size(), false);
     auto s = Walk(head.tree, nullptr, [&](const std::string& path, const git_oid&) -> Status {
       if (const auto it = index_.find(path); it != index_.end()) present[it->second] = true;
@@ -188,7 +189,7 @@ class Collector {
   Status Walk(const git_oid& root, const git_oid* previousRoot, OnFile&& onFile) {
     TreePtr previous = PreviousAt(kRootKey, previousRoot);
     auto tree = LoadAt(kRootKey, root, previous);
-    if (!tree) return std::unexpected(tree.error());
+    if (!tree) return Fail(Missing(tree.error(), root, "/"));
     std::vector<Frame> stack;
     stack.push_back(MakeFrame(std::move(*tree), previous, 0, kRootKey, 0));
     // The path of the entry at hand; each frame's folder path is its first
@@ -215,7 +216,7 @@ class Collector {
           const PathKey key = ExtendKey(frame.key, entry.name);
           TreePtr below = PreviousAt(key, before ? &before->id : nullptr);
           auto sub = LoadAt(key, entry.id, below);
-          if (!sub) return std::unexpected(sub.error());
+          if (!sub) return Fail(Missing(sub.error(), entry.id, path));
           const int depth = frame.depth + 1;
           stack.push_back(MakeFrame(std::move(*sub), below, path.size(), key, depth));
           break;  // `frame` and `entry` are invalid from here
@@ -233,33 +234,42 @@ class Collector {
   Status Record(const std::string& path, const git_oid& id) {
     const auto it = index_.find(path);
     if (it == index_.end()) {
-      if (SameOid(id, kEmptyBlob)) return CheckEmptyBlob();
+      if (SameOid(id, kEmptyBlob)) return CheckEmptyBlob(path);
     } else if (SameOid(id, last_[it->second])) {
       return {};
     }
-    if (!objects_->Exists(id)) return Fail(std::string(kObjectNotFound));
+    if (!objects_->Exists(id)) return Fail(MissingObject(*objects_, id, path, commit_->id));
     std::size_t i;
     if (it == index_.end()) {
       i = files_.size();
       index_.emplace(path, i);
       files_.push_back(File{path, false, {}});
       last_.push_back(id);
+      paths_.push_back(std::make_shared<const std::string>(path));
     } else {
       i = it->second;
       last_[i] = id;
     }
     Version version = Proto();
-    version.blob = std::make_shared<GitBlob>(id, objects_);
+    version.blob = std::make_shared<GitBlob>(id, objects_, paths_[i], commit_->id);
     files_[i].Versions.push_back(std::move(version));
     return {};
   }
 
   // An empty file of a path without versions gives no version, but its blob
   // must still be readable.
-  Status CheckEmptyBlob() {
+  Status CheckEmptyBlob(const std::string& path) {
     if (!emptyBlobPresent_) emptyBlobPresent_ = objects_->Exists(kEmptyBlob);
-    if (!*emptyBlobPresent_) return Fail(std::string(kObjectNotFound));
+    if (!*emptyBlobPresent_) return Fail(MissingObject(*objects_, kEmptyBlob, path, commit_->id));
     return {};
+  }
+
+  // A tree that could not be loaded: when it is absent, the error names it,
+  // the folder (`path`) and the commit being visited; a damaged tree keeps
+  // its own error.
+  Error Missing(const Error& error, const git_oid& id, std::string_view path) const {
+    if (commit_ && !objects_->Exists(id)) return MissingObject(*objects_, id, path, commit_->id);
+    return error;
   }
 
   // The fields the versions of the current commit share, built once per commit.
@@ -278,6 +288,7 @@ class Collector {
   std::shared_ptr<const ObjectStore> objects_;
   std::vector<File> files_;                             ///< the records, in order of creation
   std::vector<git_oid> last_;                           ///< per record: the blob of its last version
+  std::vector<std::shared_ptr<const std::string>> paths_;  ///< per record: its path, shared by its blobs
   std::unordered_map<std::string, std::size_t> index_;  ///< path -> index into files_
   std::optional<bool> emptyBlobPresent_;                ///< unset until an empty file is met
   const Commit* commit_ = nullptr;                      ///< the commit being visited

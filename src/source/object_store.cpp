@@ -13,6 +13,7 @@
 
 #include "source/file_text.hpp"
 #include "source/loose_object.hpp"
+#include "source/object_id.hpp"
 
 namespace quillbook::git {
 
@@ -70,24 +71,26 @@ std::string LastErrorText() {
 
 namespace {
 
-// Most levels of alternates followed, as Git does.
-constexpr int kMaxAlternateDepth = 5;
+// Levels of alternates followed: as Git, the stores named by alternates files
+// down to the sixth level are read, the alternates file of the sixth is not.
+constexpr int kMaxAlternateDepth = 6;
 
 // `objectsDir` and the alternate stores it names (objects/info/alternates: one
 // folder per line, absolute or relative to `objectsDir`; "#" starts a comment),
-// recursively, each once.
-void CollectStores(const std::string& objectsDir, int depth, std::vector<std::string>& out) {
+// recursively, each once. An alternates file that cannot be read is an error.
+Status CollectStores(const std::string& objectsDir, int depth, std::vector<std::string>& out) {
   // Only folders that exist are stores; each is taken once, however named.
   std::unique_ptr<char, void (*)(void*)> real(::realpath(objectsDir.c_str(), nullptr), std::free);
   struct stat st{};
-  if (!real || ::stat(real.get(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  if (!real || ::stat(real.get(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
   for (const std::string& known : out) {
-    if (known == real.get()) return;
+    if (known == real.get()) return {};
   }
   out.push_back(real.get());
-  if (depth >= kMaxAlternateDepth) return;
-  auto text = ReadFileIfPresent(objectsDir + "/info/alternates");
-  if (!text || !*text) return;
+  if (depth >= kMaxAlternateDepth) return {};
+  auto text = ReadFileIfPresent(objectsDir + "/info/alternates", kSmallFileLimit);
+  if (!text) return Fail(text.error());
+  if (!*text) return {};
   std::string_view rest = **text;
   while (!rest.empty()) {
     const auto nl = rest.find('\n');
@@ -96,8 +99,9 @@ void CollectStores(const std::string& objectsDir, int depth, std::vector<std::st
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
     if (line.empty() || line[0] == '#') continue;
     const std::string dir = line[0] == '/' ? std::string(line) : objectsDir + "/" + std::string(line);
-    CollectStores(dir, depth + 1, out);
+    if (auto s = CollectStores(dir, depth + 1, out); !s) return s;
   }
+  return {};
 }
 
 }  // namespace
@@ -105,7 +109,7 @@ void CollectStores(const std::string& objectsDir, int depth, std::vector<std::st
 Result<std::shared_ptr<ObjectStore>> ObjectStore::Open(const std::string& objectsDir) {
   auto library = Library::Acquire();
   std::vector<std::string> stores;
-  CollectStores(objectsDir, 0, stores);
+  if (auto s = CollectStores(objectsDir, 0, stores); !s) return Fail(s.error());
   if (stores.empty()) return Fail("no object folder " + objectsDir);
   git_odb* odb = nullptr;
   if (git_odb_new(&odb) < 0) return Fail(LastErrorText());
@@ -148,6 +152,21 @@ Result<RawObject> ObjectStore::Read(const git_oid& id) const {
     if (*loose) return RawObject::FromBytes((*loose)->type, std::move((*loose)->data));
   }
   return Fail("object not found");
+}
+
+Error MissingObject(const ObjectStore& objects, const git_oid& id, std::string_view path, const git_oid& commit) {
+  Note note{"Missing object", {{"id", OidText(id)}}};
+  if (!path.empty()) note.fields.emplace_back("path", std::string(path));
+  note.fields.emplace_back("commit", OidText(commit));
+  const std::string& remote = objects.promisorRemote();
+  if (!remote.empty()) {
+    note.fields.emplace_back("cause", "the repository is a partial clone (promisor remote " + remote +
+                                          "), whose missing contents were never fetched");
+    note.fields.emplace_back("fix", "fetch them with the filter removed (git config --unset remote." + remote +
+                                        ".partialclonefilter; git fetch --refetch " + remote +
+                                        ") or make a full clone");
+  }
+  return Error("object not found").WithNote(std::move(note));
 }
 
 bool ObjectStore::Exists(const git_oid& id) const {

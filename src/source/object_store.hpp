@@ -62,6 +62,12 @@ class ObjectStore {
   /// True when the object is present (checks the indexes, reads nothing).
   bool Exists(const git_oid& id) const;
 
+  /// Names the remote that may hold objects absent here (a partial clone);
+  /// set once, before the store is shared.
+  void SetPromisorRemote(std::string remote) { promisorRemote_ = std::move(remote); }
+  /// The promisor remote; empty when the repository is no partial clone.
+  const std::string& promisorRemote() const { return promisorRemote_; }
+
  private:
   ObjectStore(std::shared_ptr<Library> library, git_odb* odb, std::vector<std::string> looseDirs);
   std::shared_ptr<Library> library_;   ///< keeps libgit2 initialised while the store lives
@@ -69,6 +75,13 @@ class ObjectStore {
   std::vector<std::string> looseDirs_;  ///< the store and its alternates, in lookup order
   bool threadSafe_;                   ///< false: libgit2 lacks thread support, reads take mutex_
   mutable std::mutex mutex_;          ///< serialises reads when !threadSafe_
+  std::string promisorRemote_;        ///< empty: no partial clone
 };
+
+/// The error for object `id`, absent from `objects`, that `path` (a file or
+/// folder of the tree; empty for a commit) needed in commit `commit`:
+/// "object not found", with a note naming the three (and, for a partial
+/// clone, how to fetch what is missing) to report before it.
+Error MissingObject(const ObjectStore& objects, const git_oid& id, std::string_view path, const git_oid& commit);
 
 }  // namespace quillbook::git

@@ -40,12 +40,13 @@ bool SafeName(std::string_view name) {
 /// Reads references from loose files first, then from the packed list.
 class RefReader {
  public:
-  explicit RefReader(const std::string& dataDir) : dataDir_(dataDir) {}
+  RefReader(const std::string& dataDir, const std::string& commonDir)
+      : dataDir_(dataDir), commonDir_(commonDir.empty() ? dataDir : commonDir) {}
 
   Result<Reference> Read(const std::string& name) {
     Reference ref;
     if (!SafeName(name)) return ref;
-    auto file = ReadFileIfPresent(dataDir_ + "/" + name);
+    auto file = ReadFileIfPresent(FolderOf(name) + "/" + name, kSmallFileLimit);
     if (!file) return std::unexpected(file.error());
     if (*file) {
       const std::string_view text = TrimSpace(**file);
@@ -74,10 +75,18 @@ class RefReader {
  private:
   using PackedMap = std::unordered_map<std::string, git_oid>;
 
+  // A worktree keeps HEAD and a few namespaces of its own; every other
+  // reference lives in the folder it shares with the main repository.
+  const std::string& FolderOf(std::string_view name) const {
+    const bool own = name == "HEAD" || name.starts_with("refs/worktree/") || name.starts_with("refs/bisect/") ||
+                     name.starts_with("refs/rewritten/");
+    return own ? dataDir_ : commonDir_;
+  }
+
   // The packed list "<id> <name>" per line, read once; "#" and "^" lines skipped.
   Result<const PackedMap*> Packed() {
     if (packed_) return &*packed_;
-    auto file = ReadFileIfPresent(dataDir_ + "/packed-refs");
+    auto file = ReadFileIfPresent(commonDir_ + "/packed-refs", kPackedRefsLimit);
     if (!file) return std::unexpected(file.error());
     packed_.emplace();
     if (!*file) return &*packed_;
@@ -96,23 +105,24 @@ class RefReader {
   }
 
   std::string dataDir_;
+  std::string commonDir_;            ///< the shared folder; the data folder itself outside worktrees
   std::optional<PackedMap> packed_;  ///< empty until first needed
 };
 
 }  // namespace
 
-Result<bool> HasHead(const std::string& dataDir) {
-  RefReader reader(dataDir);
+Result<bool> HasHead(const std::string& dataDir, const std::string& commonDir) {
+  RefReader reader(dataDir, commonDir);
   auto head = reader.Read("HEAD");
   if (!head) return std::unexpected(head.error());
   return head->kind != Reference::Kind::Missing;
 }
 
-Result<git_oid> ResolveHead(const std::string& dataDir) {
-  RefReader reader(dataDir);
+Result<git_oid> ResolveHead(const std::string& dataDir, const std::string& commonDir) {
+  RefReader reader(dataDir, commonDir);
   auto ref = reader.Read("HEAD");
   for (int steps = 0;; ++steps) {
-    if (!ref) return std::unexpected(ref.error());
+    if (!ref) return Fail(ref.error());
     switch (ref->kind) {
       case Reference::Kind::Missing:
         return Fail("reference not found");

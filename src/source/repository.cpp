@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "source/file_text.hpp"
+#include "source/git_config.hpp"
 #include "source/home_path.hpp"
 #include "source/references.hpp"
 
@@ -26,44 +27,93 @@ bool IsFolder(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The data folder named by the ".git" entry of `folder`, or `folder` itself.
-Result<std::string> DataFolder(const std::string& folder) {
-  const std::string dotGit = folder + "/.git";
-  struct stat st{};
-  if (::stat(dotGit.c_str(), &st) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return folder;  // bare, or nothing at all
-    return std::unexpected(PathError("stat", dotGit, errno));
-  }
-  if (S_ISDIR(st.st_mode)) return dotGit;
-  auto text = ReadFileIfPresent(dotGit);
-  if (!text) return std::unexpected(text.error());
-  if (!*text || !(*text)->starts_with(kGitdirPrefix)) {
-    return Fail(".git file has no " + std::string(kGitdirPrefix) + " prefix");
-  }
-  std::string_view rest = std::string_view(**text).substr(kGitdirPrefix.size());
-  rest = TrimBlanks(rest.substr(0, rest.find('\n')));
-  if (!rest.empty() && rest[0] == '/') return std::string(rest);
-  return folder + "/" + std::string(rest);
+// The first line of `text`, trimmed.
+std::string_view FirstLine(std::string_view text) { return TrimBlanks(text.substr(0, text.find('\n'))); }
+
+// `target` taken relative to `base` unless absolute.
+std::string Against(const std::string& base, std::string_view target) {
+  if (!target.empty() && target[0] == '/') return std::string(target);
+  return base + "/" + std::string(target);
 }
 
 }  // namespace
 
-Result<Repository> OpenRepository(std::string_view path) {
-  auto expanded = ExpandHome(path);
-  if (!expanded) return std::unexpected(expanded.error());
-  auto folder = MakeAbsolute(*expanded);
-  if (!folder) return std::unexpected(folder.error());
-  auto dataDir = DataFolder(*folder);
-  if (!dataDir) return std::unexpected(dataDir.error());
+Result<DataFolders> FindDataFolders(const std::string& folder) {
+  DataFolders out;
+  const std::string dotGit = folder + "/.git";
+  struct stat st{};
+  if (::stat(dotGit.c_str(), &st) != 0) {
+    if (errno != ENOENT && errno != ENOTDIR) return Fail(PathError("stat", dotGit, errno));
+    out.dataDir = folder;  // bare, or nothing at all
+  } else if (S_ISDIR(st.st_mode)) {
+    out.dataDir = dotGit;
+  } else {
+    auto text = ReadFileIfPresent(dotGit, kSmallFileLimit);
+    if (!text) return Fail(text.error());
+    if (!*text || !(*text)->starts_with(kGitdirPrefix)) {
+      return Fail(".git file has no " + std::string(kGitdirPrefix) + " prefix");
+    }
+    out.dataDir = Against(folder, FirstLine(std::string_view(**text).substr(kGitdirPrefix.size())));
+  }
+  // A worktree's data folder names the folder it shares with the main repository.
+  auto common = ReadFileIfPresent(out.dataDir + "/commondir", kSmallFileLimit);
+  if (!common) return Fail(common.error());
+  out.commonDir = *common && !FirstLine(**common).empty() ? Against(out.dataDir, FirstLine(**common)) : out.dataDir;
+  return out;
+}
 
-  if (!IsFolder(*dataDir)) return Fail(std::string(kNoRepository));
-  auto head = HasHead(*dataDir);
-  if (!head) return std::unexpected(head.error());
-  const std::string objectsDir = *dataDir + "/objects";
-  if (!*head || !IsFolder(objectsDir)) return Fail(std::string(kNoRepository));
+Result<Repository> OpenRepository(std::string_view path) {
+  auto folder = ResolveContentFolder(path);
+  if (!folder) return Fail(folder.error());
+  const bool hasGitFile = [&] {
+    struct stat st{};
+    return ::lstat((*folder + "/.git").c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  }();
+  auto dirs = FindDataFolders(*folder);
+  if (!dirs) return Fail(dirs.error());
+  // When a ".git" file names the data folder, the note says where it points.
+  auto missing = [&]() {
+    Error e{std::string(kNoRepository)};
+    if (!hasGitFile) return Fail(std::move(e));
+    Note note{".git file names no repository", {{"gitdir", dirs->dataDir}}};
+    if (dirs->commonDir != dirs->dataDir) note.fields.emplace_back("commondir", dirs->commonDir);
+    return Fail(std::move(e).WithNote(std::move(note)));
+  };
+
+  if (!IsFolder(dirs->dataDir) || !IsFolder(dirs->commonDir)) return missing();
+  auto head = HasHead(dirs->dataDir, dirs->commonDir);
+  if (!head) return Fail(head.error());
+  const std::string objectsDir = dirs->commonDir + "/objects";
+  if (!*head || !IsFolder(objectsDir)) return missing();
+  auto config = ReadGitConfig(dirs->commonDir);
+  if (!config) return Fail(config.error());
+  if (!config->objectFormat.empty() && config->objectFormat != "sha1") {
+    return Fail("object format " + config->objectFormat + " is not supported: only SHA-1 repositories can be read");
+  }
   auto objects = ObjectStore::Open(objectsDir);
-  if (!objects) return Fail(std::string(kNoRepository));
-  return Repository{std::move(*dataDir), std::move(*objects)};
+  if (!objects) return Fail(objects.error());
+  (*objects)->SetPromisorRemote(config->promisorRemote);
+  return Repository{std::move(dirs->dataDir), std::move(dirs->commonDir), std::move(*objects)};
 }
 
 }  // namespace quillbook::git
+
+namespace quillbook {
+
+Result<std::string> ResolveContentFolder(std::string_view path) {
+  auto expanded = ExpandHome(path);
+  if (!expanded) return Fail(expanded.error());
+  return MakeAbsolute(*expanded);
+}
+
+Result<std::vector<std::string>> GitDataFolders(std::string_view path) {
+  auto folder = ResolveContentFolder(path);
+  if (!folder) return Fail(folder.error());
+  auto dirs = git::FindDataFolders(*folder);
+  if (!dirs) return Fail(dirs.error());
+  std::vector<std::string> out{dirs->dataDir};
+  if (dirs->commonDir != dirs->dataDir) out.push_back(dirs->commonDir);
+  return out;
+}
+
+}  // namespace quillbook

@@ -4,22 +4,52 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "source/object_store.hpp"
 #include "util/error.hpp"
 
 namespace quillbook::git {
 
+/// Where a repository's data lives.
+struct DataFolders {
+  std::string dataDir;    ///< absolute path of the data folder (HEAD)
+  std::string commonDir;  ///< the folder holding objects, shared references and config; dataDir outside worktrees
+};
+
 /// An opened repository: where its data lives and its objects.
 struct Repository {
   std::string dataDir;                   ///< absolute path of the data folder
-  std::shared_ptr<ObjectStore> objects;  ///< the data folder's object store
+  std::string commonDir;                 ///< objects, shared references, config (dataDir unless a worktree)
+  std::shared_ptr<ObjectStore> objects;  ///< the common folder's object store
 };
 
+/// The data folders of the repository in the (already absolute) folder
+/// `folder`: its ".git" folder, or the folder a "gitdir: " file names, else
+/// the folder itself (bare); with the folder its "commondir" entry names, if
+/// any (a worktree). Nothing is checked to exist beyond what is read.
+Result<DataFolders> FindDataFolders(const std::string& folder);
+
 /// Opens the repository in folder `path`: "~" expansion, made absolute, the
-/// ".git" folder or "gitdir: " file inside it, else the folder itself (bare).
-/// Parent folders are never searched and a "commondir" entry is not followed.
-/// Error texts are the causes, without the reader's prefix.
+/// ".git" folder or "gitdir: " file inside it, else the folder itself (bare);
+/// a worktree's "commondir" is followed. Parent folders are never searched.
+/// A repository whose objects are not named by SHA-1 is refused. Error texts
+/// are the causes, without the reader's prefix.
 Result<Repository> OpenRepository(std::string_view path);
 
 }  // namespace quillbook::git
+
+namespace quillbook {
+
+/// The content folder the history reader reads for option value `path`: a
+/// leading "~" expanded, made absolute against the working folder (not
+/// normalised, links not resolved).
+Result<std::string> ResolveContentFolder(std::string_view path);
+
+/// The repository data folders the history reader uses for option value
+/// `path`: the data folder (the ".git" folder, the folder a ".git" file names,
+/// or the folder itself when bare) and, for a worktree, the common folder its
+/// "commondir" names. Absolute paths, not normalised; they may not exist.
+Result<std::vector<std::string>> GitDataFolders(std::string_view path);
+
+}  // namespace quillbook

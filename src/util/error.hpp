@@ -2,8 +2,11 @@
 #pragma once
 
 #include <expected>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace quillbook {
 
@@ -17,7 +20,16 @@ inline constexpr Sentinel ErrCantReadGitRepro{"Cant read git repro"};
 inline constexpr Sentinel ErrCantParseMarkdownToHTML{"Cant render markdown to html"};
 inline constexpr Sentinel ErrCantRenderNonMarktdownFile{"Cant render non markdown files"};
 
-/// One error: the text a user sees, and the sentinel (if any) it can be tested for.
+/// A line to report beside an outcome: a message and named fields, in order.
+/// Lower layers return these (a warning, the cause of an error) and the run
+/// writes them to the log.
+struct Note {
+  std::string message;
+  std::vector<std::pair<std::string, std::string>> fields;
+};
+
+/// One error: the text a user sees, the sentinel (if any) it can be tested for,
+/// and the notes that explain its cause, reported before the error itself.
 class Error {
  public:
   explicit Error(std::string text) : text_(std::move(text)) {}
@@ -31,14 +43,35 @@ class Error {
     return Error(std::move(t), &s);
   }
 
+  /// "<sentinel text>: <cause text>", keeping the cause's notes.
+  static Error Wrap(const Sentinel& s, const Error& cause) {
+    Error e = Wrap(s, std::string_view(cause.text()));
+    e.notes_ = cause.notes_;
+    return e;
+  }
+
   const std::string& text() const { return text_; }
   /// True when this error is, or wraps, the sentinel `s`.
   bool Is(const Sentinel& s) const { return wraps_ == &s; }
 
+  /// The notes explaining the cause, in the order they are to be reported.
+  const std::vector<Note>& notes() const {
+    static const std::vector<Note> kNone;
+    return notes_ ? *notes_ : kNone;
+  }
+  /// This error with `note` added after the notes it already has.
+  Error WithNote(Note note) && {
+    auto notes = notes_ ? std::make_shared<std::vector<Note>>(*notes_) : std::make_shared<std::vector<Note>>();
+    notes->push_back(std::move(note));
+    notes_ = std::move(notes);
+    return std::move(*this);
+  }
+
  private:
   Error(std::string text, const Sentinel* wraps) : text_(std::move(text)), wraps_(wraps) {}
   std::string text_;
-  const Sentinel* wraps_ = nullptr;  ///< nullptr: wraps no sentinel
+  const Sentinel* wraps_ = nullptr;                ///< nullptr: wraps no sentinel
+  std::shared_ptr<const std::vector<Note>> notes_;  ///< null: no notes (errors stay cheap to copy)
 };
 
 template <class T>

@@ -17,6 +17,8 @@ TEST(HtmlContent, ConvertsTheBodyOnly) {
       {"title: T\n---\n# Head\n", "<h1>Head</h1>\n"},
       {"---\nline one\nline two\n", "<p>line one<br>\nline two</p>\n"},
       {"a: b\n---\n", ""},
+      {"# Plain page\n\ntext\n", "<h1>Plain page</h1>\n<p>text</p>\n"},  // no header block
+      {"title: x\n", "<p>title: x</p>\n"},
   };
   for (const auto& c : cases) {
     auto html = GetHTMLContent(VersionWith(c.content));

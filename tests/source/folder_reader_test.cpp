@@ -26,8 +26,10 @@ std::vector<std::string> Names(const std::vector<File>& files) {
   return out;
 }
 
-std::vector<File> ReadOk(const std::string& path) {
-  auto files = ListFilesFromHDD(path);
+std::vector<File> ReadOk(const std::string& path, std::vector<Note>* warnings = nullptr) {
+  auto files = ListFilesFromHDD(path, [&](const Note& n) {
+    if (warnings) warnings->push_back(n);
+  });
   EXPECT_TRUE(files.has_value()) << (files ? "" : files.error().text());
   return files ? std::move(*files) : std::vector<File>();
 }
@@ -137,28 +139,41 @@ TEST_F(FolderReaderTest, LinksInsideAreReadThroughTheirTargets) {
   EXPECT_EQ(files[2].Versions[0].content(), "target bytes");
 }
 
-TEST_F(FolderReaderTest, LinksOutsideAreSkippedWithAWarning) {
+// "message file=name" for each warning, in order.
+std::vector<std::string> Lines(const std::vector<Note>& notes) {
+  std::vector<std::string> out;
+  for (const Note& n : notes) {
+    std::string line = n.message;
+    for (const auto& [k, v] : n.fields) line += " " + k + "=" + v;
+    out.push_back(line);
+  }
+  return out;
+}
+
+TEST_F(FolderReaderTest, LinksOutsideAndLinksToFoldersAreSkippedWithAWarning) {
   WriteFile(tmp_.path() + "/secret", "do not publish");
+  fs::create_directories(tmp_.path() + "/elsewhere");
   Write("a.md");
+  Write("pages/p.md", "page");
   Link(tmp_.path() + "/secret", "abs.md");
   Link("../secret", "rel.md");
   Link("/", "root-of-everything");
-  setenv("NO_COLOR", "1", 1);
-  ::testing::internal::CaptureStderr();
-  const auto files = ReadOk(Content());
-  const std::string err = ::testing::internal::GetCapturedStderr();
-  unsetenv("NO_COLOR");
-  EXPECT_EQ(Names(files), (std::vector<std::string>{"a.md"}));
-  for (const char* name : {"abs.md", "rel.md", "root-of-everything"}) {
-    const auto line = err.find(std::string("file=") + name);
-    EXPECT_NE(line, std::string::npos) << err;
-  }
-  std::size_t count = 0;
-  for (auto p = err.find("Skip link outside content folder"); p != std::string::npos;
-       p = err.find("Skip link outside content folder", p + 1)) {
-    ++count;
-  }
-  EXPECT_EQ(count, 3u) << err;
+  Link("pages", "pages.en");                         // a folder inside
+  Link(Content() + "/pages", "pages.abs");           // the same, absolute
+  Link(".", "self");                                 // the content folder itself
+  Link(tmp_.path() + "/elsewhere", "outside-folder");
+  std::vector<Note> warnings;
+  const auto files = ReadOk(Content(), &warnings);
+  EXPECT_EQ(Names(files), (std::vector<std::string>{"a.md", "pages/p.md"}));
+  EXPECT_EQ(Lines(warnings), (std::vector<std::string>{
+                                 "Skip link outside content folder file=abs.md",
+                                 "Skip link outside content folder file=outside-folder",
+                                 "Skip link to folder file=pages.abs",
+                                 "Skip link to folder file=pages.en",
+                                 "Skip link outside content folder file=rel.md",
+                                 "Skip link outside content folder file=root-of-everything",
+                                 "Skip link to folder file=self",
+                             }));
 }
 
 TEST_F(FolderReaderTest, FailuresNameTheOperationAndThePath) {
@@ -168,9 +183,9 @@ TEST_F(FolderReaderTest, FailuresNameTheOperationAndThePath) {
     std::string text;  // with <C> for the content folder
   };
   const std::vector<Case> cases = {
-      {"link to a folder", [&] { Write("d/x"); Link("d", "a-link"); }, "read <C>/a-link: is a directory"},
-      {"link to the folder itself", [&] { Link(".", "self"); }, "read <C>/self: is a directory"},
       {"broken link", [&] { Link("missing.md", "broken.md"); }, "open <C>/broken.md: no such file or directory"},
+      {"broken absolute link", [&] { Link(Content() + "/missing.md", "broken.md"); },
+       "open <C>/broken.md: no such file or directory"},
       {"link loop", [&] { Link("loop2", "loop1"); Link("loop1", "loop2"); }, "open <C>/loop1: too many levels of symbolic links"},
   };
   for (const Case& c : cases) {

@@ -377,13 +377,20 @@ TEST(GitReaderFailure, GitFileWithoutPrefix) {
   ExpectFailure(repo.dir(), "Cant read git repro: repository does not exist", true);
 }
 
-TEST(GitReaderFailure, LinkedWorktreeDataFolderIsNotEnough) {
+TEST(GitReaderForms, LinkedWorktreeReadsItsOwnHeadThroughTheCommonFolder) {
   TempDir tmp;
   GitRepo repo(tmp.path() + "/repo");
   repo.CommitChanges({{"a.md", "a"}}, "1");
-  repo.Git("worktree add -q ../wt");
+  repo.Git("worktree add -q -b side ../wt");
   ASSERT_TRUE(fs::exists(repo.dir() + "/.git/worktrees/wt/commondir"));
-  ExpectFailure(tmp.path() + "/wt", "Cant read git repro: repository does not exist", true);
+  Sh(tmp.path() + "/wt", "printf b > b.md && git add b.md && git commit -q -m 2");
+  repo.Git("pack-refs --all");  // the branch is then found only in the common packed list
+  const auto wt = ReadOk(tmp.path() + "/wt");
+  ASSERT_EQ(wt.size(), 2u);
+  EXPECT_EQ(wt[1].Name, "b.md");
+  const auto main = ReadOk(repo.dir());
+  ASSERT_EQ(main.size(), 1u);  // the main working copy still reads its own HEAD
+  EXPECT_EQ(main[0].Name, "a.md");
 }
 
 TEST(GitReaderFailure, UserHomesInPath) {

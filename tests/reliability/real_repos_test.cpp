@@ -1,0 +1,253 @@
+// Repositories as people keep them: pages without a header block, folder
+// links, partial clones, other object formats, worktrees and alternates
+// chains, each built with the git program and published by the program.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "reliability/git_fixture.hpp"
+#include "reliability/harness.hpp"
+
+namespace quillbook::reliability {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The HTML of the content area of a page: what stands in its "prose" block.
+std::string ContentArea(const std::string& page) {
+  const std::string open = "<div class=\"prose max-w-none\">";
+  const auto start = page.find(open);
+  if (start == std::string::npos) return "<no content area>";
+  const auto end = page.find("</div>\n          </div>", start);
+  return page.substr(start + open.size(), end == std::string::npos ? std::string::npos : end - start - open.size());
+}
+
+// The page heading: the text of the first "text-4xl" heading.
+std::string Heading(const std::string& page) {
+  const auto at = page.find("text-4xl");
+  if (at == std::string::npos) return "<no heading>";
+  const auto start = page.find('>', at) + 1;
+  return page.substr(start, page.find("</h1>", start) - start);
+}
+
+void ExpectRunOk(const Outcome& o) {
+  EXPECT_EQ(o.signal, 0) << o.err;
+  EXPECT_EQ(o.status, 0) << o.err;
+}
+
+// The log lines of `err` without their time, in order.
+std::vector<std::string> LogLines(const std::string& err) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  while (at < err.size()) {
+    auto nl = err.find('\n', at);
+    if (nl == std::string::npos) nl = err.size();
+    const std::string line = err.substr(at, nl - at);
+    const auto space = line.find(' ');
+    out.push_back(space == std::string::npos ? line : line.substr(space + 1));
+    at = nl + 1;
+  }
+  return out;
+}
+
+// Runs a helper program (git, sh) with the fixed git environment in `cwd`.
+Outcome Tool(const std::vector<std::string>& argv, const std::string& cwd = ".") {
+  RunOptions how;
+  how.cwd = cwd;
+  how.env = GitEnv();
+  return reliability::Run(argv, how);
+}
+
+// The first log line that starts with `prefix`; "" when there is none.
+std::string LineStarting(const std::string& err, const std::string& prefix) {
+  for (const std::string& l : LogLines(err)) {
+    if (l.rfind(prefix, 0) == 0) return l;
+  }
+  return "";
+}
+
+// True when the log line holds every one of `fields` ("name=value"), in any order.
+bool HoldsFields(const std::string& line, const std::vector<std::string>& fields) {
+  for (const std::string& f : fields) {
+    if ((line + " ").find(" " + f + " ") == std::string::npos) return false;
+  }
+  return !line.empty();
+}
+
+bool HasLine(const std::string& err, const std::string& prefix) {
+  for (const std::string& l : LogLines(err)) {
+    if (l.rfind(prefix, 0) == 0) return true;
+  }
+  return false;
+}
+
+TEST(RealReposTest, PagesWithoutHeaderBlockShowTheirText) {
+  TempDir dir;
+  Repo repo(dir / "wiki");
+  repo.Write("guide/plain.md", "# Plain page\n\nJust *Markdown*.\n");
+  repo.Write("dash.md", "# Head\nSome---dash\n");  // a "---" inside the text: the header block ends there
+  repo.Write("empty.md", "");
+  repo.Write("typical.md", "title: Typical\n---\nbody\n");
+  repo.Commit("pages\n");
+  const Outcome o = Quillbook(dir.path(), {"--path", dir / "wiki", "--out", dir / "out"});
+  ExpectRunOk(o);
+  const std::string plain = ReadFile(dir / "out/guide/plain.html");
+  EXPECT_EQ(ContentArea(plain), "<h1>Plain page</h1>\n<p>Just <em>Markdown</em>.</p>\n");
+  EXPECT_EQ(Heading(plain), "plain");  // no title header: the base name
+  EXPECT_EQ(ContentArea(ReadFile(dir / "out/dash.html")), "<p>dash</p>\n");
+  EXPECT_EQ(ContentArea(ReadFile(dir / "out/typical.html")), "<p>body</p>\n");
+  EXPECT_EQ(Heading(ReadFile(dir / "out/typical.html")), "Typical");
+}
+
+TEST(RealReposTest, FolderLinksAreSkippedWithoutGit) {
+  TempDir dir;
+  WriteFile(dir / "wiki/pages/p.md", "# P\n");
+  fs::create_symlink("pages", dir / "wiki/pages.en");
+  const Outcome o = Quillbook(dir.path(), {"--no-git", "--path", dir / "wiki", "--out", dir / "out"});
+  ExpectRunOk(o);
+  EXPECT_TRUE(HasLine(o.err, "WRN Skip link to folder file=pages.en")) << o.err;
+  EXPECT_TRUE(fs::exists(dir / "out/pages/p.html"));
+  EXPECT_FALSE(fs::exists(dir / "out/pages.en"));
+}
+
+// One old version of a large file is missing from the clone.
+TEST(RealReposTest, PartialCloneNamesTheMissingObjectAndHowToFetchIt) {
+  TempDir dir;
+  Repo origin(dir / "origin");
+  origin.Write("big.bin", std::string(4096, 'x'));
+  origin.Write("a.md", "# A\n");
+  const std::string first = origin.Commit("big\n");
+  const std::string oldBlob = origin.Git({"rev-parse", "HEAD:big.bin"});
+  origin.Write("big.bin", "small now");
+  origin.Commit("small\n");
+  origin.Git({"config", "uploadpack.allowFilter", "true"});
+  Tool({"git", "clone", "-q", "--filter=blob:limit=1000", "file://" + dir / "origin", dir / "clone"}, dir.path());
+  ASSERT_TRUE(fs::exists(dir / "clone/a.md"));
+
+  const Outcome o = Quillbook(dir.path(), {"--path", dir / "clone", "--out", dir / "out"});
+  EXPECT_EQ(o.signal, 0);
+  EXPECT_EQ(o.status, 1) << o.err;
+  const std::string cause = LineStarting(o.err, "ERR Missing object ");
+  EXPECT_TRUE(HoldsFields(cause, {"id=" + oldBlob, "path=big.bin", "commit=" + first})) << o.err;
+  // The cause is the last line before the fatal one.
+  const auto lines = LogLines(o.err);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], cause);
+  EXPECT_NE(cause.find("partial clone (promisor remote origin)"), std::string::npos) << cause;
+  EXPECT_NE(cause.find("git fetch --refetch origin"), std::string::npos) << cause;
+  EXPECT_EQ(LastLogLine(o.err), FatalLine("object not found")) << o.err;
+}
+
+TEST(RealReposTest, MissingObjectOfAFullCloneIsNamedWithoutHint) {
+  TempDir dir;
+  Repo repo(dir / "wiki");
+  repo.Write("notes/a.md", "# A\n");
+  const std::string commit = repo.Commit("one\n");
+  const std::string blob = repo.Git({"rev-parse", "HEAD:notes/a.md"});
+  fs::remove(repo.ObjectPath(blob));
+  const Outcome o = Quillbook(dir.path(), {"--path", dir / "wiki", "--out", dir / "out"});
+  EXPECT_EQ(o.status, 1) << o.err;
+  EXPECT_TRUE(HoldsFields(LineStarting(o.err, "ERR Missing object "),
+                          {"id=" + blob, "path=notes/a.md", "commit=" + commit}))
+      << o.err;
+  EXPECT_EQ(o.err.find("partial clone"), std::string::npos) << o.err;
+  EXPECT_EQ(LastLogLine(o.err), FatalLine("object not found")) << o.err;
+}
+
+TEST(RealReposTest, Sha256RepositoryIsRefusedWithItsFormat) {
+  TempDir dir;
+  const Outcome init = Tool({"git", "init", "-q", "--object-format=sha256", dir / "wiki"});
+  if (init.status != 0) GTEST_SKIP() << "git cannot make SHA-256 repositories: " << init.err;
+  Repo repo(dir / "wiki");  // opens the existing repository
+  repo.Write("a.md", "# A\n");
+  repo.Commit("one\n");
+  const Outcome o = Quillbook(dir.path(), {"--path", dir / "wiki", "--out", dir / "out"});
+  EXPECT_EQ(o.status, 1) << o.err;
+  EXPECT_EQ(LastLogLine(o.err),
+            FatalLine("Cant read git repro: object format sha256 is not supported: only SHA-1 repositories can be read"));
+}
+
+TEST(RealReposTest, WorktreeIsPublishedFromItsOwnBranch) {
+  TempDir dir;
+  Repo repo(dir / "wiki");
+  repo.Write("a.md", "# A\n");
+  repo.Commit("one\n");
+  repo.Git({"worktree", "add", "-q", "-b", "draft", dir / "draft"});
+  Tool({"sh", "-c", "printf '# B\\n' > b.md && git add b.md && git commit -q -m two"}, dir / "draft");
+  const Outcome o = Quillbook(dir.path(), {"--path", dir / "draft", "--out", dir / "out"});
+  ExpectRunOk(o);
+  EXPECT_EQ(ContentArea(ReadFile(dir / "out/b.html")), "<h1>B</h1>\n");
+  EXPECT_EQ(ContentArea(ReadFile(dir / "out/a.html")), "<h1>A</h1>\n");
+}
+
+TEST(RealReposTest, WorktreeWhoseDataFolderIsGoneSaysWhereItsGitFilePoints) {
+  TempDir dir;
+  Repo repo(dir / "wiki");
+  repo.Write("a.md", "# A\n");
+  repo.Commit("one\n");
+  repo.Git({"worktree", "add", "-q", dir / "draft"});
+  fs::remove_all(dir / "wiki/.git/worktrees");
+  const Outcome o = Quillbook(dir.path(), {"--path", dir / "draft", "--out", dir / "out"});
+  EXPECT_EQ(o.status, 1) << o.err;
+  EXPECT_TRUE(HasLine(o.err, "ERR .git file names no repository gitdir=" + dir / "wiki/.git/worktrees/draft"))
+      << o.err;
+  EXPECT_EQ(LastLogLine(o.err), FatalLine("Cant read git repro: repository does not exist"));
+}
+
+// A chain of `depth` alternates: the repository's objects live only in the last store.
+void MakeAlternatesChain(const TempDir& dir, const Repo& repo, int depth) {
+  const std::string objects = repo.git_dir() + "/objects";
+  std::string previous = objects;
+  for (int level = 1; level <= depth; ++level) {
+    const std::string store = dir / ("store" + std::to_string(level) + "/objects");
+    fs::create_directories(store + "/info");
+    WriteFile(previous + "/info/alternates", store + "\n");
+    previous = store;
+  }
+  for (const auto& entry : fs::directory_iterator(objects)) {
+    if (entry.path().filename() != "info") fs::rename(entry.path(), previous + "/" + entry.path().filename().string());
+  }
+}
+
+TEST(RealReposTest, AlternatesAreFollowedAsDeepAsGitFollowsThem) {
+  for (const int depth : {6, 7}) {
+    SCOPED_TRACE(depth);
+    TempDir dir;
+    Repo repo(dir / "wiki");
+    repo.Write("a.md", "# A\n");
+    repo.Commit("one\n");
+    MakeAlternatesChain(dir, repo, depth);
+    const Outcome git = Tool({"git", "-C", dir / "wiki", "cat-file", "-e", "HEAD:a.md"});
+    const Outcome o = Quillbook(dir.path(), {"--path", dir / "wiki", "--out", dir / "out"});
+    EXPECT_EQ(o.signal, 0);
+    // The program reads exactly what git reads: 6 levels, not 7.
+    EXPECT_EQ(git.status == 0, depth == 6) << git.err;
+    EXPECT_EQ(o.status, git.status == 0 ? 0 : 1) << o.err;
+    if (depth == 7) {
+      EXPECT_EQ(LastLogLine(o.err), FatalLine("Cant read git repro: object not found")) << o.err;
+    }
+  }
+}
+
+TEST(RealReposTest, DataFolderFilesThatAreDevicesGiveAnOrdinaryError) {
+  for (const char* name : {"HEAD", "packed-refs", "objects/info/alternates", "config", "refs/heads/main"}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    Repo repo(dir / "wiki");
+    repo.Write("a.md", "# A\n");
+    repo.Commit("one\n");
+    repo.Git({"pack-refs", "--all"});  // the branch is then read from packed-refs
+    const std::string file = repo.git_dir() + "/" + name;
+    fs::remove(file);
+    fs::create_symlink("/dev/zero", file);
+    const Outcome o = Quillbook(dir.path(), {"--path", dir / "wiki", "--out", dir / "out"}, 30);
+    EXPECT_FALSE(o.timed_out);
+    EXPECT_EQ(o.signal, 0) << o.err;
+    EXPECT_EQ(o.status, 1) << o.err;
+    EXPECT_NE(LastLogLine(o.err).find(file + ": not a regular file"), std::string::npos) << o.err;
+  }
+}
+
+}  // namespace
+}  // namespace quillbook::reliability
