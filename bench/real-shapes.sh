@@ -121,7 +121,7 @@ for shape in pages book langs; do
       empty=$((empty + 1))
       continue
     fi
-    if grep -q '<div class="prose max-w-none"></div>' "$page"; then
+    if grep -Eq '<div class="prose max-w-none[^"]*"></div>' "$page"; then
       echo "empty content area: $file" >&2
       empty=$((empty + 1))
     fi

@@ -16,11 +16,11 @@ namespace fs = std::filesystem;
 
 // The HTML of the content area of a page: what stands in its "prose" block.
 std::string ContentArea(const std::string& page) {
-  const std::string open = "<div class=\"prose max-w-none\">";
-  const auto start = page.find(open);
-  if (start == std::string::npos) return "<no content area>";
+  const auto at = page.find("<div class=\"prose max-w-none");
+  if (at == std::string::npos) return "<no content area>";
+  const auto start = page.find('>', at) + 1;
   const auto end = page.find("</div>\n          </div>", start);
-  return page.substr(start + open.size(), end == std::string::npos ? std::string::npos : end - start - open.size());
+  return page.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
 // The page heading: the text of the first "text-4xl" heading.
