@@ -13,16 +13,17 @@ namespace quillbook::layout {
 
 /// The pieces of the page, of one history entry and of the sub-template "node".
 struct LayoutPieces {
-  /// The page; slots: T title, A author, D date, C content, N menu, H history entries.
+  /// The page; slots Title, Author, Date, Content, Menu, History.
   std::vector<pieces::Piece> page;
-  /// One entry of the history list; slots: m message, a author, d date.
+  /// One entry of the history list; slots EntryMessage, EntryAuthor, EntryDate.
   std::vector<pieces::Piece> entry;
-  /// "node" around its list of children; slot L: where the children go.
+  /// "node" around its list of children; slot Children: where the children go.
   std::vector<pieces::Piece> nodeAround;
-  /// A page item in a node's list; slots: n name, h link target.
+  /// A page item in a node's list; slots PageName, PageHref (the link target).
   std::vector<pieces::Piece> nodePage;
-  /// A folder item in a node's list; slots: i id, s script string of the id,
-  /// t text, k marker, x hidden class, N its nested "node".
+  /// A folder item in a node's list; slots FolderId, FolderScriptId (the id as
+  /// a script string), FolderText, FolderMarker, FolderHidden (the hidden
+  /// class), FolderNode (its nested "node").
   std::vector<pieces::Piece> nodeFolder;
 };
 

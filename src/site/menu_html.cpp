@@ -21,12 +21,12 @@ std::size_t MenuProgram::EmitFolder(const std::vector<pieces::Piece>& ps, std::s
   for (std::size_t i = from; i < ps.size(); ++i) {
     EmitText(ps[i].text);
     switch (ps[i].slot) {
-      case 'i': EmitText(EscapeText(folder.ID)); break;
-      case 's': EmitText(EscapeScriptString(folder.ID)); break;
-      case 't': EmitText(EscapeText(folder.Text)); break;
-      case 'k': ops_.push_back({Op::kMarker, 0, 0, &folder}); break;
-      case 'x': ops_.push_back({Op::kHidden, 0, 0, &folder}); break;
-      case 'N': return i + 1;
+      case pieces::Slot::FolderId: EmitText(EscapeText(folder.ID)); break;
+      case pieces::Slot::FolderScriptId: EmitText(EscapeScriptString(folder.ID)); break;
+      case pieces::Slot::FolderText: EmitText(EscapeText(folder.Text)); break;
+      case pieces::Slot::FolderMarker: ops_.push_back({Op::kMarker, 0, 0, &folder}); break;
+      case pieces::Slot::FolderHidden: ops_.push_back({Op::kHidden, 0, 0, &folder}); break;
+      case pieces::Slot::FolderNode: return i + 1;
       default: break;
     }
   }
@@ -62,8 +62,8 @@ MenuProgram MenuProgram::Compile(const MenuItem& root, const layout::LayoutPiece
     if (child.Page) {
       for (const auto& piece : pieces.nodePage) {
         p.EmitText(piece.text);
-        if (piece.slot == 'n') p.EmitText(EscapeText(child.Name));
-        if (piece.slot == 'h') p.EmitText(EscapeURL(child.Link));
+        if (piece.slot == pieces::Slot::PageName) p.EmitText(EscapeText(child.Name));
+        if (piece.slot == pieces::Slot::PageHref) p.EmitText(EscapeURL(child.Link));
       }
       continue;
     }

@@ -57,9 +57,9 @@ std::string RenderHistory(const State& s, const File& file) {
     for (const auto& p : s.pieces.entry) {
       out += p.text;
       switch (p.slot) {
-        case 'm': AppendEscapedText(out, v.Message); break;
-        case 'a': AppendEscapedText(out, v.Author.Name); break;
-        case 'd': AppendEscapedText(out, v.Date.Text()); break;
+        case pieces::Slot::EntryMessage: AppendEscapedText(out, v.Message); break;
+        case pieces::Slot::EntryAuthor: AppendEscapedText(out, v.Author.Name); break;
+        case pieces::Slot::EntryDate: AppendEscapedText(out, v.Date.Text()); break;
         default: break;
       }
     }
@@ -112,12 +112,12 @@ Result<std::string> Assemble(const State& s, const File& file, std::size_t versi
   for (const auto& p : s.pieces.page) {
     out += p.text;
     switch (p.slot) {
-      case 'T': AppendEscapedText(out, title); break;
-      case 'A': AppendEscapedText(out, version.Author.Name); break;
-      case 'D': AppendEscapedText(out, date); break;
-      case 'C': out += *content; break;
-      case 'N': out += menu; break;
-      case 'H': out += history; break;
+      case pieces::Slot::Title: AppendEscapedText(out, title); break;
+      case pieces::Slot::Author: AppendEscapedText(out, version.Author.Name); break;
+      case pieces::Slot::Date: AppendEscapedText(out, date); break;
+      case pieces::Slot::Content: out += *content; break;
+      case pieces::Slot::Menu: out += menu; break;
+      case pieces::Slot::History: out += history; break;
       default: break;
     }
   }

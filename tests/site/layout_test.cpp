@@ -172,17 +172,30 @@ TEST(CutLayout, FindsEverySlotOfTheEmbeddedLayout) {
   ASSERT_TRUE(cut.has_value()) << cut.error().text();
   struct Row {
     const std::vector<pieces::Piece>* pieces;
-    char slot;
+    pieces::Slot slot;
     std::size_t count;
   };
   const Row rows[] = {
-      {&cut->page, 'T', 1},       {&cut->page, 'A', 1},       {&cut->page, 'D', 1},       {&cut->page, 'C', 1},
-      {&cut->page, 'N', 1},       {&cut->page, 'H', 1},       {&cut->entry, 'm', 1},      {&cut->entry, 'a', 1},
-      {&cut->entry, 'd', 1},      {&cut->nodeAround, 'L', 1}, {&cut->nodePage, 'n', 1},   {&cut->nodePage, 'h', 1},
-      {&cut->nodeFolder, 'i', 2}, {&cut->nodeFolder, 's', 1}, {&cut->nodeFolder, 't', 1}, {&cut->nodeFolder, 'k', 1},
-      {&cut->nodeFolder, 'x', 1}, {&cut->nodeFolder, 'N', 1},
+      {&cut->page, pieces::Slot::Title, 1},
+      {&cut->page, pieces::Slot::Author, 1},
+      {&cut->page, pieces::Slot::Date, 1},
+      {&cut->page, pieces::Slot::Content, 1},
+      {&cut->page, pieces::Slot::Menu, 1},
+      {&cut->page, pieces::Slot::History, 1},
+      {&cut->entry, pieces::Slot::EntryMessage, 1},
+      {&cut->entry, pieces::Slot::EntryAuthor, 1},
+      {&cut->entry, pieces::Slot::EntryDate, 1},
+      {&cut->nodeAround, pieces::Slot::Children, 1},
+      {&cut->nodePage, pieces::Slot::PageName, 1},
+      {&cut->nodePage, pieces::Slot::PageHref, 1},
+      {&cut->nodeFolder, pieces::Slot::FolderId, 2},
+      {&cut->nodeFolder, pieces::Slot::FolderScriptId, 1},
+      {&cut->nodeFolder, pieces::Slot::FolderText, 1},
+      {&cut->nodeFolder, pieces::Slot::FolderMarker, 1},
+      {&cut->nodeFolder, pieces::Slot::FolderHidden, 1},
+      {&cut->nodeFolder, pieces::Slot::FolderNode, 1},
   };
-  for (const auto& row : rows) EXPECT_EQ(pieces::Count(*row.pieces, row.slot), row.count) << row.slot;
+  for (const auto& row : rows) EXPECT_EQ(pieces::Count(*row.pieces, row.slot), row.count) << static_cast<int>(row.slot);
 }
 
 TEST(CutLayout, RefusesLayoutsConcatenationCannotReproduce) {
