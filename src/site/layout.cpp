@@ -1,11 +1,19 @@
 #include "site/layout.hpp"
 
+#include <algorithm>
+#include <initializer_list>
+#include <utility>
+
+#include "site/escape.hpp"
+
 namespace quillbook {
 namespace embedded {
 extern const std::string_view layout_default_html;
 }  // namespace embedded
 
 namespace layout {
+
+// ---- The embedded text and its two templates
 
 Result<Templates> Split(std::string_view text) {
   const std::string line = "\n" + std::string(kDefineNode) + "\n";
@@ -20,6 +28,247 @@ Result<Templates> Split(std::string_view text) {
 }
 
 std::string_view DefaultLayout() { return embedded::layout_default_html; }
+
+// ---- The values the templates see
+
+namespace {
+
+Data Bool(bool b) { return Data(b ? Data::type::bool_true : Data::type::bool_false); }
+
+}  // namespace
+
+std::string_view index(const std::vector<std::string_view>& slice, std::int64_t i) {
+  if (i < 0 || static_cast<std::uint64_t>(i) >= slice.size()) return {};
+  return slice[static_cast<std::size_t>(i)];
+}
+
+Result<kainjow::mustache::object> dict(const std::vector<Data>& values) {
+  if (values.size() % 2 != 0) return Fail("error calling dict: odd number of values");
+  kainjow::mustache::object map;
+  for (std::size_t i = 0; i < values.size(); i += 2) {
+    if (!values[i].is_string()) {
+      return Fail("error calling dict: key " + std::to_string(i / 2 + 1) + " is not a text");
+    }
+    map.erase(values[i].string_value());
+    map.emplace(values[i].string_value(), values[i + 1]);
+  }
+  return map;
+}
+
+bool IsOpen(const MenuItem& folder, const std::vector<std::string_view>& folders) {
+  return index(folders, folder.Level) == folder.Name;
+}
+
+std::string_view FolderMarker(bool open) { return open ? "\u25BC" : "\u25B6"; }
+
+std::string_view HiddenClass(bool open) { return open ? "" : " hidden"; }
+
+Data VersionEntry(std::string message, std::string author, std::string date) {
+  Data entry;
+  entry.set("Message", Data(std::move(message)));
+  Data who;
+  who.set("Name", Data(std::move(author)));
+  entry.set("Author", who);
+  entry.set("Date", Data(std::move(date)));
+  return entry;
+}
+
+Data VersionValue(const Version& version) {
+  Data v = VersionEntry(version.Message, version.Author.Name, version.Date.Text());
+  v.set("Hash", Data(version.Hash));
+  return v;
+}
+
+Data PageEntry(std::string name, std::string href) {
+  Data entry;
+  entry.set("Page", Bool(true));
+  entry.set("Name", Data(std::move(name)));
+  entry.set("Href", Data(std::move(href)));
+  return entry;
+}
+
+Data FolderEntry(FolderFields fields, Data node) {
+  Data entry;
+  entry.set("Page", Bool(false));
+  entry.set("ID", Data(std::move(fields.id)));
+  entry.set("ScriptID", Data(std::move(fields.scriptId)));
+  entry.set("Text", Data(std::move(fields.text)));
+  entry.set("Marker", Data(std::move(fields.marker)));
+  entry.set("Hidden", Data(std::move(fields.hidden)));
+  entry.set("Node", node);
+  return entry;
+}
+
+Result<Data> NodeContext(Data menu, Data folder) {
+  auto map = dict({Data("Menu"), std::move(menu), Data("Folder"), std::move(folder)});
+  if (!map) return Fail(map.error());
+  return Data(*map);
+}
+
+// ---- The layout cut into pieces
+
+std::size_t Count(const std::vector<Piece>& pieces, Slot slot) {
+  return static_cast<std::size_t>(
+      std::count_if(pieces.begin(), pieces.end(), [slot](const Piece& p) { return p.slot == slot; }));
+}
+
+namespace {
+
+// A slot's marker is "\x01", a capital letter naming the slot, "\x02": layout
+// texts hold neither control byte, and escaping keeps all three bytes. 'A'
+// names the first slot after None, and so on in order.
+constexpr char kFirstLetter = 'A';
+constexpr unsigned kSlotCount = static_cast<unsigned>(Slot::FolderNode) + 1;
+static_assert(kFirstLetter + kSlotCount - 1 <= 'Z', "every slot has a capital letter");
+
+std::string Marker(Slot slot) {
+  return std::string{'\x01', static_cast<char>(kFirstLetter + static_cast<unsigned>(slot) - 1), '\x02'};
+}
+
+// The slot a marker letter names; None when it names none.
+Slot FromLetter(char c) {
+  if (c < kFirstLetter || static_cast<unsigned>(c - kFirstLetter) + 1 >= kSlotCount) return Slot::None;
+  return static_cast<Slot>(c - kFirstLetter + 1);
+}
+
+bool HoldsMarkerBytes(std::string_view text) {
+  return text.find('\x01') != std::string_view::npos || text.find('\x02') != std::string_view::npos;
+}
+
+// Cuts `rendered` at its markers; fails on a slot outside `slots` or on a
+// marker byte that is not part of a whole marker.
+Result<std::vector<Piece>> CutAtMarkers(std::string_view rendered, std::initializer_list<Slot> slots) {
+  std::vector<Piece> out;
+  std::string text;
+  for (std::size_t i = 0; i < rendered.size();) {
+    const char c = rendered[i];
+    if (c == '\x02') return Fail("layout: a marker lost its start");
+    if (c != '\x01') {
+      text.push_back(c);
+      ++i;
+      continue;
+    }
+    const Slot slot = i + 2 < rendered.size() && rendered[i + 2] == '\x02' ? FromLetter(rendered[i + 1]) : Slot::None;
+    if (slot == Slot::None || std::find(slots.begin(), slots.end(), slot) == slots.end()) {
+      return Fail("layout: a value stands where the page renderer cannot place it");
+    }
+    out.push_back({std::move(text), slot});
+    text.clear();
+    i += 3;
+  }
+  out.push_back({std::move(text), Slot::None});
+  return out;
+}
+
+// Renders `text` with `data` through the engine, every value escaped as text.
+Result<std::string> RenderWith(const std::string& text, const Data& data) {
+  kainjow::mustache::mustache tmpl(text);
+  if (!tmpl.is_valid()) return Fail("layout: " + tmpl.error_message());
+  tmpl.set_custom_escape([](const std::string& s) { return EscapeText(s); });
+  std::string out = tmpl.render(data);
+  if (!tmpl.is_valid()) return Fail("layout: " + tmpl.error_message());
+  return out;
+}
+
+// A section value that renders nothing but `marker` and keeps the section's
+// raw text, so the section's body can be cut on its own.
+Data Capture(std::string& body, int& calls, std::string marker) {
+  return Data(kainjow::mustache::lambda2(
+      [&body, &calls, marker](const std::string& text, const kainjow::mustache::renderer&) {
+        body = text;
+        ++calls;
+        return marker;
+      }));
+}
+
+// A partial that renders only the marker of `slot`.
+Data MarkerPartial(Slot slot) {
+  const std::string m = Marker(slot);
+  return Data(kainjow::mustache::partial([m] { return m; }));
+}
+
+Result<std::vector<Piece>> Cut(const std::string& text, const Data& data, std::initializer_list<Slot> slots) {
+  auto rendered = RenderWith(text, data);
+  if (!rendered) return Fail(rendered.error());
+  return CutAtMarkers(*rendered, slots);
+}
+
+// Which value of the page becomes which slot: Title, HTMLContent,
+// Version.Author.Name, Version.Date, the partial "node" (the menu) and the
+// section File.Versions (the history list, whose body is cut as one entry).
+Status CutPage(const Templates& t, LayoutPieces& out) {
+  std::string historyBody;
+  int historyCalls = 0;
+  Data file;
+  file.set("Versions", Capture(historyBody, historyCalls, Marker(Slot::History)));
+  Data data;
+  data.set("Title", Data(Marker(Slot::Title)));
+  data.set("HTMLContent", Data(Marker(Slot::Content)));
+  data.set("Version", VersionEntry("", Marker(Slot::Author), Marker(Slot::Date)));
+  data.set("File", file);
+  auto node = NodeContext(Data(), Data(Data::type::list));
+  if (!node) return Fail(node.error());
+  data.set("Node", *node);
+  data.set("node", MarkerPartial(Slot::Menu));
+  auto page = Cut(t.page, data, {Slot::Title, Slot::Author, Slot::Date, Slot::Content, Slot::Menu, Slot::History});
+  if (!page) return Fail(page.error());
+  if (historyCalls > 1 || Count(*page, Slot::History) != static_cast<std::size_t>(historyCalls)) {
+    return Fail("layout: the history list must appear once");
+  }
+  out.page = std::move(*page);
+  if (historyCalls == 0) return {};
+
+  const Data entryData =
+      VersionEntry(Marker(Slot::EntryMessage), Marker(Slot::EntryAuthor), Marker(Slot::EntryDate));
+  auto entry = Cut(historyBody, entryData, {Slot::EntryMessage, Slot::EntryAuthor, Slot::EntryDate});
+  if (!entry) return Fail(entry.error());
+  out.entry = std::move(*entry);
+  return {};
+}
+
+// Which value of "node" becomes which slot: the section Menu.Children (cut
+// once as a page item, once as a folder item), and in a folder item the
+// partial "node" (its nested list).
+Status CutNode(const Templates& t, LayoutPieces& out) {
+  std::string body;
+  int calls = 0;
+  Data menu;
+  menu.set("Children", Capture(body, calls, Marker(Slot::Children)));
+  Data data;
+  data.set("Menu", menu);
+  auto around = Cut(t.node, data, {Slot::Children});
+  if (!around) return Fail(around.error());
+  if (calls != 1 || Count(*around, Slot::Children) != 1) return Fail("layout: node must list Menu.Children once");
+  out.nodeAround = std::move(*around);
+
+  auto page = Cut(body, PageEntry(Marker(Slot::PageName), Marker(Slot::PageHref)), {Slot::PageName, Slot::PageHref});
+  if (!page) return Fail(page.error());
+  out.nodePage = std::move(*page);
+
+  Data folder = FolderEntry({Marker(Slot::FolderId), Marker(Slot::FolderScriptId), Marker(Slot::FolderText),
+                             Marker(Slot::FolderMarker), Marker(Slot::FolderHidden)},
+                            Data());
+  folder.set("node", MarkerPartial(Slot::FolderNode));
+  auto folderPieces = Cut(body, folder,
+                          {Slot::FolderId, Slot::FolderScriptId, Slot::FolderText, Slot::FolderMarker,
+                           Slot::FolderHidden, Slot::FolderNode});
+  if (!folderPieces) return Fail(folderPieces.error());
+  if (Count(*folderPieces, Slot::FolderNode) > 1) return Fail("layout: a folder may hold one nested list");
+  out.nodeFolder = std::move(*folderPieces);
+  return {};
+}
+
+}  // namespace
+
+Result<LayoutPieces> CutLayout(const Templates& templates) {
+  if (HoldsMarkerBytes(templates.page) || HoldsMarkerBytes(templates.node)) {
+    return Fail("layout: the layout holds control bytes 1 or 2");
+  }
+  LayoutPieces out;
+  if (auto st = CutPage(templates, out); !st) return Fail(st.error());
+  if (auto st = CutNode(templates, out); !st) return Fail(st.error());
+  return out;
+}
 
 }  // namespace layout
 }  // namespace quillbook

@@ -1,12 +1,24 @@
-// The embedded page layout and its two templates.
+// The page layout in one place: the embedded text and its two templates, the
+// values the templates see, and the cut into ready pieces. Each template is
+// filled once with marker values and the result is cut at the markers, so a
+// page is assembled by concatenation and still equals what the template
+// engine writes.
 #pragma once
 
+#include <kainjow/mustache.hpp>
+
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "model/file.hpp"
+#include "site/menu.hpp"
 #include "util/error.hpp"
 
 namespace quillbook::layout {
+
+// ---- The embedded text and its two templates
 
 /// The layout's templates: the page, and the sub-template "node" that lists
 /// one menu level and invokes itself for every folder.
@@ -23,5 +35,106 @@ Result<Templates> Split(std::string_view text);
 
 /// The text of layout/src/default.html, compiled into the program.
 std::string_view DefaultLayout();
+
+// ---- The values the templates see
+
+using Data = kainjow::mustache::data;
+
+/// Element `i` of `slice`; the empty text when `i` is negative or not smaller
+/// than the list's length. Never fails.
+std::string_view index(const std::vector<std::string_view>& slice, std::int64_t i);
+
+/// A map built from alternating keys and values (key, value, key, value, ...);
+/// a later equal key replaces the earlier entry. Fails when a key is not a
+/// text or when the last key has no value.
+Result<kainjow::mustache::object> dict(const std::vector<Data>& values);
+
+/// A folder is open when the page's folder element at its depth equals its Name.
+bool IsOpen(const MenuItem& folder, const std::vector<std::string_view>& folders);
+/// "▼" for an open folder, "▶" for a closed one.
+std::string_view FolderMarker(bool open);
+/// The class inserted into a folder's nested list: "" when open, " hidden" when closed.
+std::string_view HiddenClass(bool open);
+
+/// One entry of the history list (Message, Author.Name, Date).
+Data VersionEntry(std::string message, std::string author, std::string date);
+/// The values of `version` as the layout sees them; the date as its text.
+Data VersionValue(const Version& version);
+/// A page item in a node's list; `href` is inserted unescaped, so pass EscapeURL's result.
+Data PageEntry(std::string name, std::string href);
+
+/// The values of a folder item in a node's list.
+struct FolderFields {
+  std::string id;        ///< escaped by the engine
+  std::string scriptId;  ///< inserted unescaped: EscapeScriptString's result
+  std::string text;      ///< escaped by the engine
+  std::string marker;    ///< FolderMarker, escaped by the engine
+  std::string hidden;    ///< HiddenClass, escaped by the engine
+};
+/// A folder item in a node's list; `node` is the context of its nested list.
+Data FolderEntry(FolderFields fields, Data node);
+/// The node context: dict of "Menu" (the item whose children are listed) and
+/// "Folder" (the page's folder elements).
+Result<Data> NodeContext(Data menu, Data folder);
+
+// ---- The layout cut into pieces
+
+/// A place in the layout where the page renderer puts a value.
+enum class Slot : unsigned char {
+  None,  ///< no value: the text is the last one
+  // The page.
+  Title,
+  Author,
+  Date,
+  Content,
+  Menu,     ///< the whole menu
+  History,  ///< the history list's entries
+  // One entry of the history list.
+  EntryMessage,
+  EntryAuthor,
+  EntryDate,
+  // "node" around its list.
+  Children,
+  // A page item in a node's list.
+  PageName,
+  PageHref,
+  // A folder item in a node's list.
+  FolderId,
+  FolderScriptId,
+  FolderText,
+  FolderMarker,
+  FolderHidden,
+  FolderNode,  ///< the folder's nested "node"
+};
+
+/// Static text followed by the slot where a value goes (Slot::None at the end).
+struct Piece {
+  std::string text;        ///< copied to every output unchanged
+  Slot slot = Slot::None;  ///< the value that follows; Slot::None after the last text
+};
+
+/// How often `slot` occurs in `pieces`.
+std::size_t Count(const std::vector<Piece>& pieces, Slot slot);
+
+/// The pieces of the page, of one history entry and of the sub-template "node".
+struct LayoutPieces {
+  /// The page; slots Title, Author, Date, Content, Menu, History.
+  std::vector<Piece> page;
+  /// One entry of the history list; slots EntryMessage, EntryAuthor, EntryDate.
+  std::vector<Piece> entry;
+  /// "node" around its list of children; slot Children: where the children go.
+  std::vector<Piece> nodeAround;
+  /// A page item in a node's list; slots PageName, PageHref (the link target).
+  std::vector<Piece> nodePage;
+  /// A folder item in a node's list; slots FolderId, FolderScriptId (the id as
+  /// a script string), FolderText, FolderMarker, FolderHidden (the hidden
+  /// class), FolderNode (its nested "node").
+  std::vector<Piece> nodeFolder;
+};
+
+/// Cuts the templates; fails when a value stands where concatenation could
+/// not reproduce it (inside a condition the pieces do not resolve, or in a
+/// second list of versions), or when the layout holds a marker byte.
+Result<LayoutPieces> CutLayout(const Templates& templates);
 
 }  // namespace quillbook::layout

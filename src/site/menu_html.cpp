@@ -1,7 +1,7 @@
 #include "site/menu_html.hpp"
 
 #include "site/escape.hpp"
-#include "site/template_data.hpp"
+#include "site/layout.hpp"
 
 namespace quillbook {
 
@@ -17,16 +17,16 @@ void MenuProgram::EmitText(std::string_view text) {
 
 // Emits the folder pieces from `from` on, stopping after the text before the
 // nested list; returns the index after that slot, or ps.size() when done.
-std::size_t MenuProgram::EmitFolder(const std::vector<pieces::Piece>& ps, std::size_t from, const MenuItem& folder) {
+std::size_t MenuProgram::EmitFolder(const std::vector<layout::Piece>& ps, std::size_t from, const MenuItem& folder) {
   for (std::size_t i = from; i < ps.size(); ++i) {
     EmitText(ps[i].text);
     switch (ps[i].slot) {
-      case pieces::Slot::FolderId: EmitText(EscapeText(folder.ID)); break;
-      case pieces::Slot::FolderScriptId: EmitText(EscapeScriptString(folder.ID)); break;
-      case pieces::Slot::FolderText: EmitText(EscapeText(folder.Text)); break;
-      case pieces::Slot::FolderMarker: ops_.push_back({Op::kMarker, 0, 0, &folder}); break;
-      case pieces::Slot::FolderHidden: ops_.push_back({Op::kHidden, 0, 0, &folder}); break;
-      case pieces::Slot::FolderNode: return i + 1;
+      case layout::Slot::FolderId: EmitText(EscapeText(folder.ID)); break;
+      case layout::Slot::FolderScriptId: EmitText(EscapeScriptString(folder.ID)); break;
+      case layout::Slot::FolderText: EmitText(EscapeText(folder.Text)); break;
+      case layout::Slot::FolderMarker: ops_.push_back({Op::kMarker, 0, 0, &folder}); break;
+      case layout::Slot::FolderHidden: ops_.push_back({Op::kHidden, 0, 0, &folder}); break;
+      case layout::Slot::FolderNode: return i + 1;
       default: break;
     }
   }
@@ -62,8 +62,8 @@ MenuProgram MenuProgram::Compile(const MenuItem& root, const layout::LayoutPiece
     if (child.Page) {
       for (const auto& piece : pieces.nodePage) {
         p.EmitText(piece.text);
-        if (piece.slot == pieces::Slot::PageName) p.EmitText(EscapeText(child.Name));
-        if (piece.slot == pieces::Slot::PageHref) p.EmitText(EscapeURL(child.Link));
+        if (piece.slot == layout::Slot::PageName) p.EmitText(EscapeText(child.Name));
+        if (piece.slot == layout::Slot::PageHref) p.EmitText(EscapeURL(child.Link));
       }
       continue;
     }

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "site/layout_pieces.hpp"
+#include "site/layout.hpp"
 #include "site/menu.hpp"
 
 namespace quillbook {
@@ -32,7 +32,7 @@ class MenuProgram {
   };
 
   void EmitText(std::string_view text);
-  std::size_t EmitFolder(const std::vector<pieces::Piece>& ps, std::size_t from, const MenuItem& folder);
+  std::size_t EmitFolder(const std::vector<layout::Piece>& ps, std::size_t from, const MenuItem& folder);
 
   std::string text_;       ///< all static bytes, in order
   std::vector<Op> ops_;    ///< the program

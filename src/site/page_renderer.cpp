@@ -6,7 +6,6 @@
 #include "model/front_matter.hpp"
 #include "site/escape.hpp"
 #include "site/layout.hpp"
-#include "site/layout_pieces.hpp"
 #include "site/lru_cache.hpp"
 #include "site/menu_html.hpp"
 
@@ -57,9 +56,9 @@ std::string RenderHistory(const State& s, const File& file) {
     for (const auto& p : s.pieces.entry) {
       out += p.text;
       switch (p.slot) {
-        case pieces::Slot::EntryMessage: AppendEscapedText(out, v.Message); break;
-        case pieces::Slot::EntryAuthor: AppendEscapedText(out, v.Author.Name); break;
-        case pieces::Slot::EntryDate: AppendEscapedText(out, v.Date.Text()); break;
+        case layout::Slot::EntryMessage: AppendEscapedText(out, v.Message); break;
+        case layout::Slot::EntryAuthor: AppendEscapedText(out, v.Author.Name); break;
+        case layout::Slot::EntryDate: AppendEscapedText(out, v.Date.Text()); break;
         default: break;
       }
     }
@@ -112,12 +111,12 @@ Result<std::string> Assemble(const State& s, const File& file, std::size_t versi
   for (const auto& p : s.pieces.page) {
     out += p.text;
     switch (p.slot) {
-      case pieces::Slot::Title: AppendEscapedText(out, title); break;
-      case pieces::Slot::Author: AppendEscapedText(out, version.Author.Name); break;
-      case pieces::Slot::Date: AppendEscapedText(out, date); break;
-      case pieces::Slot::Content: out += *content; break;
-      case pieces::Slot::Menu: out += menu; break;
-      case pieces::Slot::History: out += history; break;
+      case layout::Slot::Title: AppendEscapedText(out, title); break;
+      case layout::Slot::Author: AppendEscapedText(out, version.Author.Name); break;
+      case layout::Slot::Date: AppendEscapedText(out, date); break;
+      case layout::Slot::Content: out += *content; break;
+      case layout::Slot::Menu: out += menu; break;
+      case layout::Slot::History: out += history; break;
       default: break;
     }
   }

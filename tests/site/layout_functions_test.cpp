@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "site/layout_functions.hpp"
+#include "site/layout.hpp"
 
 namespace quillbook::layout {
 namespace {

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "site/layout.hpp"
-#include "site/layout_pieces.hpp"
 #include "site/menu.hpp"
 #include "site/search_index.hpp"
 #include "site/template_oracle.hpp"
@@ -171,31 +170,31 @@ TEST(CutLayout, FindsEverySlotOfTheEmbeddedLayout) {
   const auto cut = CutLayout(*t);
   ASSERT_TRUE(cut.has_value()) << cut.error().text();
   struct Row {
-    const std::vector<pieces::Piece>* pieces;
-    pieces::Slot slot;
+    const std::vector<layout::Piece>* pieces;
+    layout::Slot slot;
     std::size_t count;
   };
   const Row rows[] = {
-      {&cut->page, pieces::Slot::Title, 1},
-      {&cut->page, pieces::Slot::Author, 1},
-      {&cut->page, pieces::Slot::Date, 1},
-      {&cut->page, pieces::Slot::Content, 1},
-      {&cut->page, pieces::Slot::Menu, 1},
-      {&cut->page, pieces::Slot::History, 1},
-      {&cut->entry, pieces::Slot::EntryMessage, 1},
-      {&cut->entry, pieces::Slot::EntryAuthor, 1},
-      {&cut->entry, pieces::Slot::EntryDate, 1},
-      {&cut->nodeAround, pieces::Slot::Children, 1},
-      {&cut->nodePage, pieces::Slot::PageName, 1},
-      {&cut->nodePage, pieces::Slot::PageHref, 1},
-      {&cut->nodeFolder, pieces::Slot::FolderId, 2},
-      {&cut->nodeFolder, pieces::Slot::FolderScriptId, 1},
-      {&cut->nodeFolder, pieces::Slot::FolderText, 1},
-      {&cut->nodeFolder, pieces::Slot::FolderMarker, 1},
-      {&cut->nodeFolder, pieces::Slot::FolderHidden, 1},
-      {&cut->nodeFolder, pieces::Slot::FolderNode, 1},
+      {&cut->page, layout::Slot::Title, 1},
+      {&cut->page, layout::Slot::Author, 1},
+      {&cut->page, layout::Slot::Date, 1},
+      {&cut->page, layout::Slot::Content, 1},
+      {&cut->page, layout::Slot::Menu, 1},
+      {&cut->page, layout::Slot::History, 1},
+      {&cut->entry, layout::Slot::EntryMessage, 1},
+      {&cut->entry, layout::Slot::EntryAuthor, 1},
+      {&cut->entry, layout::Slot::EntryDate, 1},
+      {&cut->nodeAround, layout::Slot::Children, 1},
+      {&cut->nodePage, layout::Slot::PageName, 1},
+      {&cut->nodePage, layout::Slot::PageHref, 1},
+      {&cut->nodeFolder, layout::Slot::FolderId, 2},
+      {&cut->nodeFolder, layout::Slot::FolderScriptId, 1},
+      {&cut->nodeFolder, layout::Slot::FolderText, 1},
+      {&cut->nodeFolder, layout::Slot::FolderMarker, 1},
+      {&cut->nodeFolder, layout::Slot::FolderHidden, 1},
+      {&cut->nodeFolder, layout::Slot::FolderNode, 1},
   };
-  for (const auto& row : rows) EXPECT_EQ(pieces::Count(*row.pieces, row.slot), row.count) << static_cast<int>(row.slot);
+  for (const auto& row : rows) EXPECT_EQ(layout::Count(*row.pieces, row.slot), row.count) << static_cast<int>(row.slot);
 }
 
 TEST(CutLayout, RefusesLayoutsConcatenationCannotReproduce) {

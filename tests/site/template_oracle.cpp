@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "site/escape.hpp"
-#include "site/layout_functions.hpp"
+#include "site/layout.hpp"
 
 namespace quillbook::layout {
 namespace {

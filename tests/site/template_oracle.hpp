@@ -9,7 +9,6 @@
 #include "model/file.hpp"
 #include "site/layout.hpp"
 #include "site/menu.hpp"
-#include "site/template_data.hpp"
 #include "util/error.hpp"
 
 namespace quillbook {
