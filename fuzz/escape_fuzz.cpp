@@ -147,7 +147,7 @@ std::string UnescapeScript(std::string_view s) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
 
-  const std::string text = quillbook::EscapeText(input);
+  const std::string text = quillbook::site::EscapeText(input);
   std::string with_fffd;
   for (const char c : input) {
     if (c == '\0') {
@@ -158,20 +158,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   QB_CHECK(UnescapeText(text) == with_fffd);
   std::string appended = "x&";
-  quillbook::AppendEscapedText(appended, input);
+  quillbook::site::AppendEscapedText(appended, input);
   QB_CHECK(appended == "x&" + text);
 
-  const std::string url = quillbook::NormalizeURL(input);
+  const std::string url = quillbook::site::NormalizeURL(input);
   QB_CHECK(url == ReferenceNormalize(input));
   for (std::size_t i = 0; i < url.size(); ++i) {
     const auto b = static_cast<unsigned char>(url[i]);
     QB_CHECK(UrlKeeps(b) || (b == '%' && url.size() - i >= 3 && IsHex(url[i + 1]) && IsHex(url[i + 2])));
   }
-  QB_CHECK(quillbook::NormalizeURL(url) == url);
+  QB_CHECK(quillbook::site::NormalizeURL(url) == url);
   QB_CHECK(PercentDecode(url) == PercentDecode(input));
-  QB_CHECK(quillbook::EscapeURL(input) == quillbook::EscapeText(url));
+  QB_CHECK(quillbook::site::EscapeURL(input) == quillbook::site::EscapeText(url));
 
-  const std::string script = quillbook::EscapeScriptString(input);
+  const std::string script = quillbook::site::EscapeScriptString(input);
   QB_CHECK(UnescapeScript(UnescapeText(script)) == input);
   return 0;
 }

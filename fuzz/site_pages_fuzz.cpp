@@ -55,7 +55,7 @@ std::size_t Count(const std::string& s, std::string_view what) {
 std::size_t PlainScripts() {
   static const std::size_t count = [] {
     std::vector<quillbook::File> files{{"a/b.md", false, {MakeVersion("---\nplain\n", "h1")}}};
-    auto renderer = quillbook::PageRenderer::Create(quillbook::GenerateMenu(files));
+    auto renderer = quillbook::site::PageRenderer::Create(quillbook::site::GenerateMenu(files));
     QB_CHECK(renderer.has_value());
     auto page = renderer->RenderPage(files[0], 0);
     QB_CHECK(page.has_value());
@@ -98,8 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (files.empty()) return 0;
 
-  const quillbook::MenuItem menu = quillbook::GenerateMenu(files);
-  auto renderer = quillbook::PageRenderer::Create(menu);
+  const quillbook::site::MenuItem menu = quillbook::site::GenerateMenu(files);
+  auto renderer = quillbook::site::PageRenderer::Create(menu);
   QB_CHECK(renderer.has_value());
   const std::size_t scripts = PlainScripts();
   for (const quillbook::File& f : files) {

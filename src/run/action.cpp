@@ -73,8 +73,8 @@ Status action(const Options& options) {
 
   auto files = ReadSource(options);
   if (!files) return Fail(std::move(files.error()));
-  const MenuItem menu = GenerateMenu(*files);
-  auto renderer = PageRenderer::Create(menu);
+  const site::MenuItem menu = site::GenerateMenu(*files);
+  auto renderer = site::PageRenderer::Create(menu);
   if (!renderer) return Fail(std::move(renderer.error()));
   const int made = AnythingToWrite(*files) ? MakeDirs(options.out) : 0;
   site::OutputTree tree = site::OutputTree::Open(options.out, made);

@@ -15,9 +15,9 @@ namespace quillbook::run {
 
 /// What every file's output needs besides the file itself, the same for every file of a run.
 struct SiteContext {
-  const PageRenderer& renderer;  ///< the parsed layout and the menu
-  site::OutputTree& tree;        ///< the open output folder
-  const std::string& out;        ///< the output folder, as typed (for page lines and messages)
+  const site::PageRenderer& renderer;  ///< the parsed layout and the menu
+  site::OutputTree& tree;              ///< the open output folder
+  const std::string& out;              ///< the output folder, as typed (for page lines and messages)
 };
 
 /// Publishes `files` in list order: per file the debug line, its pages (page

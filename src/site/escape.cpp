@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace quillbook {
+namespace quillbook::site {
 namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
@@ -124,4 +124,4 @@ std::string EscapeURL(std::string_view url) { return EscapeText(NormalizeURL(url
 
 std::string EscapeScriptString(std::string_view text) { return EscapeText(ScriptStringBody(text)); }
 
-}  // namespace quillbook
+}  // namespace quillbook::site

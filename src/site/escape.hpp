@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace quillbook {
+namespace quillbook::site {
 
 /// Element text and quoted attribute values: & < > " ' + become &amp; &lt;
 /// &gt; &#34; &#39; &#43;, NUL becomes U+FFFD; every other byte is kept.
@@ -23,4 +23,4 @@ std::string EscapeURL(std::string_view url);
 /// attribute (onclick="f('...')"): script-string escaping, then EscapeText.
 std::string EscapeScriptString(std::string_view text);
 
-}  // namespace quillbook
+}  // namespace quillbook::site

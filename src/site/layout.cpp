@@ -11,7 +11,7 @@ namespace embedded {
 extern const std::string_view layout_default_html;
 }  // namespace embedded
 
-namespace layout {
+namespace site {
 
 // ---- The embedded text and its two templates
 
@@ -270,5 +270,5 @@ Result<LayoutPieces> CutLayout(const Templates& templates) {
   return out;
 }
 
-}  // namespace layout
+}  // namespace site
 }  // namespace quillbook

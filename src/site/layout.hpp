@@ -16,7 +16,7 @@
 #include "site/menu.hpp"
 #include "util/error.hpp"
 
-namespace quillbook::layout {
+namespace quillbook::site {
 
 // ---- The embedded text and its two templates
 
@@ -137,4 +137,4 @@ struct LayoutPieces {
 /// second list of versions), or when the layout holds a marker byte.
 Result<LayoutPieces> CutLayout(const Templates& templates);
 
-}  // namespace quillbook::layout
+}  // namespace quillbook::site

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
-namespace quillbook {
+namespace quillbook::site {
 
 /// Holds at most `capacity` values; every member may be called from several
 /// threads. Values are returned as copies (make them cheap: shared pointers).
@@ -51,4 +51,4 @@ class LruCache {
   std::unordered_map<Key, typename Entries::iterator, Hash> index_;
 };
 
-}  // namespace quillbook
+}  // namespace quillbook::site

@@ -12,7 +12,7 @@
 #include "site/unicode_case.hpp"
 #include "site/uuid.hpp"
 
-namespace quillbook {
+namespace quillbook::site {
 namespace {
 
 using site::MenuLink;
@@ -61,7 +61,7 @@ MenuItem* FindOrAddFolder(FolderIndex& index, MenuItem& current, std::string_vie
   auto folder = std::make_shared<MenuItem>();
   folder->ID = NewUUID();
   folder->Name = std::string(element);
-  folder->Text = unicode_case::TitleCase(element);
+  folder->Text = TitleCase(element);
   folder->Level = level;
   MenuItem* raw = folder.get();
   current.Children.push_back(std::move(folder));
@@ -77,7 +77,7 @@ void SortSiblings(std::vector<std::shared_ptr<MenuItem>>& items) {
   };
   std::vector<Key> keys;
   keys.reserve(items.size());
-  for (const auto& item : items) keys.push_back({item->GetMenuPosition(), unicode_case::SimpleLower(item->Name)});
+  for (const auto& item : items) keys.push_back({item->GetMenuPosition(), SimpleLower(item->Name)});
   std::vector<std::size_t> order(items.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) {
@@ -129,4 +129,4 @@ std::vector<std::shared_ptr<MenuItem>> sortMenu(std::vector<std::shared_ptr<Menu
   return input;
 }
 
-}  // namespace quillbook
+}  // namespace quillbook::site

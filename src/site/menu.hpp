@@ -8,7 +8,7 @@
 
 #include "model/file.hpp"
 
-namespace quillbook {
+namespace quillbook::site {
 
 /// One node of the navigation tree: a folder item or a page item (told apart by Page).
 struct MenuItem {
@@ -41,4 +41,4 @@ MenuItem GenerateMenu(const std::vector<File>& files);
 /// the Children of every item below it the same way; returns the ordered list.
 std::vector<std::shared_ptr<MenuItem>> sortMenu(std::vector<std::shared_ptr<MenuItem>> input);
 
-}  // namespace quillbook
+}  // namespace quillbook::site

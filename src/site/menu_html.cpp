@@ -3,7 +3,7 @@
 #include "site/escape.hpp"
 #include "site/layout.hpp"
 
-namespace quillbook {
+namespace quillbook::site {
 
 void MenuProgram::EmitText(std::string_view text) {
   if (text.empty()) return;
@@ -17,23 +17,23 @@ void MenuProgram::EmitText(std::string_view text) {
 
 // Emits the folder pieces from `from` on, stopping after the text before the
 // nested list; returns the index after that slot, or ps.size() when done.
-std::size_t MenuProgram::EmitFolder(const std::vector<layout::Piece>& ps, std::size_t from, const MenuItem& folder) {
+std::size_t MenuProgram::EmitFolder(const std::vector<Piece>& ps, std::size_t from, const MenuItem& folder) {
   for (std::size_t i = from; i < ps.size(); ++i) {
     EmitText(ps[i].text);
     switch (ps[i].slot) {
-      case layout::Slot::FolderId: EmitText(EscapeText(folder.ID)); break;
-      case layout::Slot::FolderScriptId: EmitText(EscapeScriptString(folder.ID)); break;
-      case layout::Slot::FolderText: EmitText(EscapeText(folder.Text)); break;
-      case layout::Slot::FolderMarker: ops_.push_back({Op::kMarker, 0, 0, &folder}); break;
-      case layout::Slot::FolderHidden: ops_.push_back({Op::kHidden, 0, 0, &folder}); break;
-      case layout::Slot::FolderNode: return i + 1;
+      case Slot::FolderId: EmitText(EscapeText(folder.ID)); break;
+      case Slot::FolderScriptId: EmitText(EscapeScriptString(folder.ID)); break;
+      case Slot::FolderText: EmitText(EscapeText(folder.Text)); break;
+      case Slot::FolderMarker: ops_.push_back({Op::kMarker, 0, 0, &folder}); break;
+      case Slot::FolderHidden: ops_.push_back({Op::kHidden, 0, 0, &folder}); break;
+      case Slot::FolderNode: return i + 1;
       default: break;
     }
   }
   return ps.size();
 }
 
-MenuProgram MenuProgram::Compile(const MenuItem& root, const layout::LayoutPieces& pieces) {
+MenuProgram MenuProgram::Compile(const MenuItem& root, const LayoutPieces& pieces) {
   MenuProgram p;
   // nodeAround is [prefix, L] [suffix]: the texts before and after the children.
   const std::string& before = pieces.nodeAround.front().text;
@@ -62,8 +62,8 @@ MenuProgram MenuProgram::Compile(const MenuItem& root, const layout::LayoutPiece
     if (child.Page) {
       for (const auto& piece : pieces.nodePage) {
         p.EmitText(piece.text);
-        if (piece.slot == layout::Slot::PageName) p.EmitText(EscapeText(child.Name));
-        if (piece.slot == layout::Slot::PageHref) p.EmitText(EscapeURL(child.Link));
+        if (piece.slot == Slot::PageName) p.EmitText(EscapeText(child.Name));
+        if (piece.slot == Slot::PageHref) p.EmitText(EscapeURL(child.Link));
       }
       continue;
     }
@@ -74,8 +74,8 @@ MenuProgram MenuProgram::Compile(const MenuItem& root, const layout::LayoutPiece
     stack.push_back({&child, 0, 0});
   }
   for (const bool open : {false, true}) {
-    p.marker_[open] = EscapeText(layout::FolderMarker(open));
-    p.hidden_[open] = EscapeText(layout::HiddenClass(open));
+    p.marker_[open] = EscapeText(FolderMarker(open));
+    p.hidden_[open] = EscapeText(HiddenClass(open));
   }
   return p;
 }
@@ -86,8 +86,8 @@ std::string MenuProgram::Render(const std::vector<std::string_view>& folders) co
   for (const auto& op : ops_) {
     switch (op.kind) {
       case Op::kText: out.append(text_, op.begin, op.size); break;
-      case Op::kMarker: out += marker_[layout::IsOpen(*op.folder, folders)]; break;
-      case Op::kHidden: out += hidden_[layout::IsOpen(*op.folder, folders)]; break;
+      case Op::kMarker: out += marker_[IsOpen(*op.folder, folders)]; break;
+      case Op::kHidden: out += hidden_[IsOpen(*op.folder, folders)]; break;
     }
   }
   return out;
@@ -104,4 +104,4 @@ std::vector<std::string_view> FolderElements(std::string_view folder) {
   return parts;
 }
 
-}  // namespace quillbook
+}  // namespace quillbook::site

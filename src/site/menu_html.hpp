@@ -8,7 +8,7 @@
 #include "site/layout.hpp"
 #include "site/menu.hpp"
 
-namespace quillbook {
+namespace quillbook::site {
 
 /// The whole menu as static bytes interleaved with the few values that depend
 /// on the page's folder path (each folder's marker and hidden class).
@@ -16,7 +16,7 @@ class MenuProgram {
  public:
   /// Compiles the menu of `root` (which must outlive the program) from the
   /// node pieces. Iterative: the folder depth comes from the input.
-  static MenuProgram Compile(const MenuItem& root, const layout::LayoutPieces& pieces);
+  static MenuProgram Compile(const MenuItem& root, const LayoutPieces& pieces);
 
   /// The menu for a page whose folder elements are `folders` (GetFolders()).
   std::string Render(const std::vector<std::string_view>& folders) const;
@@ -32,7 +32,7 @@ class MenuProgram {
   };
 
   void EmitText(std::string_view text);
-  std::size_t EmitFolder(const std::vector<layout::Piece>& ps, std::size_t from, const MenuItem& folder);
+  std::size_t EmitFolder(const std::vector<Piece>& ps, std::size_t from, const MenuItem& folder);
 
   std::string text_;       ///< all static bytes, in order
   std::vector<Op> ops_;    ///< the program
@@ -43,4 +43,4 @@ class MenuProgram {
 /// A folder path cut at every "/", as File::GetFolders() cuts GetFolder().
 std::vector<std::string_view> FolderElements(std::string_view folder);
 
-}  // namespace quillbook
+}  // namespace quillbook::site

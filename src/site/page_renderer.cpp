@@ -9,22 +9,20 @@
 #include "site/lru_cache.hpp"
 #include "site/menu_html.hpp"
 
-namespace quillbook {
-namespace page_detail {
-
-/// The history list of one file, with what identifies the file it was made for.
-struct HistoryEntry {
-  std::shared_ptr<const std::string> html;  ///< the list entries
-  std::string name;                         ///< the file's Name
-  const Version* versions = nullptr;        ///< the file's Versions.data()
-  std::size_t count = 0;                    ///< the file's Versions.size()
-};
+namespace quillbook::site {
 
 /// Everything a run's pages share; immutable after Build except the caches,
 /// which guard themselves.
-struct State {
+struct PageState {
+  /// The history list of one file, with what identifies the file it was made for.
+  struct CachedHistory {
+    std::shared_ptr<const std::string> html;  ///< the list entries
+    std::string name;                         ///< the file's Name
+    const Version* versions = nullptr;        ///< the file's Versions.data()
+    std::size_t count = 0;                    ///< the file's Versions.size()
+  };
   MenuItem root;                  ///< the tree (a copy of the root sharing its children)
-  layout::LayoutPieces pieces;    ///< the layout, cut once
+  LayoutPieces pieces;            ///< the layout, cut once
   std::size_t pageStatic = 0;     ///< bytes of the page's static texts
   MenuProgram menu;               ///< the menu of `root` for any folder path
   /// Menus of recently used folder paths (GetFolder() texts). Pages reach the
@@ -32,17 +30,17 @@ struct State {
   /// (hundreds of KB on large wikis), which bounds the memory they take.
   mutable LruCache<std::string, std::shared_ptr<const std::string>> menus{16};
   /// History lists of recently used files, by address.
-  mutable LruCache<const File*, HistoryEntry> histories{256};
+  mutable LruCache<const File*, CachedHistory> histories{256};
 };
 
 namespace {
 
-Result<std::unique_ptr<State>> Build(MenuItem root) {
-  auto templates = layout::Split(layout::DefaultLayout());
+Result<std::unique_ptr<PageState>> Build(MenuItem root) {
+  auto templates = Split(DefaultLayout());
   if (!templates) return Fail(templates.error());
-  auto cut = layout::CutLayout(*templates);
+  auto cut = CutLayout(*templates);
   if (!cut) return Fail(cut.error());
-  auto s = std::make_unique<State>();
+  auto s = std::make_unique<PageState>();
   s->root = std::move(root);
   s->pieces = std::move(*cut);
   for (const auto& p : s->pieces.page) s->pageStatic += p.text.size();
@@ -50,15 +48,15 @@ Result<std::unique_ptr<State>> Build(MenuItem root) {
   return s;
 }
 
-std::string RenderHistory(const State& s, const File& file) {
+std::string RenderHistory(const PageState& s, const File& file) {
   std::string out;
   for (const auto& v : file.Versions) {
     for (const auto& p : s.pieces.entry) {
       out += p.text;
       switch (p.slot) {
-        case layout::Slot::EntryMessage: AppendEscapedText(out, v.Message); break;
-        case layout::Slot::EntryAuthor: AppendEscapedText(out, v.Author.Name); break;
-        case layout::Slot::EntryDate: AppendEscapedText(out, v.Date.Text()); break;
+        case Slot::EntryMessage: AppendEscapedText(out, v.Message); break;
+        case Slot::EntryAuthor: AppendEscapedText(out, v.Author.Name); break;
+        case Slot::EntryDate: AppendEscapedText(out, v.Date.Text()); break;
         default: break;
       }
     }
@@ -66,7 +64,7 @@ std::string RenderHistory(const State& s, const File& file) {
   return out;
 }
 
-std::shared_ptr<const std::string> Menu(const State& s, std::string_view folder) {
+std::shared_ptr<const std::string> Menu(const PageState& s, std::string_view folder) {
   std::string key(folder);
   if (auto hit = s.menus.Find(key)) return *hit;
   auto html = std::make_shared<const std::string>(s.menu.Render(FolderElements(folder)));
@@ -74,18 +72,18 @@ std::shared_ptr<const std::string> Menu(const State& s, std::string_view folder)
   return html;
 }
 
-std::shared_ptr<const std::string> History(const State& s, const File& file) {
+std::shared_ptr<const std::string> History(const PageState& s, const File& file) {
   if (auto hit = s.histories.Find(&file)) {
     if (hit->name == file.Name && hit->versions == file.Versions.data() && hit->count == file.Versions.size()) {
       return hit->html;
     }
   }
   auto html = std::make_shared<const std::string>(RenderHistory(s, file));
-  s.histories.Put(&file, HistoryEntry{html, file.Name, file.Versions.data(), file.Versions.size()});
+  s.histories.Put(&file, PageState::CachedHistory{html, file.Name, file.Versions.data(), file.Versions.size()});
   return html;
 }
 
-Result<std::string> Assemble(const State& s, const File& file, std::size_t versionIndex, const std::string& menu,
+Result<std::string> Assemble(const PageState& s, const File& file, std::size_t versionIndex, const std::string& menu,
                              const std::string& history) {
   if (versionIndex >= file.Versions.size()) {
     return Fail("page: " + file.Name + " has no version " + std::to_string(versionIndex));
@@ -111,12 +109,12 @@ Result<std::string> Assemble(const State& s, const File& file, std::size_t versi
   for (const auto& p : s.pieces.page) {
     out += p.text;
     switch (p.slot) {
-      case layout::Slot::Title: AppendEscapedText(out, title); break;
-      case layout::Slot::Author: AppendEscapedText(out, version.Author.Name); break;
-      case layout::Slot::Date: AppendEscapedText(out, date); break;
-      case layout::Slot::Content: out += *content; break;
-      case layout::Slot::Menu: out += menu; break;
-      case layout::Slot::History: out += history; break;
+      case Slot::Title: AppendEscapedText(out, title); break;
+      case Slot::Author: AppendEscapedText(out, version.Author.Name); break;
+      case Slot::Date: AppendEscapedText(out, date); break;
+      case Slot::Content: out += *content; break;
+      case Slot::Menu: out += menu; break;
+      case Slot::History: out += history; break;
       default: break;
     }
   }
@@ -124,27 +122,26 @@ Result<std::string> Assemble(const State& s, const File& file, std::size_t versi
 }
 
 }  // namespace
-}  // namespace page_detail
 
 Result<PageRenderer> PageRenderer::Create(MenuItem root) {
-  auto state = page_detail::Build(std::move(root));
+  auto state = Build(std::move(root));
   if (!state) return Fail(state.error());
   return PageRenderer(std::move(*state));
 }
 
-PageRenderer::PageRenderer(std::unique_ptr<page_detail::State> state) : state_(std::move(state)) {}
+PageRenderer::PageRenderer(std::unique_ptr<PageState> state) : state_(std::move(state)) {}
 PageRenderer::PageRenderer(PageRenderer&&) noexcept = default;
 PageRenderer& PageRenderer::operator=(PageRenderer&&) noexcept = default;
 PageRenderer::~PageRenderer() = default;
 
 Result<std::string> PageRenderer::RenderPage(const File& file, std::size_t versionIndex) const {
-  const auto menu = page_detail::Menu(*state_, file.GetFolder());
-  const auto history = page_detail::History(*state_, file);
-  return page_detail::Assemble(*state_, file, versionIndex, *menu, *history);
+  const auto menu = Menu(*state_, file.GetFolder());
+  const auto history = History(*state_, file);
+  return Assemble(*state_, file, versionIndex, *menu, *history);
 }
 
 std::shared_ptr<const std::string> PageRenderer::MenuHTML(std::string_view folder) const {
-  return page_detail::Menu(*state_, folder);
+  return Menu(*state_, folder);
 }
 
-}  // namespace quillbook
+}  // namespace quillbook::site

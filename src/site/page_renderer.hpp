@@ -12,11 +12,10 @@
 #include "site/menu.hpp"
 #include "util/error.hpp"
 
-namespace quillbook {
+namespace quillbook::site {
 
-namespace page_detail {
-struct State;
-}  // namespace page_detail
+/// What a renderer's pages share: the cut layout, the menu program, the caches.
+struct PageState;
 
 /// Renders pages through the embedded layout for one run's navigation tree.
 /// Built once per run; every const member may be called from several threads.
@@ -39,8 +38,8 @@ class PageRenderer {
   std::shared_ptr<const std::string> MenuHTML(std::string_view folder) const;
 
  private:
-  explicit PageRenderer(std::unique_ptr<page_detail::State> state);
-  std::unique_ptr<page_detail::State> state_;
+  explicit PageRenderer(std::unique_ptr<PageState> state);
+  std::unique_ptr<PageState> state_;
 };
 
-}  // namespace quillbook
+}  // namespace quillbook::site

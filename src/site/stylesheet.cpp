@@ -5,6 +5,9 @@ namespace embedded {
 extern const std::string_view outputcss;
 }  // namespace embedded
 
+namespace site {
+
 std::string_view OutputCss() { return embedded::outputcss; }
 
+}  // namespace site
 }  // namespace quillbook

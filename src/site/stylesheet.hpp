@@ -3,9 +3,9 @@
 
 #include <string_view>
 
-namespace quillbook {
+namespace quillbook::site {
 
 /// The bytes the run writes unchanged as "output.css" at the top of the output folder.
 std::string_view OutputCss();
 
-}  // namespace quillbook
+}  // namespace quillbook::site

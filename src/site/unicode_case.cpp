@@ -2,7 +2,7 @@
 
 #include <utf8proc.h>
 
-namespace quillbook::unicode_case {
+namespace quillbook::site {
 namespace {
 
 constexpr utf8proc_int32_t kReplacement = 0xFFFD;
@@ -77,4 +77,4 @@ std::string SimpleLower(std::string_view text) {
   return out;
 }
 
-}  // namespace quillbook::unicode_case
+}  // namespace quillbook::site

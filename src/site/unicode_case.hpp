@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace quillbook::unicode_case {
+namespace quillbook::site {
 
 /// Replaces the first character of every word by its simple title-case form;
 /// nothing else changes. A word starts at the beginning and after a separator:
@@ -15,4 +15,4 @@ std::string TitleCase(std::string_view text);
 /// Every character by its simple lower-case mapping; invalid bytes become U+FFFD.
 std::string SimpleLower(std::string_view text);
 
-}  // namespace quillbook::unicode_case
+}  // namespace quillbook::site

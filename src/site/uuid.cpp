@@ -2,7 +2,7 @@
 
 #include <uuid/uuid.h>
 
-namespace quillbook {
+namespace quillbook::site {
 
 std::string NewUUID() {
   uuid_t id;
@@ -12,4 +12,4 @@ std::string NewUUID() {
   return std::string(text, 36);
 }
 
-}  // namespace quillbook
+}  // namespace quillbook::site

@@ -3,9 +3,9 @@
 
 #include <string>
 
-namespace quillbook {
+namespace quillbook::site {
 
 /// A fresh random version-4 UUID in its 36-character lower-case text form.
 std::string NewUUID();
 
-}  // namespace quillbook
+}  // namespace quillbook::site

@@ -5,7 +5,7 @@
 
 #include "site/escape.hpp"
 
-namespace quillbook {
+namespace quillbook::site {
 namespace {
 
 using namespace std::string_literals;
@@ -98,4 +98,4 @@ TEST(EscapeScriptString, EscapesForTheStringThenTheAttribute) {
 }
 
 }  // namespace
-}  // namespace quillbook
+}  // namespace quillbook::site

@@ -8,7 +8,7 @@
 
 #include "site/layout.hpp"
 
-namespace quillbook::layout {
+namespace quillbook::site {
 namespace {
 
 using Data = kainjow::mustache::data;
@@ -83,4 +83,4 @@ TEST(Dict, FailsOnAnOddCountOrANonTextKey) {
 }
 
 }  // namespace
-}  // namespace quillbook::layout
+}  // namespace quillbook::site

@@ -9,7 +9,7 @@
 #include "site/template_oracle.hpp"
 #include "site_fixture.hpp"
 
-namespace quillbook::layout {
+namespace quillbook::site {
 namespace {
 
 using site_test::At;
@@ -170,31 +170,31 @@ TEST(CutLayout, FindsEverySlotOfTheEmbeddedLayout) {
   const auto cut = CutLayout(*t);
   ASSERT_TRUE(cut.has_value()) << cut.error().text();
   struct Row {
-    const std::vector<layout::Piece>* pieces;
-    layout::Slot slot;
+    const std::vector<Piece>* pieces;
+    Slot slot;
     std::size_t count;
   };
   const Row rows[] = {
-      {&cut->page, layout::Slot::Title, 1},
-      {&cut->page, layout::Slot::Author, 1},
-      {&cut->page, layout::Slot::Date, 1},
-      {&cut->page, layout::Slot::Content, 1},
-      {&cut->page, layout::Slot::Menu, 1},
-      {&cut->page, layout::Slot::History, 1},
-      {&cut->entry, layout::Slot::EntryMessage, 1},
-      {&cut->entry, layout::Slot::EntryAuthor, 1},
-      {&cut->entry, layout::Slot::EntryDate, 1},
-      {&cut->nodeAround, layout::Slot::Children, 1},
-      {&cut->nodePage, layout::Slot::PageName, 1},
-      {&cut->nodePage, layout::Slot::PageHref, 1},
-      {&cut->nodeFolder, layout::Slot::FolderId, 2},
-      {&cut->nodeFolder, layout::Slot::FolderScriptId, 1},
-      {&cut->nodeFolder, layout::Slot::FolderText, 1},
-      {&cut->nodeFolder, layout::Slot::FolderMarker, 1},
-      {&cut->nodeFolder, layout::Slot::FolderHidden, 1},
-      {&cut->nodeFolder, layout::Slot::FolderNode, 1},
+      {&cut->page, Slot::Title, 1},
+      {&cut->page, Slot::Author, 1},
+      {&cut->page, Slot::Date, 1},
+      {&cut->page, Slot::Content, 1},
+      {&cut->page, Slot::Menu, 1},
+      {&cut->page, Slot::History, 1},
+      {&cut->entry, Slot::EntryMessage, 1},
+      {&cut->entry, Slot::EntryAuthor, 1},
+      {&cut->entry, Slot::EntryDate, 1},
+      {&cut->nodeAround, Slot::Children, 1},
+      {&cut->nodePage, Slot::PageName, 1},
+      {&cut->nodePage, Slot::PageHref, 1},
+      {&cut->nodeFolder, Slot::FolderId, 2},
+      {&cut->nodeFolder, Slot::FolderScriptId, 1},
+      {&cut->nodeFolder, Slot::FolderText, 1},
+      {&cut->nodeFolder, Slot::FolderMarker, 1},
+      {&cut->nodeFolder, Slot::FolderHidden, 1},
+      {&cut->nodeFolder, Slot::FolderNode, 1},
   };
-  for (const auto& row : rows) EXPECT_EQ(layout::Count(*row.pieces, row.slot), row.count) << static_cast<int>(row.slot);
+  for (const auto& row : rows) EXPECT_EQ(Count(*row.pieces, row.slot), row.count) << static_cast<int>(row.slot);
 }
 
 TEST(CutLayout, RefusesLayoutsConcatenationCannotReproduce) {
@@ -213,4 +213,4 @@ TEST(CutLayout, RefusesLayoutsConcatenationCannotReproduce) {
 }
 
 }  // namespace
-}  // namespace quillbook::layout
+}  // namespace quillbook::site

@@ -8,7 +8,7 @@
 #include "site/menu.hpp"
 #include "site_fixture.hpp"
 
-namespace quillbook {
+namespace quillbook::site {
 namespace {
 
 using site_test::F;
@@ -279,4 +279,4 @@ TEST(GenerateMenu, HandlesDeepFoldersWithoutRecursion) {
 }
 
 }  // namespace
-}  // namespace quillbook
+}  // namespace quillbook::site

@@ -14,7 +14,7 @@
 #include "site/template_oracle.hpp"
 #include "site_fixture.hpp"
 
-namespace quillbook {
+namespace quillbook::site {
 namespace {
 
 using site_test::At;
@@ -40,7 +40,7 @@ std::vector<File> Fixture() {
 
 // The page as the template engine alone makes it.
 std::string Direct(const File& file, std::size_t i, const MenuItem& menu) {
-  const auto t = layout::Split(layout::DefaultLayout());
+  const auto t = Split(DefaultLayout());
   EXPECT_TRUE(t.has_value());
   const Version& v = file.Versions[i];
   htmlTemplateData d;
@@ -52,7 +52,7 @@ std::string Direct(const File& file, std::size_t i, const MenuItem& menu) {
   d.Menu = &menu;
   d.Folders = file.GetFolders();
   d.Version = &v;
-  auto out = layout::RenderTemplate(*t, d);
+  auto out = RenderTemplate(*t, d);
   EXPECT_TRUE(out.has_value()) << out.error().text();
   return out.value_or("");
 }
@@ -127,7 +127,7 @@ TEST(PageRenderer, PiecesMatchForAnEmptyMenuAndAPageOnlyMenu) {
 
 TEST(PageRenderer, PiecesMatchForAMenuAsDeepAsTheEngineTakes) {
   std::string path;
-  for (int i = 1; i < layout::kMaxTemplateDepth; ++i) path += "f" + std::to_string(i % 3) + "/";
+  for (int i = 1; i < kMaxTemplateDepth; ++i) path += "f" + std::to_string(i % 3) + "/";
   const std::vector<File> files = {F(path + "deep.md", {V("x", "d1")}), F("f1/f2/side.md", {V("y", "s1")}),
                                    F("top.md", {V("z", "t1")})};
   const MenuItem menu = GenerateMenu(files);
@@ -312,4 +312,4 @@ TEST(PageRenderer, RendersDeepMenusWithoutRecursion) {
 }
 
 }  // namespace
-}  // namespace quillbook
+}  // namespace quillbook::site

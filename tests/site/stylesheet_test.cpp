@@ -10,7 +10,7 @@
 #include "site/stylesheet.hpp"
 #include "site_fixture.hpp"
 
-namespace quillbook {
+namespace quillbook::site {
 namespace {
 
 // The texts between `open` and the next `close` in `text`, in order.
@@ -29,7 +29,7 @@ std::vector<std::string> Between(std::string_view text, std::string_view open, s
 // Every class name the layout's markup and scripts mention, the footer's included.
 std::set<std::string> LayoutClasses() {
   std::set<std::string> names;
-  for (std::string attr : Between(layout::DefaultLayout(), "class=\"", "\"")) {
+  for (std::string attr : Between(DefaultLayout(), "class=\"", "\"")) {
     // A one-line tag such as the hidden class stands for a value, not a class name.
     for (auto tag = attr.find("{{"); tag != std::string::npos; tag = attr.find("{{")) {
       attr.replace(tag, attr.find("}}", tag) + 2 - tag, " ");
@@ -38,7 +38,7 @@ std::set<std::string> LayoutClasses() {
     for (std::string w; words >> w;) names.insert(w);
   }
   for (const char* call : {"classList.add('", "classList.remove('", "classList.toggle('", "classList.contains('"}) {
-    for (const auto& name : Between(layout::DefaultLayout(), call, "'")) names.insert(name);
+    for (const auto& name : Between(DefaultLayout(), call, "'")) names.insert(name);
   }
   return names;
 }
@@ -83,4 +83,4 @@ TEST(Stylesheet, StylesEveryClassOfTheLayout) {
 }
 
 }  // namespace
-}  // namespace quillbook
+}  // namespace quillbook::site

@@ -5,7 +5,7 @@
 #include "site/escape.hpp"
 #include "site/layout.hpp"
 
-namespace quillbook::layout {
+namespace quillbook::site {
 namespace {
 
 Data FolderList(const std::vector<std::string_view>& folders) {
@@ -91,4 +91,4 @@ Result<std::string> RenderTemplate(const Templates& templates, const htmlTemplat
   return out;
 }
 
-}  // namespace quillbook::layout
+}  // namespace quillbook::site

@@ -11,7 +11,7 @@
 #include "site/menu.hpp"
 #include "util/error.hpp"
 
-namespace quillbook {
+namespace quillbook::site {
 
 /// The record the layout is filled with for one page.
 struct htmlTemplateData {
@@ -23,8 +23,6 @@ struct htmlTemplateData {
   const quillbook::Version* Version = nullptr;  ///< the version this page shows
 };
 
-namespace layout {
-
 /// The deepest menu RenderTemplate accepts; the engine recurses once per level.
 inline constexpr int kMaxTemplateDepth = 64;
 
@@ -32,5 +30,4 @@ inline constexpr int kMaxTemplateDepth = 64;
 /// included: the direct rendering that the page renderer's pieces reproduce.
 Result<std::string> RenderTemplate(const Templates& templates, const htmlTemplateData& page);
 
-}  // namespace layout
-}  // namespace quillbook
+}  // namespace quillbook::site

@@ -5,7 +5,7 @@
 
 #include "site/unicode_case.hpp"
 
-namespace quillbook {
+namespace quillbook::site {
 namespace {
 
 struct CaseRow {
@@ -37,7 +37,7 @@ TEST(TitleCase, FollowsTheWordRules) {
       {"\xC7\x86" "x", "\xC7\x85" "x"},            // U+01C6 dz caron -> U+01C5, the title form
       {"\xC3\x9F" "a", "\xC3\x9F" "a"},            // sharp s has no single title-case letter
   };
-  for (const auto& row : rows) EXPECT_EQ(unicode_case::TitleCase(row.in), row.out) << row.in;
+  for (const auto& row : rows) EXPECT_EQ(TitleCase(row.in), row.out) << row.in;
 }
 
 TEST(TitleCase, InvalidBytesBecomeReplacementCharacters) {
@@ -51,7 +51,7 @@ TEST(TitleCase, InvalidBytesBecomeReplacementCharacters) {
       {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},  // above U+10FFFF
       {"\x80", fffd},
   };
-  for (const auto& row : rows) EXPECT_EQ(unicode_case::TitleCase(row.in), row.out);
+  for (const auto& row : rows) EXPECT_EQ(TitleCase(row.in), row.out);
 }
 
 TEST(SimpleLower, MapsEachCharacterAlone) {
@@ -63,8 +63,8 @@ TEST(SimpleLower, MapsEachCharacterAlone) {
       {"2024", "2024"},
       {"\xFF" "A", "\xEF\xBF\xBD" "a"},
   };
-  for (const auto& row : rows) EXPECT_EQ(unicode_case::SimpleLower(row.in), row.out) << row.in;
+  for (const auto& row : rows) EXPECT_EQ(SimpleLower(row.in), row.out) << row.in;
 }
 
 }  // namespace
-}  // namespace quillbook
+}  // namespace quillbook::site
