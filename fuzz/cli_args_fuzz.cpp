@@ -61,14 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (StartsWith(e, "invalid value \"")) QB_CHECK(e.ends_with(": parse error"));
   } else {
-    QB_CHECK(parsed.options.path == "content" || FromArgs(parsed.options.path, args));
-    QB_CHECK(parsed.options.out == "./public" || FromArgs(parsed.options.out, args));
+    QB_CHECK(parsed.settings.path == "content" || FromArgs(parsed.settings.path, args));
+    QB_CHECK(parsed.settings.out == "./public" || FromArgs(parsed.settings.out, args));
   }
 
   int calls = 0;
-  const auto result = quillbook::cli::RunCommand(args, [&](const quillbook::run::Options& o) -> quillbook::Status {
+  const auto result = quillbook::cli::RunCommand(args, [&](const quillbook::run::Settings& o) -> quillbook::Status {
     ++calls;
-    QB_CHECK(o.path == parsed.options.path && o.out == parsed.options.out && o.no_git == parsed.options.no_git);
+    QB_CHECK(o.path == parsed.settings.path && o.out == parsed.settings.out && o.no_git == parsed.settings.no_git);
     return {};
   });
   QB_CHECK(calls <= 1);

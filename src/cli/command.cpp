@@ -61,7 +61,7 @@ Result<int> RunCommand(std::span<const std::string> args, const Action& action) 
   if (!parsed.positional.empty() && IsHelpCommand(parsed.positional.front())) {
     return RunHelpCommand(std::span(parsed.positional).subspan(1));
   }
-  if (const Status status = action(parsed.options); !status) return Fail(status.error());
+  if (const Status status = action(parsed.settings); !status) return Fail(status.error());
   return 0;
 }
 

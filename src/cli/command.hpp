@@ -12,7 +12,7 @@
 namespace quillbook::cli {
 
 /// The generation run the command calls when neither help nor a usage error applies.
-using Action = std::function<Status(const run::Options&)>;
+using Action = std::function<Status(const run::Settings&)>;
 
 /// Runs the command on the arguments after the program's path. Help screens go
 /// to standard output, usage and topic messages to standard error. Gives the

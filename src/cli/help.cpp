@@ -25,7 +25,7 @@ std::string NamesColumn(const OptionSpec& option) {
 // The option rows, names padded so that every help text starts in one column.
 std::string OptionRows(bool with_help) {
   std::vector<const OptionSpec*> shown;
-  for (const OptionSpec& option : Options()) {
+  for (const OptionSpec& option : OptionTable()) {
     if (with_help || option.slot != Slot::Help) shown.push_back(&option);
   }
   std::size_t width = 0;

@@ -32,7 +32,7 @@ struct OptionSpec {
 };
 
 /// The options in help-screen order.
-std::span<const OptionSpec> Options();
+std::span<const OptionSpec> OptionTable();
 
 /// The option called `name` (its name or alias, compared byte for byte); nullptr if none.
 const OptionSpec* FindOption(std::string_view name);

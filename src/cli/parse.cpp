@@ -29,19 +29,19 @@ std::optional<bool> ParseBool(std::string_view text) {
 }
 
 void SetText(Parsed& parsed, Slot slot, std::string value) {
-  if (slot == Slot::Path) parsed.options.path = std::move(value);
-  if (slot == Slot::Out) parsed.options.out = std::move(value);
+  if (slot == Slot::Path) parsed.settings.path = std::move(value);
+  if (slot == Slot::Out) parsed.settings.out = std::move(value);
 }
 
 void SetBool(Parsed& parsed, Slot slot, bool value) {
-  if (slot == Slot::NoGit) parsed.options.no_git = value;
+  if (slot == Slot::NoGit) parsed.settings.no_git = value;
   if (slot == Slot::Help) parsed.help = value;
 }
 
 // The result before any argument: every option at its default.
 Parsed Defaults() {
   Parsed parsed;
-  for (const OptionSpec& option : Options()) {
+  for (const OptionSpec& option : OptionTable()) {
     if (option.kind == Kind::Text) {
       SetText(parsed, option.slot, std::string(option.default_text));
     } else {

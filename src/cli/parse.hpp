@@ -12,7 +12,7 @@ namespace quillbook::cli {
 
 /// What the arguments say; defaults apply to options that were not given.
 struct Parsed {
-  run::Options options;                 ///< path, out and no-git
+  run::Settings settings;               ///< path, out and no-git
   bool help = false;                    ///< the help option
   std::vector<std::string> positional;  ///< the arguments that are no options, in order
   std::optional<std::string> error;     ///< set: parsing failed with this text

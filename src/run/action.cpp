@@ -43,10 +43,10 @@ void LogNote(log::Level level, const Note& note) {
   log::Write(level, note.message, std::span<const log::Field>(fields));
 }
 
-Result<std::vector<File>> ReadSource(const Options& options) {
-  auto files = options.no_git
-                   ? ListFilesFromHDD(options.path, [](const Note& n) { LogNote(log::Level::Warn, n); })
-                   : ListFilesFromGitRepro(options.path);
+Result<std::vector<File>> ReadSource(const Settings& settings) {
+  auto files = settings.no_git
+                   ? ListFilesFromHDD(settings.path, [](const Note& n) { LogNote(log::Level::Warn, n); })
+                   : ListFilesFromGitRepro(settings.path);
   // The causes of a failure come before the run's fatal line.
   if (!files) {
     for (const Note& n : files.error().notes()) LogNote(log::Level::Error, n);
@@ -62,25 +62,25 @@ bool AnythingToWrite(const std::vector<File>& files) {
 
 }  // namespace
 
-Status action(const Options& options) {
+Status action(const Settings& settings) {
   BufferedStdout buffered;
-  if (auto ok = CheckPaths(options.path, options.out); !ok) return ok;
-  if (auto ok = ResetOutFolder(options.path, options.out); !ok) return ok;
+  if (auto ok = CheckPaths(settings.path, settings.out); !ok) return ok;
+  if (auto ok = ResetOutFolder(settings.path, settings.out); !ok) return ok;
   // The sources expand a leading "~", so the folder made is the one they read;
   // a failure shows up when the source reads the folder.
-  const auto content = ExpandHome(options.path);
-  MakeDirs(content ? *content : options.path);
+  const auto content = ExpandHome(settings.path);
+  MakeDirs(content ? *content : settings.path);
 
-  auto files = ReadSource(options);
+  auto files = ReadSource(settings);
   if (!files) return Fail(std::move(files.error()));
   const site::MenuItem menu = site::GenerateMenu(*files);
   auto renderer = site::PageRenderer::Create(menu);
   if (!renderer) return Fail(std::move(renderer.error()));
-  const int made = AnythingToWrite(*files) ? MakeDirs(options.out) : 0;
-  site::OutputTree tree = site::OutputTree::Open(options.out, made);
-  const SiteContext site{*renderer, tree, options.out};
+  const int made = AnythingToWrite(*files) ? MakeDirs(settings.out) : 0;
+  site::OutputTree tree = site::OutputTree::Open(settings.out, made);
+  const SiteContext site{*renderer, tree, settings.out};
   if (auto ok = PublishAll(*files, site, JobCount()); !ok) return ok;
-  return site::Publisher(tree, *renderer, options.out).WriteStylesheet();
+  return site::Publisher(tree, *renderer, settings.out).WriteStylesheet();
 }
 
 }  // namespace quillbook::run

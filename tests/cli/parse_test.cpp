@@ -137,9 +137,9 @@ TEST(Parse, ArgumentTable) {
     SCOPED_TRACE("args " + Show(c.args));
     EXPECT_EQ(p.error, c.error);
     if (c.error) continue;  // after a failure only the error text matters
-    EXPECT_EQ(p.options.path, c.path);
-    EXPECT_EQ(p.options.out, c.out);
-    EXPECT_EQ(p.options.no_git, c.no_git);
+    EXPECT_EQ(p.settings.path, c.path);
+    EXPECT_EQ(p.settings.out, c.out);
+    EXPECT_EQ(p.settings.no_git, c.no_git);
     EXPECT_EQ(p.help, c.help);
     EXPECT_EQ(p.positional, c.positional);
   }

@@ -105,7 +105,7 @@ TEST(WriteFailureTest, TheFailingWriteEndsTheRunAndLeavesWhatWasWritten) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     MakeContent(dir / "content");
-    const run::Options options{dir / "content", dir / "out", true};
+    const run::Settings options{dir / "content", dir / "out", true};
     HookScope hook(FailNth(c.pick, c.nth, c.err));
     const Status status = run::action(options);
     ASSERT_FALSE(status) << "the run succeeded although a write failed";
@@ -138,7 +138,7 @@ TEST(WriteFailureTest, AFailingLinkEndsTheRunWithItsError) {
     SCOPED_TRACE(nth);
     TempDir dir;
     MakeContent(dir / "content");
-    const run::Options options{dir / "content", dir / "out", true};
+    const run::Settings options{dir / "content", dir / "out", true};
     HookScope hook(FailNth([](Op op, const std::string&) { return op == Op::Symlink; }, nth, EIO));
     const Status status = run::action(options);
     ASSERT_FALSE(status);
@@ -165,7 +165,7 @@ TEST(WriteFailureTest, AFailingLinkEndsTheRunWithItsError) {
 TEST(WriteFailureTest, WithoutFailuresTheRunWritesEverything) {
   TempDir dir;
   MakeContent(dir / "content");
-  const run::Options options{dir / "content", dir / "out", true};
+  const run::Settings options{dir / "content", dir / "out", true};
   HookScope hook([](Op, const std::string&) { return 0; });
   ASSERT_TRUE(run::action(options));
   std::set<std::string> made, present;
