@@ -14,9 +14,9 @@ extern const std::string_view minisearch_js;
 }  // namespace embedded
 }  // namespace quillbook
 
-namespace quillbook::search {
+namespace quillbook::site {
 
-std::string_view LibraryJs() { return embedded::minisearch_js; }
+std::string_view SearchLibraryJs() { return embedded::minisearch_js; }
 
 namespace {
 
@@ -459,4 +459,4 @@ std::string IndexBuilder::Json() const {
   return out;
 }
 
-}  // namespace quillbook::search
+}  // namespace quillbook::site

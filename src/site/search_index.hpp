@@ -10,14 +10,14 @@
 #include <unordered_map>
 #include <vector>
 
-namespace quillbook::search {
+namespace quillbook::site {
 
 /// The names, at the top of the output, of the index and of the library.
-inline constexpr std::string_view kIndexFile = "search-index.json";
-inline constexpr std::string_view kLibraryFile = "search.js";
+inline constexpr std::string_view kSearchIndexFile = "search-index.json";
+inline constexpr std::string_view kSearchLibraryFile = "search.js";
 
 /// The browser build of the search library, compiled in.
-std::string_view LibraryJs();
+std::string_view SearchLibraryJs();
 
 /// The readable text of one converted page.
 struct PageText {
@@ -78,4 +78,4 @@ class IndexBuilder {
   std::array<double, kFields> averageLength_{};
 };
 
-}  // namespace quillbook::search
+}  // namespace quillbook::site

@@ -128,8 +128,8 @@ TEST(Layout, AddsKeyboardAndSearchAidsWithoutScriptNeeded) {
   // The search box is hidden until its script runs, and the script fetches
   // the files the run writes.
   EXPECT_NE(page.find("<div id=\"search\" class=\"hidden "), std::string::npos);
-  EXPECT_NE(page.find("'/" + std::string(search::kLibraryFile) + "'"), std::string::npos);
-  EXPECT_NE(page.find("'/" + std::string(search::kIndexFile) + "'"), std::string::npos);
+  EXPECT_NE(page.find("'/" + std::string(kSearchLibraryFile) + "'"), std::string::npos);
+  EXPECT_NE(page.find("'/" + std::string(kSearchIndexFile) + "'"), std::string::npos);
 }
 
 TEST(Layout, ShowTabMovesTheUnderline) {

@@ -7,7 +7,7 @@
 
 #include "site/search_index.hpp"
 
-namespace quillbook::search {
+namespace quillbook::site {
 namespace {
 
 TEST(SearchText, KeepsWhatAReaderReadsAndSeparatesHeadings) {
@@ -140,9 +140,9 @@ TEST(SearchIndex, InvalidBytesInTitlesAndLinksBecomeReplacementCharacters) {
 }
 
 TEST(SearchLibrary, IsTheCommittedBrowserBuild) {
-  EXPECT_EQ(LibraryJs().rfind("/*! MiniSearch 7.2.0", 0), 0u);
-  EXPECT_NE(LibraryJs().find("loadJSON"), std::string_view::npos);
+  EXPECT_EQ(SearchLibraryJs().rfind("/*! MiniSearch 7.2.0", 0), 0u);
+  EXPECT_NE(SearchLibraryJs().find("loadJSON"), std::string_view::npos);
 }
 
 }  // namespace
-}  // namespace quillbook::search
+}  // namespace quillbook::site
