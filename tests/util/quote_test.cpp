@@ -1,9 +1,9 @@
 // Field values: bare or quoted, and the escapes inside the quotes.
 #include <gtest/gtest.h>
 
-#include "log/quote.hpp"
+#include "util/quote.hpp"
 
-namespace quillbook::log {
+namespace quillbook::text {
 namespace {
 
 struct QuoteCase {
@@ -67,4 +67,4 @@ TEST(NeedsQuote, EveryByteOutsidePrintableAscii) {
 }
 
 }  // namespace
-}  // namespace quillbook::log
+}  // namespace quillbook::text

@@ -1,10 +1,10 @@
-#include "log/quote.hpp"
+#include "util/quote.hpp"
 
 #include <utf8proc.h>
 
 #include <cstdint>
 
-namespace quillbook::log {
+namespace quillbook::text {
 namespace {
 
 /// One decoded character: the code point, or -1 for an invalid byte; and its length.
@@ -102,4 +102,4 @@ std::string QuoteValue(std::string_view value) {
   return NeedsQuote(value) ? Quote(value) : std::string(value);
 }
 
-}  // namespace quillbook::log
+}  // namespace quillbook::text

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace quillbook::log {
+namespace quillbook::text {
 
 /// `text` between double quotes: `"` and `\` get a backslash, \a \b \t \n \v \f \r
 /// their letter escapes, other control bytes, 0x7F and bytes that are not valid
@@ -21,4 +21,4 @@ bool NeedsQuote(std::string_view value);
 /// A field value as the log line shows it: bare, or Quote(value) when NeedsQuote.
 std::string QuoteValue(std::string_view value);
 
-}  // namespace quillbook::log
+}  // namespace quillbook::text
