@@ -90,6 +90,15 @@ std::string Quote(std::string_view text) {
   return out;
 }
 
+bool IsPrintable(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const Rune r = DecodeAt(text, i);
+    if (r.code < 0 || !IsPrint(r.code)) return false;
+    i += r.length;
+  }
+  return true;
+}
+
 bool NeedsQuote(std::string_view value) {
   for (const char c : value) {
     const auto b = static_cast<unsigned char>(c);

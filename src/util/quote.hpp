@@ -14,6 +14,11 @@ namespace quillbook::text {
 /// ASCII space) stay as they are.
 std::string Quote(std::string_view text);
 
+/// True when `text` is valid UTF-8 and every character in it is printable (as
+/// Quote keeps it); false when it holds a control byte or anything Quote escapes
+/// other than `"` and `\`.
+bool IsPrintable(std::string_view text);
+
 /// True when a field value must be quoted: it holds a space, `"`, `\` or a byte
 /// outside 0x21 to 0x7E.
 bool NeedsQuote(std::string_view value);
