@@ -31,7 +31,7 @@ void OpenDeadPipe(int fd) {
   if (::pipe(ends) != 0) return;
   const int keep = fd == STDIN_FILENO ? ends[0] : ends[1];
   const int drop = fd == STDIN_FILENO ? ends[1] : ends[0];
-  MoveTo(keep, fd);                // when `drop` sits on `fd`, dup2 closes it
+  MoveTo(keep, fd);  // when `drop` sits on `fd`, dup2 closes it
   if (drop != fd) ::close(drop);
 }
 

@@ -114,9 +114,7 @@ std::string LastLine(const std::string& err) {
   return lines.empty() ? "" : lines.back();
 }
 
-bool OnPath(const std::string& program) {
-  return RunProgram({"sh", "-c", "command -v " + program}).status == 0;
-}
+bool OnPath(const std::string& program) { return RunProgram({"sh", "-c", "command -v " + program}).status == 0; }
 
 // The address space is too small for the content: the allocation that fails
 // ends the run with the fatal line and exit status 1, not an abort.

@@ -22,13 +22,13 @@ enum class Stream {
 
 /// How one program is run.
 struct RunOptions {
-  std::string cwd;            ///< working folder; empty: the test's own
-  EnvChanges env;             ///< changes to the inherited environment
-  std::string input;          ///< standard input when `in` is Captured
+  std::string cwd;    ///< working folder; empty: the test's own
+  EnvChanges env;     ///< changes to the inherited environment
+  std::string input;  ///< standard input when `in` is Captured
   Stream in = Stream::Captured;
   Stream out = Stream::Captured;
   Stream err = Stream::Captured;
-  int timeout_seconds = 60;   ///< the child and its process group are killed after this long
+  int timeout_seconds = 60;  ///< the child and its process group are killed after this long
 };
 
 /// What a finished (or stopped) program left behind.
