@@ -6,9 +6,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <string>
-
-#include "util/quote.hpp"
 
 namespace quillbook::streams {
 namespace {
@@ -49,15 +46,12 @@ void OpenClosedStandardDescriptors() {
   }
 }
 
-void WritePageLine(std::string_view path) {
+void WritePageLine(std::string_view line) {
   if (stdout_failed.load(std::memory_order_relaxed)) return;
-  std::string line = text::IsPrintable(path) ? std::string(path) : text::Quote(path);
-  line += '\n';
-  if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size() || std::ferror(stdout)) {
+  if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size() || std::fputc('\n', stdout) == EOF ||
+      std::ferror(stdout)) {
     stdout_failed.store(true, std::memory_order_relaxed);
   }
 }
-
-bool PageLinesStopped() { return stdout_failed.load(std::memory_order_relaxed); }
 
 }  // namespace quillbook::streams

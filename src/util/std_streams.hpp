@@ -12,14 +12,9 @@ namespace quillbook::streams {
 /// thing in main, before anything opens a file.
 void OpenClosedStandardDescriptors();
 
-/// Writes one page line to standard output: `path` and a line feed, `path`
-/// quoted as a log value is (util/quote.hpp) when it holds characters that are
-/// not printable, so no name can drive the terminal. Once standard output has
-/// failed (its reader went away), this and every later line are dropped.
-/// Called by one thread at a time.
-void WritePageLine(std::string_view path);
-
-/// True once a write to standard output through WritePageLine has failed.
-bool PageLinesStopped();
+/// Writes one page line to standard output: `line` and a line feed. Once
+/// standard output has failed (its reader went away), this and every later
+/// line are dropped. Called by one thread at a time.
+void WritePageLine(std::string_view line);
 
 }  // namespace quillbook::streams
