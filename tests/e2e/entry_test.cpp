@@ -159,7 +159,12 @@ TEST(EntryTest, ThreadLimitNeverAborts) {
                                std::string("--path"), std::string("content")}) {
     argv.push_back(a);
   }
-  const Outcome o = RunProgram(argv, dir.path(), {{"NO_COLOR", "1"}, {"QUILLBOOK_JOBS", "3"}});
+  EnvChanges env{{"NO_COLOR", "1"}, {"QUILLBOOK_JOBS", "3"}};
+#if defined(__SANITIZE_ADDRESS__)
+  // The leak check at exit needs a thread of its own, which the limit forbids.
+  env["ASAN_OPTIONS"] = "detect_leaks=0";
+#endif
+  const Outcome o = RunProgram(argv, dir.path(), env);
   EXPECT_EQ(o.signal, 0) << o.err;
   if (o.status == 0) {
     EXPECT_TRUE(fs::exists(dir / "public/output.css")) << o.err;
