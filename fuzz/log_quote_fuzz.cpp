@@ -13,7 +13,7 @@
 
 #include "check.hpp"
 #include "log/line.hpp"
-#include "log/quote.hpp"
+#include "util/quote.hpp"
 
 namespace {
 
@@ -129,16 +129,16 @@ std::optional<std::string> Unquote(std::string_view q) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view value(reinterpret_cast<const char*>(data), size);
 
-  const bool needs = quillbook::log::NeedsQuote(value);
+  const bool needs = quillbook::text::NeedsQuote(value);
   QB_CHECK(needs == ReferenceNeedsQuote(value));
-  const std::string shown = quillbook::log::QuoteValue(value);
+  const std::string shown = quillbook::text::QuoteValue(value);
   if (!needs) {
     QB_CHECK(shown == value);
   } else {
-    QB_CHECK(shown == quillbook::log::Quote(value));
+    QB_CHECK(shown == quillbook::text::Quote(value));
   }
 
-  const std::string quoted = quillbook::log::Quote(value);
+  const std::string quoted = quillbook::text::Quote(value);
   for (std::size_t i = 0; i < quoted.size();) {
     const auto b = static_cast<unsigned char>(quoted[i]);
     QB_CHECK(b >= 0x20 && b != 0x7F);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "cli/option_table.hpp"
-#include "log/quote.hpp"
+#include "util/quote.hpp"
 
 namespace quillbook::cli {
 namespace {
@@ -39,7 +39,7 @@ std::string OptionRows(bool with_help) {
     rows += option->help;
     if (option->show_default) {
       rows += " (default: ";
-      rows += option->kind == Kind::Text ? log::Quote(option->default_text) : std::string(option->default_text);
+      rows += option->kind == Kind::Text ? text::Quote(option->default_text) : std::string(option->default_text);
       rows += ')';
     }
     rows += '\n';

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "cli/option_table.hpp"
-#include "log/quote.hpp"
+#include "util/quote.hpp"
 #include "util/text.hpp"
 
 namespace quillbook::cli {
@@ -109,7 +109,7 @@ Parsed Parse(std::span<const std::string> args) {
     if (!inline_value.empty()) {
       const auto parsed_value = ParseBool(inline_value);
       if (!parsed_value) {
-        parsed.error = "invalid value " + log::Quote(inline_value) + " for flag -" + std::string(name) + ": parse error";
+        parsed.error = "invalid value " + text::Quote(inline_value) + " for flag -" + std::string(name) + ": parse error";
         return parsed;
       }
       value = *parsed_value;

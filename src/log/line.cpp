@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "log/quote.hpp"
+#include "util/quote.hpp"
 
 namespace quillbook::log {
 namespace {
@@ -99,7 +99,7 @@ std::string FormatLine(ClockTime time, Level level, std::string_view message, st
     std::string name(f.name);
     name += '=';
     AppendColoured(out, name, kCyan, colour);
-    const std::string value = QuoteValue(f.value);
+    const std::string value = text::QuoteValue(f.value);
     if (f.name == kErrorField) {
       std::string bold;
       AppendColoured(bold, value, kBold, colour);

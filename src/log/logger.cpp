@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <chrono>
 #include <mutex>
 #include <span>
+#include <thread>
 
 #include "log/line.hpp"
 
@@ -72,11 +74,26 @@ void Write(Level level, std::string_view message, std::span<const Field> fields)
 }
 
 void Fatal(std::string_view message, const Error& error) {
-  Mutex().lock();  // held until the process ends: the fatal line is the last output
+  // Held until the process ends: the fatal line is the last output. A thread
+  // that ends the process while it holds the lock (the line of a dying thread)
+  // must not wait for itself, so after a while the line is written anyway.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!Mutex().try_lock() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   std::cout.flush();
   std::fflush(nullptr);
   const Field field{"error", error.text()};
-  Emit(Level::Fatal, message, std::span<const Field>(&field, 1));
+  try {
+    Emit(Level::Fatal, message, std::span<const Field>(&field, 1));
+  } catch (...) {
+    // No memory left to build the line: its parts as they are, without time or colour.
+    WriteAll("FTL ");
+    WriteAll(message);
+    WriteAll(" error=");
+    WriteAll(error.text());
+    WriteAll("\n");
+  }
   std::fflush(stderr);
   ::close(kSink);
   std::_Exit(1);

@@ -1,6 +1,6 @@
 #include "site/output_names.hpp"
 
-#include "log/quote.hpp"
+#include "util/quote.hpp"
 
 namespace quillbook::site {
 namespace {
@@ -98,24 +98,9 @@ std::string MenuLink(const File& file) {
 }
 
 std::string PageLine(std::string_view path) {
-  bool plain = true;
-  for (const char c : path) {
-    const unsigned char b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b >= 0x7F) plain = false;
-  }
-  if (plain) return std::string(path);
   // Only what the log would escape beyond the quote and the backslash
   // themselves makes the line quoted: non-ASCII letters print as they are.
-  std::string quoted = log::Quote(path);
-  std::string bare;
-  bare.reserve(path.size() + 2);
-  bare.push_back('"');
-  for (const char c : path) {
-    if (c == '"' || c == '\\') bare.push_back('\\');
-    bare.push_back(c);
-  }
-  bare.push_back('"');
-  return quoted == bare ? std::string(path) : quoted;
+  return text::IsPrintable(path) ? std::string(path) : text::Quote(path);
 }
 
 }  // namespace quillbook::site

@@ -4,6 +4,7 @@
 
 #include "site/output_names.hpp"
 #include "site/stylesheet.hpp"
+#include "util/std_streams.hpp"
 
 namespace quillbook::site {
 
@@ -22,9 +23,7 @@ MadePage Publisher::MakePage(const File& file, std::size_t v, bool stage) const 
 Status Publisher::WritePage(const File& file, std::size_t v, MadePage&& made) {
   const OutputPath path = PagePath(out_, file, file.Versions[v]);
   // The line comes first, so it is there even when the page fails.
-  const std::string line = PageLine(path.text);
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
+  streams::WritePageLine(PageLine(path.text));
   tree_.MakeFolder(path.folder);
   if (made.error) return Fail(std::move(*made.error));
   if (made.staged) {

@@ -2,16 +2,49 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
-#include "child.hpp"
 #include "cli/expected_screens.hpp"
+#include "support/process.hpp"
+#include "support/temp_dir.hpp"
 
-namespace quillbook::test {
+namespace quillbook::testing {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Runs `program` with `args` in `cwd` (empty: the test's own folder). NO_COLOR
+// is removed from the environment unless `env` sets it.
+Outcome RunChild(const std::string& program, const std::vector<std::string>& args, EnvChanges env = {},
+                 const std::string& cwd = "") {
+  env.try_emplace("NO_COLOR", std::nullopt);
+  std::vector<std::string> argv{program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunProgram(argv, cwd, env);
+}
+
+// `text` with every time of day at the start of a line (after an optional
+// colour sequence) replaced by "TIME"; a line whose time is malformed stays as it is.
+std::string MaskTimes(const std::string& text) {
+  static const std::regex time("(\x1b\\[90m)?(1[0-2]|[1-9]):[0-5][0-9][AP]M");
+  std::string masked;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    end = end == std::string::npos ? text.size() : end + 1;
+    const std::string line = text.substr(start, end - start);
+    std::smatch m;
+    if (std::regex_search(line, m, time, std::regex_constants::match_continuous)) {
+      masked += m[1].str() + "TIME" + m.suffix().str();
+    } else {
+      masked += line;
+    }
+    start = end;
+  }
+  return masked;
+}
 
 const std::string kHello = "TIME INF Hello world foo=bar\n";
 const std::string kHelloColour =
@@ -77,10 +110,9 @@ std::string Show(const std::vector<std::string>& args) {
 }
 
 TEST(Command, FailureHandlingTable) {
-  ASSERT_FALSE(ProgramPath().empty()) << "QUILLBOOK_BIN is not set";
   for (const CommandCase& c : kPlainCases) {
     SCOPED_TRACE("args " + Show(c.args));
-    const ChildResult r = RunChild(ProgramPath(), c.args, {{"NO_COLOR", "1"}});
+    const Outcome r = RunChild(ProgramPath(), c.args, {{"NO_COLOR", "1"}});
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(MaskTimes(r.err), kHello + c.err);
     EXPECT_EQ(r.status, c.status);
@@ -110,28 +142,11 @@ TEST(Command, ColouredLines) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("args " + Show(c.args));
-    const ChildResult r = RunChild(ProgramPath(), c.args, c.env);
+    const Outcome r = RunChild(ProgramPath(), c.args, c.env);
     EXPECT_EQ(MaskTimes(r.err), c.err);
     EXPECT_EQ(r.status, c.status);
   }
 }
-
-// A fresh folder under the system's temporary folder, removed at the end of the test.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "qb-cli-XXXXXX").string();
-    path_ = mkdtemp(pattern.data()) ? pattern : "";
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 TEST(Command, HelpShowsGenerateWhateverTheFileIsCalled) {
   TempDir dir;
@@ -139,10 +154,10 @@ TEST(Command, HelpShowsGenerateWhateverTheFileIsCalled) {
   const std::string copy = dir.path() + "/wiki-tool";
   fs::copy_file(ProgramPath(), copy);
   fs::permissions(copy, fs::perms::owner_all);
-  const ChildResult help = RunChild(copy, {"--help"}, {{"NO_COLOR", "1"}});
+  const Outcome help = RunChild(copy, {"--help"}, {{"NO_COLOR", "1"}});
   EXPECT_EQ(help.out, kHelpScreen);
   EXPECT_EQ(help.status, 0);
-  const ChildResult sub = RunChild(copy, {"help", "help"}, {{"NO_COLOR", "1"}});
+  const Outcome sub = RunChild(copy, {"help", "help"}, {{"NO_COLOR", "1"}});
   EXPECT_EQ(sub.out, kHelpCommandScreen);
   EXPECT_EQ(sub.status, 0);
 }
@@ -161,7 +176,7 @@ TEST(Command, GenerationStartsAfterTheStartUpLine) {
     SCOPED_TRACE("args " + Show(args));
     TempDir dir;
     ASSERT_FALSE(dir.path().empty());
-    const ChildResult r = RunChild(ProgramPath(), args, {{"NO_COLOR", "1"}}, dir.path());
+    const Outcome r = RunChild(ProgramPath(), args, {{"NO_COLOR", "1"}}, dir.path());
     const std::string err = MaskTimes(r.err);
     EXPECT_EQ(err.substr(0, kHello.size()), kHello);
     EXPECT_EQ(r.out.find("NAME:"), std::string::npos);
@@ -178,4 +193,4 @@ TEST(Command, GenerationStartsAfterTheStartUpLine) {
 }
 
 }  // namespace
-}  // namespace quillbook::test
+}  // namespace quillbook::testing

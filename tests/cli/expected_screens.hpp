@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace quillbook::test {
+namespace quillbook::testing {
 
 inline const std::string kHelpScreen =
     "NAME:\n"
@@ -30,4 +30,4 @@ inline const std::string kHelpCommandScreen =
     "   --out string   Path to the output folder (default: \"./public\")\n"
     "   --no-git       dont use git, just current state (default: false)\n";
 
-}  // namespace quillbook::test
+}  // namespace quillbook::testing

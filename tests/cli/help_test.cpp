@@ -9,8 +9,8 @@
 namespace quillbook::cli {
 namespace {
 
-using test::kHelpCommandScreen;
-using test::kHelpScreen;
+using testing::kHelpCommandScreen;
+using testing::kHelpScreen;
 
 TEST(Help, ScreensByteForByte) {
   EXPECT_EQ(HelpScreen(), kHelpScreen);

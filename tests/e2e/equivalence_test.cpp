@@ -124,9 +124,11 @@ struct RunView {
 /// unset, the default count), output into a fresh `cwd`/public.
 RunView RunWithJobs(const std::string& cwd, std::vector<std::string> args, const std::string& jobs, bool dates) {
   fs::remove_all(cwd + "/public");  // each run starts without an output folder
-  std::vector<std::string> argv{Binary(), "--out", "public"};
+  std::vector<std::string> argv{ProgramPath(), "--out", "public"};
   argv.insert(argv.end(), args.begin(), args.end());
-  const Outcome o = RunProgram(argv, cwd, {{"NO_COLOR", "1"}, {"QUILLBOOK_JOBS", jobs}});
+  EnvChanges env{{"NO_COLOR", "1"}, {"QUILLBOOK_JOBS", jobs}};
+  if (jobs.empty()) env["QUILLBOOK_JOBS"] = std::nullopt;
+  const Outcome o = RunProgram(argv, cwd, env);
   RunView v;
   v.status = o.status;
   v.out = o.out;

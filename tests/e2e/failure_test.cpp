@@ -27,12 +27,12 @@ TEST(FailureTest, OutputFolderDotKeepsLeftoversAndCollidesWithThem) {
   repo.Write("Start.md", "hi\n");
   const std::string h = repo.Commit("one\n");
   fs::create_directories(dir / "site");
-  const Outcome first = RunProgram({Binary(), "--path", "../content", "--out", "."}, dir / "site", {{"NO_COLOR", "1"}});
+  const Outcome first = RunProgram({ProgramPath(), "--path", "../content", "--out", "."}, dir / "site", {{"NO_COLOR", "1"}});
   ASSERT_EQ(first.status, 0) << first.err;
   EXPECT_EQ(Lines(first.out), std::vector<std::string>{".//Start_" + h + ".html"});
   // The folder exists, so the warn line comes, but "." is never removed.
   WriteAll(dir / "site/keep.txt", "mine");
-  const Outcome second = RunProgram({Binary(), "--path", "../content", "--out", "."}, dir / "site", {{"NO_COLOR", "1"}});
+  const Outcome second = RunProgram({ProgramPath(), "--path", "../content", "--out", "."}, dir / "site", {{"NO_COLOR", "1"}});
   EXPECT_EQ(second.status, 1);
   const std::vector<std::string> log = LogLines(second.err);
   EXPECT_NE(std::find(log.begin(), log.end(), "WRN Remove out folder"), log.end()) << second.err;

@@ -73,13 +73,8 @@ std::vector<std::string> LogLines(const std::string& err) {
   return lines;
 }
 
-std::string Binary() {
-  const char* bin = std::getenv("QUILLBOOK_BIN");
-  return bin ? bin : "quillbook";
-}
-
 Outcome Quillbook(const std::string& cwd, const std::vector<std::string>& args) {
-  std::vector<std::string> argv{Binary()};
+  std::vector<std::string> argv{ProgramPath()};
   argv.insert(argv.end(), args.begin(), args.end());
   return RunProgram(argv, cwd, {{"NO_COLOR", "1"}});
 }

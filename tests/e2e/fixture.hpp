@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "e2e/process.hpp"
-#include "run/temp_dir.hpp"
+#include "support/process.hpp"
+#include "support/temp_dir.hpp"
 
 namespace quillbook::testing {
 
@@ -47,9 +47,6 @@ std::vector<std::string> LogLines(const std::string& err);
 
 /// The lines of `text`, without their line feeds.
 std::vector<std::string> Lines(const std::string& text);
-
-/// The path of the program under test (QUILLBOOK_BIN).
-std::string Binary();
 
 /// Runs the program under test in `cwd` with `args` and NO_COLOR=1.
 Outcome Quillbook(const std::string& cwd, const std::vector<std::string>& args);

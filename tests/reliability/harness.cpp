@@ -16,7 +16,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "log/quote.hpp"
+#include "util/quote.hpp"
 
 extern char** environ;
 
@@ -158,7 +158,7 @@ std::string LastLogLine(const std::string& text) {
 }
 
 std::string FatalLine(const std::string& error) {
-  return "FTL Error wile generate Page error=" + log::QuoteValue(error);
+  return "FTL Error wile generate Page error=" + text::QuoteValue(error);
 }
 
 }  // namespace quillbook::reliability

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <set>
 
-#include "log/quote.hpp"
+#include "util/quote.hpp"
 #include "reliability/git_fixture.hpp"
 #include "reliability/harness.hpp"
 
@@ -129,8 +129,8 @@ void ExpectQuotedLog(const std::string& err, const std::vector<std::string>& nam
     if (at != std::string::npos) logged.insert(line.substr(at + 23));
   }
   for (const std::string& n : names) {
-    const std::string shown = log::QuoteValue(n);
-    EXPECT_EQ(logged.count(shown), 1u) << "log value for " << log::Quote(n) << " should be " << shown;
+    const std::string shown = text::QuoteValue(n);
+    EXPECT_EQ(logged.count(shown), 1u) << "log value for " << text::Quote(n) << " should be " << shown;
     EXPECT_EQ(shown.find('\n'), std::string::npos);
   }
 }

@@ -1,10 +1,10 @@
-#include "log/quote.hpp"
+#include "util/quote.hpp"
 
 #include <utf8proc.h>
 
 #include <cstdint>
 
-namespace quillbook::log {
+namespace quillbook::text {
 namespace {
 
 /// One decoded character: the code point, or -1 for an invalid byte; and its length.
@@ -90,6 +90,15 @@ std::string Quote(std::string_view text) {
   return out;
 }
 
+bool IsPrintable(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const Rune r = DecodeAt(text, i);
+    if (r.code < 0 || !IsPrint(r.code)) return false;
+    i += r.length;
+  }
+  return true;
+}
+
 bool NeedsQuote(std::string_view value) {
   for (const char c : value) {
     const auto b = static_cast<unsigned char>(c);
@@ -102,4 +111,4 @@ std::string QuoteValue(std::string_view value) {
   return NeedsQuote(value) ? Quote(value) : std::string(value);
 }
 
-}  // namespace quillbook::log
+}  // namespace quillbook::text

@@ -1,9 +1,9 @@
 // Field values: bare or quoted, and the escapes inside the quotes.
 #include <gtest/gtest.h>
 
-#include "log/quote.hpp"
+#include "util/quote.hpp"
 
-namespace quillbook::log {
+namespace quillbook::text {
 namespace {
 
 struct QuoteCase {
@@ -66,5 +66,29 @@ TEST(NeedsQuote, EveryByteOutsidePrintableAscii) {
   }
 }
 
+// A text is printable exactly when Quote changes nothing in it but the quotes
+// around it and the backslashes before `"` and `\`.
+TEST(IsPrintable, AgreesWithQuote) {
+  for (const QuoteCase& c : kValueCases) {
+    std::string escaped = "\"";
+    for (const char ch : c.input) {
+      if (ch == '"' || ch == '\\') escaped += '\\';
+      escaped += ch;
+    }
+    escaped += '"';
+    EXPECT_EQ(IsPrintable(c.input), Quote(c.input) == escaped) << "input: " << Quote(c.input);
+  }
+  const std::pair<std::string_view, bool> cases[] = {
+      {"", true},
+      {"docs/my notes.html", true},
+      {"a\"b\\c", true},
+      {"\x1b]0;owned\x07.html", false},  // sets the window title
+      {"\xc2\x9b" "2J.html", false},     // C1 CSI, read by some terminals
+      {"a\rb", false},
+      {"\xfe.html", false},
+  };
+  for (const auto& [input, printable] : cases) EXPECT_EQ(IsPrintable(input), printable) << Quote(input);
+}
+
 }  // namespace
-}  // namespace quillbook::log
+}  // namespace quillbook::text

@@ -1,0 +1,32 @@
+// A fresh temporary folder for one test, and whole-file helpers.
+#pragma once
+
+#include <string>
+
+namespace quillbook::testing {
+
+/// Owns a folder made with mkdtemp; the destructor removes it with everything
+/// below it, first giving the owner back the rights a test may have taken away.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  /// The folder; empty when mkdtemp failed.
+  const std::string& path() const { return path_; }
+  /// `path()` + "/" + `rel`.
+  std::string operator/(const std::string& rel) const { return path_ + "/" + rel; }
+
+ private:
+  std::string path_;
+};
+
+/// The whole content of a file; empty when it cannot be read.
+std::string ReadAll(const std::string& path);
+
+/// Writes `bytes` to `path`, creating its folders.
+void WriteAll(const std::string& path, const std::string& bytes);
+
+}  // namespace quillbook::testing
