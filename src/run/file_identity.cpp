@@ -21,7 +21,7 @@ void Fd::Reset() {
 
 Result<Fd> OpenFolderPath(const std::string& path) {
   const int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(PathError("open", path, errno));
+  if (fd < 0) return Fail(PathError("open", path, errno));
   return Fd(fd);
 }
 
@@ -33,7 +33,7 @@ Result<FileId> IdOfFd(int fd) {
 
 Result<std::vector<FileId>> Ancestry(int fd) {
   auto first = IdOfFd(fd);
-  if (!first) return std::unexpected(first.error());
+  if (!first) return Fail(first.error());
   std::vector<FileId> chain{*first};
   Fd current;
   int at = fd;
@@ -41,7 +41,7 @@ Result<std::vector<FileId>> Ancestry(int fd) {
     Fd parent(::openat(at, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!parent) return Fail("open ..: " + ErrnoText(errno));
     auto id = IdOfFd(parent.get());
-    if (!id) return std::unexpected(id.error());
+    if (!id) return Fail(id.error());
     if (*id == chain.back()) return chain;  // the root is its own parent
     chain.push_back(*id);
     current = std::move(parent);

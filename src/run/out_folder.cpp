@@ -89,7 +89,7 @@ Status AddFolder(std::vector<Guarded>& guarded, const std::string& text, std::st
   auto fd = OpenFolderPath(text);
   if (!fd) return {};  // nothing there: nothing to guard
   auto chain = Ancestry(fd->get());
-  if (!chain) return std::unexpected(chain.error());
+  if (!chain) return Fail(chain.error());
   guarded.push_back(Guarded{std::move(what), chain->front(), std::move(*chain), git, false});
   return {};
 }
@@ -135,19 +135,19 @@ Result<std::vector<Guarded>> GuardedFolders(const std::string& path) {
     const int err = errno;
     if (fd) {
       auto chain = Ancestry(fd.get());
-      if (!chain) return std::unexpected(chain.error());
+      if (!chain) return Fail(chain.error());
       guarded.push_back(Guarded{"the content folder " + path, chain->front(), std::move(*chain), false, false});
-      if (auto ok = AddGitFolders(guarded, text, path); !ok) return std::unexpected(ok.error());
+      if (auto ok = AddGitFolders(guarded, text, path); !ok) return Fail(ok.error());
       continue;
     }
-    if (err != ENOENT && err != ENOTDIR) return std::unexpected(PathError("open", text, err));
+    if (err != ENOENT && err != ENOTDIR) return Fail(PathError("open", text, err));
     // The run makes a missing content folder: guard the nearest folder above
     // it that is there, which will hold it.
     for (std::string up = ParentText(text); !up.empty(); up = ParentText(up)) {
       auto at = OpenFolderPath(up);
       if (!at) continue;
       auto chain = Ancestry(at->get());
-      if (!chain) return std::unexpected(chain.error());
+      if (!chain) return Fail(chain.error());
       guarded.push_back(Guarded{"the content folder " + path, chain->front(), std::move(*chain), false, true});
       break;
     }
@@ -157,7 +157,7 @@ Result<std::vector<Guarded>> GuardedFolders(const std::string& path) {
 
 Result<FileId> RootId() {
   auto fd = OpenFolderPath("/");
-  if (!fd) return std::unexpected(fd.error());
+  if (!fd) return Fail(fd.error());
   return IdOfFd(fd->get());
 }
 
@@ -180,12 +180,12 @@ std::optional<std::string> Conflict(const std::vector<Guarded>& guarded, const F
 // The entry names of the folder open at `fd`, sorted by bytes.
 Result<std::vector<std::string>> ReadNames(int fd, const std::string& shown) {
   const int own = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (own < 0) return std::unexpected(PathError("open", shown, errno));
+  if (own < 0) return Fail(PathError("open", shown, errno));
   DIR* dir = ::fdopendir(own);
   if (dir == nullptr) {
     const int err = errno;
     ::close(own);
-    return std::unexpected(PathError("open", shown, err));
+    return Fail(PathError("open", shown, err));
   }
   std::vector<std::string> names;
   for (;;) {
@@ -197,7 +197,7 @@ Result<std::vector<std::string>> ReadNames(int fd, const std::string& shown) {
   }
   const int err = errno;
   ::closedir(dir);
-  if (err != 0) return std::unexpected(PathError("readdirent", shown, err));
+  if (err != 0) return Fail(PathError("readdirent", shown, err));
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -228,7 +228,7 @@ Result<Verdict> Judge(int dirfd, const std::string& name, const std::vector<std:
   Verdict v{Kind::kForeign, {}};
   if (::fstatat(dirfd, name.c_str(), &v.st, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) return Verdict{Kind::kGone, {}};
-    return std::unexpected(PathError("stat", shown, errno));
+    return Fail(PathError("stat", shown, errno));
   }
   if (S_ISDIR(v.st.st_mode)) {
     v.kind = v.st.st_dev == dev ? Kind::kFolder : Kind::kMount;
@@ -280,11 +280,11 @@ std::unexpected<Error> RefuseEntry(const std::string& out, const std::string& re
 // only judges, and stops at the first entry that is not a run's.
 Status Walk(int root, const std::string& out, bool remove, const std::string& inside) {
   Fd cur(::openat(root, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!cur) return std::unexpected(PathError("open", out, errno));
+  if (!cur) return Fail(PathError("open", out, errno));
   struct stat rootSt{};
-  if (::fstat(cur.get(), &rootSt) != 0) return std::unexpected(PathError("stat", out, errno));
+  if (::fstat(cur.get(), &rootSt) != 0) return Fail(PathError("stat", out, errno));
   auto names = ReadNames(cur.get(), out);
-  if (!names) return std::unexpected(names.error());
+  if (!names) return Fail(names.error());
   std::vector<Frame> frames;
   frames.push_back(Frame{IdOf(rootSt), {}, std::move(*names), 0});
   auto changed = [&] { return Fail("remove " + out + ": a folder changed while it was being removed"); };
@@ -296,7 +296,7 @@ Status Walk(int root, const std::string& out, bool remove, const std::string& in
       const std::string rel = RelPath(frames, name);
       const std::string shown = JoinPath(out, rel);
       auto v = Judge(cur.get(), name, frame.names, frames.size() == 1, rootSt.st_dev, !remove, shown);
-      if (!v) return std::unexpected(v.error());
+      if (!v) return Fail(v.error());
       switch (v->kind) {
         case Kind::kGone:
           continue;
@@ -305,17 +305,17 @@ Status Walk(int root, const std::string& out, bool remove, const std::string& in
           return RefuseEntry(out, rel, v->kind, inside);
         case Kind::kOurs:
           if (remove && ::unlinkat(cur.get(), name.c_str(), 0) != 0 && errno != ENOENT) {
-            return std::unexpected(PathError("remove", shown, errno));
+            return Fail(PathError("remove", shown, errno));
           }
           continue;
         case Kind::kFolder: {
           Fd child(::openat(cur.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-          if (!child) return std::unexpected(PathError("open", shown, errno));
+          if (!child) return Fail(PathError("open", shown, errno));
           auto id = IdOfFd(child.get());
-          if (!id) return std::unexpected(id.error());
+          if (!id) return Fail(id.error());
           if (*id != IdOf(v->st)) return changed();
           auto childNames = ReadNames(child.get(), shown);
-          if (!childNames) return std::unexpected(childNames.error());
+          if (!childNames) return Fail(childNames.error());
           frames.push_back(Frame{*id, name, std::move(*childNames), 0});
           cur = std::move(child);
           continue;
@@ -325,9 +325,9 @@ Status Walk(int root, const std::string& out, bool remove, const std::string& in
     }
     if (frames.size() == 1) return {};
     Fd parent(::openat(cur.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!parent) return std::unexpected(PathError("open", out, errno));
+    if (!parent) return Fail(PathError("open", out, errno));
     auto parentId = IdOfFd(parent.get());
-    if (!parentId) return std::unexpected(parentId.error());
+    if (!parentId) return Fail(parentId.error());
     if (*parentId != frames[frames.size() - 2].id) return changed();
     const FileId id = frame.id;
     const std::string name = frame.name;
@@ -338,7 +338,7 @@ Status Walk(int root, const std::string& out, bool remove, const std::string& in
     struct stat st{};
     if (::fstatat(cur.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || IdOf(st) != id) return changed();
     if (::unlinkat(cur.get(), name.c_str(), AT_REMOVEDIR) != 0) {
-      return std::unexpected(PathError("remove", shown, errno));
+      return Fail(PathError("remove", shown, errno));
     }
   }
 }
@@ -370,10 +370,10 @@ Result<Plan> Examine(const std::string& path, const std::string& out) {
   Plan plan;
   struct stat lst{};
   if (::lstat(out.c_str(), &lst) != 0) {
-    if (errno != ENOENT) return std::unexpected(PathError("stat", out, errno));
+    if (errno != ENOENT) return Fail(PathError("stat", out, errno));
     auto guarded = GuardedFolders(path);
     if (!guarded) return Refuse(out, guarded.error().text());
-    if (auto ok = CheckMissing(*guarded, out); !ok) return std::unexpected(ok.error());
+    if (auto ok = CheckMissing(*guarded, out); !ok) return Fail(ok.error());
     return plan;
   }
   plan.exists = true;
@@ -384,9 +384,9 @@ Result<Plan> Examine(const std::string& path, const std::string& out) {
   Fd fd(::open(out.c_str(), O_PATH | O_CLOEXEC));
   if (!fd) {
     if (S_ISLNK(lst.st_mode)) return Refuse(out, "it is a symbolic link" + std::string(kAdvice));
-    return std::unexpected(PathError("open", out, errno));
+    return Fail(PathError("open", out, errno));
   }
-  if (::fstat(fd.get(), &plan.st) != 0) return std::unexpected(PathError("stat", out, errno));
+  if (::fstat(fd.get(), &plan.st) != 0) return Fail(PathError("stat", out, errno));
   auto root = RootId();
   if (!root) return Refuse(out, root.error().text());
   if (IdOf(plan.st) == *root) return Refuse(out, "it is the filesystem root");
@@ -405,9 +405,9 @@ Result<Plan> Examine(const std::string& path, const std::string& out) {
   if (plan.dot) return plan;
 
   plan.fd = Fd(::open(out.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!plan.fd) return std::unexpected(PathError("open", out, errno));
+  if (!plan.fd) return Fail(PathError("open", out, errno));
   auto id = IdOfFd(plan.fd.get());
-  if (!id) return std::unexpected(id.error());
+  if (!id) return Fail(id.error());
   if (*id != IdOf(plan.st)) return Refuse(out, "it changed while it was checked");
 
   std::string inside;
@@ -418,7 +418,7 @@ Result<Plan> Examine(const std::string& path, const std::string& out) {
     }
   }
   if (auto ok = Walk(plan.fd.get(), out, false, inside); !ok) {
-    if (ok.error().text().starts_with("refusing to remove ")) return std::unexpected(ok.error());
+    if (ok.error().text().starts_with("refusing to remove ")) return Fail(ok.error());
     return Refuse(out, ok.error().text());
   }
   return plan;
@@ -439,7 +439,7 @@ Status RemoveItself(const std::string& out, const struct stat& st) {
   // An empty folder of one's own (a mount point, or in a folder one may not
   // change) is as good as a new one; someone else's is not.
   if (st.st_uid == ::geteuid()) return {};
-  return std::unexpected(PathError("remove", out, errno));
+  return Fail(PathError("remove", out, errno));
 }
 
 }  // namespace
@@ -456,13 +456,13 @@ bool EndsWithDot(const std::string& out) {
 
 Status CheckRemovable(const std::string& path, const std::string& out) {
   auto plan = Examine(path, out);
-  if (!plan) return std::unexpected(plan.error());
+  if (!plan) return Fail(plan.error());
   return {};
 }
 
 Status ResetOutFolder(const std::string& path, const std::string& out) {
   auto plan = Examine(path, out);
-  if (!plan) return std::unexpected(plan.error());
+  if (!plan) return Fail(plan.error());
   if (!plan->exists) return {};
   log::Warn("Remove out folder");
   if (plan->dot) return {};

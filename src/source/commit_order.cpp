@@ -17,7 +17,7 @@ struct PendingParents {
 
 Result<Commit> ReadCommit(const ObjectStore& objects, const git_oid& id) {
   auto raw = objects.Read(id);
-  if (!raw) return std::unexpected(raw.error());
+  if (!raw) return Fail(raw.error());
   if (raw->type() != GIT_OBJECT_COMMIT) return Fail("object " + OidText(id) + " is not a commit");
   return ParseCommit(id, raw->data());
 }

@@ -110,7 +110,7 @@ class Collector {
       if (const auto it = index_.find(path); it != index_.end()) present[it->second] = true;
       return {};
     });
-    if (!s) return std::unexpected(s.error());
+    if (!s) return Fail(s.error());
     for (std::size_t i = 0; i < files_.size(); ++i) files_[i].Deleted = !present[i];
     std::sort(files_.begin(), files_.end(), [](const File& a, const File& b) { return a.Name < b.Name; });
     return std::move(files_);
@@ -303,7 +303,7 @@ Result<std::vector<File>> CollectVersions(const std::shared_ptr<const ObjectStor
   Collector collector(objects);
   const git_oid* previousRoot = nullptr;
   for (const Commit& commit : commits) {
-    if (auto s = collector.Visit(commit, previousRoot); !s) return std::unexpected(s.error());
+    if (auto s = collector.Visit(commit, previousRoot); !s) return Fail(s.error());
     previousRoot = &commit.tree;
   }
   if (commits.empty()) return std::vector<File>();

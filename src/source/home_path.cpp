@@ -49,12 +49,12 @@ Result<std::string> ExpandHome(std::string_view path) {
       home = env;
     } else {
       auto h = PasswdHome("");
-      if (!h) return std::unexpected(h.error());
+      if (!h) return Fail(h.error());
       home = std::move(*h);
     }
   } else {
     auto h = PasswdHome(name);
-    if (!h) return std::unexpected(h.error());
+    if (!h) return Fail(h.error());
     home = std::move(*h);
   }
   return home + std::string(path.substr(slash));

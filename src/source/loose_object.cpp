@@ -39,7 +39,7 @@ bool HasLooseObject(const std::string& objectsDir, const git_oid& id) {
 
 Result<std::optional<LooseObject>> ReadLooseObject(const std::string& objectsDir, const git_oid& id) {
   auto file = ReadFileIfPresent(LoosePath(objectsDir, id), kNoLimit);
-  if (!file) return std::unexpected(file.error());
+  if (!file) return Fail(file.error());
   if (!*file) return std::optional<LooseObject>();
   const std::string& packed = **file;
 

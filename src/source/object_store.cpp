@@ -148,7 +148,7 @@ Result<RawObject> ObjectStore::Read(const git_oid& id) const {
   }
   for (const std::string& dir : looseDirs_) {
     auto loose = ReadLooseObject(dir, id);
-    if (!loose) return std::unexpected(loose.error());
+    if (!loose) return Fail(loose.error());
     if (*loose) return RawObject::FromBytes((*loose)->type, std::move((*loose)->data));
   }
   return Fail("object not found");

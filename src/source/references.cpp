@@ -47,7 +47,7 @@ class RefReader {
     Reference ref;
     if (!SafeName(name)) return ref;
     auto file = ReadFileIfPresent(FolderOf(name) + "/" + name, kSmallFileLimit);
-    if (!file) return std::unexpected(file.error());
+    if (!file) return Fail(file.error());
     if (*file) {
       const std::string_view text = TrimSpace(**file);
       if (text.starts_with("ref:")) {
@@ -63,7 +63,7 @@ class RefReader {
       // still hold the name.
     }
     auto packed = Packed();
-    if (!packed) return std::unexpected(packed.error());
+    if (!packed) return Fail(packed.error());
     const auto it = (*packed)->find(name);
     if (it != (*packed)->end()) {
       ref.kind = Reference::Kind::Direct;
@@ -87,7 +87,7 @@ class RefReader {
   Result<const PackedMap*> Packed() {
     if (packed_) return &*packed_;
     auto file = ReadFileIfPresent(commonDir_ + "/packed-refs", kPackedRefsLimit);
-    if (!file) return std::unexpected(file.error());
+    if (!file) return Fail(file.error());
     packed_.emplace();
     if (!*file) return &*packed_;
     std::string_view rest = **file;
@@ -114,7 +114,7 @@ class RefReader {
 Result<bool> HasHead(const std::string& dataDir, const std::string& commonDir) {
   RefReader reader(dataDir, commonDir);
   auto head = reader.Read("HEAD");
-  if (!head) return std::unexpected(head.error());
+  if (!head) return Fail(head.error());
   return head->kind != Reference::Kind::Missing;
 }
 
