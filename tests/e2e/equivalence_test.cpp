@@ -121,14 +121,20 @@ struct RunView {
 };
 
 /// Runs the program in `cwd` with `args`, QUILLBOOK_JOBS set to `jobs` (empty:
-/// unset, the default count), output into a fresh `cwd`/public.
-RunView RunWithJobs(const std::string& cwd, std::vector<std::string> args, const std::string& jobs, bool dates) {
+/// unset, the default count), output into a fresh `cwd`/public; with `closed`,
+/// standard input and standard error are not open when the program starts.
+RunView RunWithJobs(const std::string& cwd, std::vector<std::string> args, const std::string& jobs, bool dates,
+                    bool closed = false) {
   fs::remove_all(cwd + "/public");  // each run starts without an output folder
   std::vector<std::string> argv{ProgramPath(), "--out", "public"};
   argv.insert(argv.end(), args.begin(), args.end());
   EnvChanges env{{"NO_COLOR", "1"}, {"QUILLBOOK_JOBS", jobs}};
   if (jobs.empty()) env["QUILLBOOK_JOBS"] = std::nullopt;
-  const Outcome o = RunProgram(argv, cwd, env);
+  RunOptions how;
+  how.cwd = cwd;
+  how.env = env;
+  if (closed) how.in = how.err = Stream::Closed;
+  const Outcome o = RunProgram(argv, how);
   RunView v;
   v.status = o.status;
   v.out = o.out;
@@ -162,6 +168,12 @@ RunView ExpectSameForAnyJobCount(const std::string& cwd, const std::vector<std::
     EXPECT_EQ(many.log, one.log) << label;
     EXPECT_EQ(FirstDifference(one.tree, many.tree), "") << label;
   }
+  // With standard input and error closed, no file the run opens may take their
+  // place: the pages and the page lines stay the same.
+  const RunView closed = RunWithJobs(cwd, args, "3", dates, true);
+  EXPECT_EQ(closed.status, one.status) << "closed streams";
+  EXPECT_EQ(closed.out, one.out) << "closed streams";
+  EXPECT_EQ(FirstDifference(one.tree, closed.tree), "") << "closed streams";
   return one;
 }
 
