@@ -14,13 +14,12 @@
 #include "run/file_identity.hpp"
 #include "run/site_names.hpp"
 #include "source/home_path.hpp"
+#include "source/repository.hpp"
 
 namespace quillbook::run {
 namespace {
 
 constexpr std::string_view kAdvice = "; remove it yourself or choose another --out";
-// ".git" files and "commondir" files hold one short line; anything longer is not one.
-constexpr std::size_t kMaxPointerFile = 4096;
 
 std::unexpected<Error> Refuse(const std::string& out, const std::string& why) {
   return Fail("refusing to remove " + out + ": " + why);
@@ -50,32 +49,6 @@ std::string BaseText(std::string path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The first line of a small regular file, without surrounding blanks; nothing
-// when there is no such file.
-std::optional<std::string> ReadPointerFile(const std::string& path) {
-  struct stat first{};
-  if (::stat(path.c_str(), &first) != 0 || !S_ISREG(first.st_mode)) return std::nullopt;  // no device is opened
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (!fd) return std::nullopt;
-  struct stat st{};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  std::string text(kMaxPointerFile, '\0');
-  std::size_t got = 0;
-  while (got < text.size()) {
-    const ssize_t n = ::read(fd.get(), text.data() + got, text.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  text.resize(got);
-  text = text.substr(0, text.find('\n'));
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-  while (!text.empty() && blank(text.back())) text.pop_back();
-  std::size_t start = 0;
-  while (start < text.size() && blank(text[start])) ++start;
-  return text.substr(start);
-}
-
 // A folder that emptying `out` must leave alone, by identity.
 struct Guarded {
   std::string what;            // "the content folder wiki", "the git folder wiki/.git of the content folder wiki"
@@ -94,31 +67,19 @@ Status AddFolder(std::vector<Guarded>& guarded, const std::string& text, std::st
   return {};
 }
 
-// The git folders of the content folder spelled `text`: its ".git" folder, or
-// the folder a ".git" file names, and the common folder named by "commondir"
-// in either (or in the content folder itself, when it is a git folder).
+// The git folders of the content folder spelled `text`, named by the history
+// reader's own rule: its ".git" folder, or the folder a ".git" file names, and
+// the common folder that "commondir" names (also in the content folder itself,
+// when it is a git folder). A ".git" file the reader cannot read names nothing
+// it would use, so there is nothing more to guard then.
 Status AddGitFolders(std::vector<Guarded>& guarded, const std::string& text, const std::string& path) {
-  std::vector<std::string> folders{text};
-  const std::string dotGit = JoinPath(text, ".git");
-  struct stat st{};
-  if (::stat(dotGit.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) {
-      folders.push_back(dotGit);
-    } else if (auto line = ReadPointerFile(dotGit); line && line->starts_with("gitdir:")) {
-      std::string named = line->substr(7);
-      named.erase(0, named.find_first_not_of(" \t"));
-      if (!named.empty()) folders.push_back(named.front() == '/' ? named : JoinPath(text, named));
-    }
-  }
-  const std::size_t own = folders.size();
-  for (std::size_t i = 0; i < own; ++i) {
-    if (auto common = ReadPointerFile(JoinPath(folders[i], "commondir")); common && !common->empty()) {
-      folders.push_back(common->front() == '/' ? *common : JoinPath(folders[i], *common));
-    }
-  }
-  for (std::size_t i = 1; i < folders.size(); ++i) {
-    if (auto ok = AddFolder(guarded, folders[i], "the git folder " + folders[i] + " of the content folder " + path, true);
-        !ok) {
+  auto dirs = git::FindDataFolders(text);
+  if (!dirs) return {};
+  std::vector<std::string> folders;
+  if (dirs->dataDir != text) folders.push_back(dirs->dataDir);
+  if (dirs->commonDir != dirs->dataDir) folders.push_back(dirs->commonDir);
+  for (const std::string& folder : folders) {
+    if (auto ok = AddFolder(guarded, folder, "the git folder " + folder + " of the content folder " + path, true); !ok) {
       return ok;
     }
   }
