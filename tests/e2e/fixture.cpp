@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 
 namespace quillbook::testing {
 namespace fs = std::filesystem;
@@ -42,41 +41,6 @@ std::string GitRepo::Git(const std::vector<std::string>& args, const Signature& 
     std::abort();
   }
   return o.out;
-}
-
-std::map<std::string, std::string> Listing(const std::string& root) {
-  std::map<std::string, std::string> entries;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    const std::string rel = it->path().lexically_relative(root).string();
-    if (it->is_symlink()) entries[rel] = "-> " + fs::read_symlink(it->path()).string();
-    else if (it->is_directory()) entries[rel] = "dir";
-    else entries[rel] = "file";
-  }
-  return entries;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::vector<std::string> LogLines(const std::string& err) {
-  std::vector<std::string> lines;
-  for (const std::string& line : Lines(err)) {
-    const auto space = line.find(' ');
-    lines.push_back(space == std::string::npos ? line : line.substr(space + 1));
-  }
-  return lines;
-}
-
-Outcome Quillbook(const std::string& cwd, const std::vector<std::string>& args) {
-  std::vector<std::string> argv{ProgramPath()};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return RunProgram(argv, cwd, {{"NO_COLOR", "1"}});
 }
 
 }  // namespace quillbook::testing

@@ -1,8 +1,7 @@
 // Small content trees for end-to-end runs: Git repositories made with the git
-// program (fixed authors and dates), the output tree as a listing, and log lines.
+// program (fixed authors and dates).
 #pragma once
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -37,18 +36,5 @@ class GitRepo {
  private:
   std::string dir_;  ///< the working copy
 };
-
-/// Every entry below `root`, by its path relative to `root`: "dir" for a
-/// folder, "file" for a regular file, "-> target" for a symbolic link.
-std::map<std::string, std::string> Listing(const std::string& root);
-
-/// The log lines of `err` with the leading time removed ("WRN Remove out folder").
-std::vector<std::string> LogLines(const std::string& err);
-
-/// The lines of `text`, without their line feeds.
-std::vector<std::string> Lines(const std::string& text);
-
-/// Runs the program under test in `cwd` with `args` and NO_COLOR=1.
-Outcome Quillbook(const std::string& cwd, const std::vector<std::string>& args);
 
 }  // namespace quillbook::testing

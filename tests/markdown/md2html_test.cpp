@@ -1,13 +1,13 @@
 // The md2html tool: standard input to standard output with the pages'
 // settings; --no-hard-wraps, --xhtml and --commonmark switch them.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include "support/process.hpp"
 
 namespace {
 
@@ -20,21 +20,17 @@ std::string Tool() {
   return dir + "/md2html";
 }
 
-/// Runs the tool on `input` with `flags`; returns its output and sets `status`.
+/// Runs the tool on `input` with `flags` (separated by spaces); returns its
+/// output and sets `status`.
 std::string RunTool(const std::string& flags, const std::string& input, int& status) {
-  // One file per process: ctest runs the cases in parallel.
-  std::string in_path = ::testing::TempDir() + "md2html_in_" + std::to_string(getpid()) + ".md";
-  std::ofstream(in_path, std::ios::binary) << input;
-  std::string cmd = Tool() + " " + flags + " < " + in_path + " 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  std::size_t n;
-  while (p != nullptr && (n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int rc = p != nullptr ? pclose(p) : -1;
-  status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  std::remove(in_path.c_str());
-  return out;
+  std::vector<std::string> argv{Tool()};
+  std::istringstream words(flags);
+  for (std::string flag; words >> flag;) argv.push_back(flag);
+  quillbook::testing::RunOptions how;
+  how.input = input;
+  const quillbook::testing::Outcome o = quillbook::testing::RunProgram(argv, how);
+  status = o.status;
+  return o.out;
 }
 
 struct ToolCase {

@@ -106,7 +106,7 @@ TEST(CorruptRepoTest, DamagedObjectsEndTheRunWithTheirError) {
        },
        "Cant read git repro: failed to parse commit <main>: missing tree"},
       {"HEAD names a branch that does not exist",
-       [](const Repo& r) { WriteFile(r.git_dir() + "/HEAD", "ref: refs/heads/nowhere\n"); },
+       [](const Repo& r) { WriteAll(r.git_dir() + "/HEAD", "ref: refs/heads/nowhere\n"); },
        "Cant read git repro: reference not found"},
       {"no HEAD at all",
        [](const Repo& r) { fs::remove(r.git_dir() + "/HEAD"); },
@@ -121,7 +121,7 @@ TEST(CorruptRepoTest, DamagedObjectsEndTheRunWithTheirError) {
     const RunResult r = Generate(dir, repo.dir());
     std::string error = c.error;  // "<main>" stands for the commit the branch names
     if (const auto at = error.find("<main>"); at != std::string::npos) {
-      error.replace(at, 6, ReadFile(repo.git_dir() + "/refs/heads/main").substr(0, 40));
+      error.replace(at, 6, ReadAll(repo.git_dir() + "/refs/heads/main").substr(0, 40));
     }
     ExpectFailure(r.outcome, error);
     EXPECT_FALSE(fs::exists(r.out + "/output.css")) << "a failed run writes no stylesheet";
@@ -145,7 +145,7 @@ TEST(CorruptRepoTest, UnreadableObjectsEndTheRun) {
        [](const Repo& r) { Overwrite(r.ObjectPath(r.Git({"rev-parse", "HEAD"})), 2, std::string(8, '\x55')); },
        true},
       {"garbage in place of a loose blob",
-       [](const Repo& r) { WriteFile(r.ObjectPath(BlobId(r, "b.md")), "this is not zlib at all"); }, false},
+       [](const Repo& r) { WriteAll(r.ObjectPath(BlobId(r, "b.md")), "this is not zlib at all"); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -170,7 +170,7 @@ void WriteLooseObject(const Repo& repo, const std::string& id, const std::string
   how.input = body;
   const std::string path = repo.ObjectPath(id);
   fs::create_directories(fs::path(path).parent_path());
-  const Outcome o = Run({"python3", "-c",
+  const Outcome o = RunProgram({"python3", "-c",
                          "import sys, zlib; open(sys.argv[1], 'wb').write(zlib.compress(sys.stdin.buffer.read()))",
                          path},
                         how);
@@ -254,7 +254,7 @@ TEST(CorruptRepoTest, HeadHoldingGarbage) {
     TempDir dir;
     Repo repo(dir / "content");
     SmallHistory(repo);
-    WriteFile(repo.git_dir() + "/HEAD", garbage);
+    WriteAll(repo.git_dir() + "/HEAD", garbage);
     const RunResult r = Generate(dir, repo.dir());
     ExpectCleanEnd(r.outcome);
     EXPECT_EQ(r.outcome.status, 1) << r.outcome.err;
@@ -282,7 +282,7 @@ TEST(CorruptRepoTest, GitFilePointers) {
     TempDir dir;
     Repo real(dir / "real");
     SmallHistory(real);
-    WriteFile(dir / "content/.git", c.git_file);
+    WriteAll(dir / "content/.git", c.git_file);
     const RunResult r = Generate(dir, dir / "content");
     ExpectCleanEnd(r.outcome);
     if (c.git_file.size() > 4000) {
@@ -313,7 +313,7 @@ TEST(CorruptRepoTest, AlternateObjectStores) {
   for (const std::string& extra : std::vector<std::string>{own, "../../.git/objects", "/nonexistent/objects",
                                   std::string(5000, 'x')}) {
     SCOPED_TRACE(extra.substr(0, 40));
-    WriteFile(alternates, origin.git_dir() + "/objects\n" + extra + "\n");
+    WriteAll(alternates, origin.git_dir() + "/objects\n" + extra + "\n");
     const RunResult r = Generate(dir, dir / "shared");
     ExpectCleanEnd(r.outcome);
     EXPECT_EQ(r.outcome.status, 0) << r.outcome.err;
@@ -328,9 +328,9 @@ TEST(CorruptRepoTest, AlternateObjectStores) {
 void SymbolicChain(const Repo& repo, int count) {
   const std::string commit = repo.Git({"rev-parse", "HEAD"});
   auto name = [](int i) { return "refs/heads/s" + std::to_string(i); };
-  WriteFile(repo.git_dir() + "/HEAD", "ref: " + name(1) + "\n");
-  for (int i = 1; i < count; ++i) WriteFile(repo.git_dir() + "/" + name(i), "ref: " + name(i + 1) + "\n");
-  WriteFile(repo.git_dir() + "/" + name(count), commit + "\n");
+  WriteAll(repo.git_dir() + "/HEAD", "ref: " + name(1) + "\n");
+  for (int i = 1; i < count; ++i) WriteAll(repo.git_dir() + "/" + name(i), "ref: " + name(i + 1) + "\n");
+  WriteAll(repo.git_dir() + "/" + name(count), commit + "\n");
 }
 
 TEST(CorruptRepoTest, SymbolicReferenceChains) {
@@ -357,8 +357,8 @@ TEST(CorruptRepoTest, SymbolicReferenceChains) {
   TempDir dir;
   Repo repo(dir / "content");
   SmallHistory(repo);
-  WriteFile(repo.git_dir() + "/HEAD", "ref: refs/heads/loop\n");
-  WriteFile(repo.git_dir() + "/refs/heads/loop", "ref: refs/heads/loop\n");
+  WriteAll(repo.git_dir() + "/HEAD", "ref: refs/heads/loop\n");
+  WriteAll(repo.git_dir() + "/refs/heads/loop", "ref: refs/heads/loop\n");
   ExpectFailure(Generate(dir, repo.dir()).outcome, "Cant read git repro: max. recursion level reached");
 }
 
@@ -467,7 +467,7 @@ TEST(CorruptRepoTest, EncodingHeaderKeepsMessageBytes) {
   const RunResult r = Generate(dir, repo.dir());
   ExpectCleanEnd(r.outcome);
   ASSERT_EQ(r.outcome.status, 0) << r.outcome.err;
-  const std::string page = ReadFile(r.out + "/page_" + commit + ".html");
+  const std::string page = ReadAll(r.out + "/page_" + commit + ".html");
   EXPECT_NE(page.find("Caf\xe9 cr\xe8me \x80\xff"), std::string::npos) << "the message bytes are kept";
   EXPECT_NE(page.find("J\xf6rg"), std::string::npos) << "the author name bytes are kept";
 }
@@ -496,7 +496,7 @@ TEST(CorruptRepoTest, UnusualAuthorLines) {
     const RunResult r = Generate(dir, repo.dir());
     ExpectCleanEnd(r.outcome);
     ASSERT_EQ(r.outcome.status, 0) << r.outcome.err;
-    const std::string page = ReadFile(r.out + "/p_" + commit + ".html");
+    const std::string page = ReadAll(r.out + "/p_" + commit + ".html");
     EXPECT_NE(page.find(c.shown), std::string::npos) << page.substr(0, 4000);
   }
 }

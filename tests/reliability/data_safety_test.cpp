@@ -45,7 +45,7 @@ std::map<std::string, std::string> Snapshot(const std::string& root, const std::
     if (S_ISLNK(st.st_mode)) {
       e += "-> " + fs::read_symlink(it->path()).string();
     } else if (S_ISREG(st.st_mode)) {
-      e += ReadFile(it->path().string());
+      e += ReadAll(it->path().string());
     } else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
       e += std::to_string(st.st_rdev);
     }
@@ -73,7 +73,7 @@ bool IsRoot() { return ::geteuid() == 0; }
 // The program can be run as the unprivileged user.
 bool CanRunAsNobody() {
   if (!IsRoot()) return false;
-  static const bool can = Run({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", Binary(), "--help"}).status == 0;
+  static const bool can = RunProgram({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", ProgramPath(), "--help"}).status == 0;
   return can;
 }
 
@@ -84,7 +84,7 @@ bool CanBindMount() {
     TempDir d;
     fs::create_directories(d / "a");
     fs::create_directories(d / "b");
-    return Run({"unshare", "-m", "mount", "--bind", d / "a", d / "b"}).status == 0;
+    return RunProgram({"unshare", "-m", "mount", "--bind", d / "a", d / "b"}).status == 0;
   }();
   return can;
 }
@@ -116,8 +116,8 @@ void Fixture(const std::string& d) {
   wiki.Write("img/x.png", "png");
   wiki.Commit("one\n");
   fs::create_directories(d + "/sub");
-  WriteFile(d + "/elsewhere/secret.txt", "secret\n");
-  WriteFile(d + "/victim/.bashrc", "export PS1=mine\n");
+  WriteAll(d + "/elsewhere/secret.txt", "secret\n");
+  WriteAll(d + "/victim/.bashrc", "export PS1=mine\n");
   ::chown((d + "/victim").c_str(), kNobody, kNobody);
   ::chown((d + "/victim/.bashrc").c_str(), kNobody, kNobody);
 }
@@ -142,13 +142,13 @@ Outcome RunCase(const Case& c, const std::string& d) {
   if (c.as == As::kNobody) argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
   if (c.as == As::kBind) argv = {"unshare", "-m", "sh", "-c", "mount --bind \"$1\" \"$2\" && shift 2 && exec \"$@\"", "sh",
                                  d + "/wiki", d + "/mnt"};
-  argv.push_back(Binary());
+  argv.push_back(ProgramPath());
   for (const std::string& a : c.args) argv.push_back(Replace(a, d));
   RunOptions how;
   how.cwd = d;
   how.env = {{"NO_COLOR", "1"}};
-  if (!c.home.empty()) how.env.emplace_back("HOME", Replace(c.home, d));
-  return Run(argv, how);
+  if (!c.home.empty()) how.env["HOME"] = Replace(c.home, d);
+  return RunProgram(argv, how);
 }
 
 void Check(const Case& c) {
@@ -216,7 +216,7 @@ TEST(DataSafetyTest, TheRunRemovesOnlyAnEarlierSite) {
        [](const std::string& d) {
          fs::create_directories(d + "/store");
          fs::rename(d + "/wiki/.git", d + "/store/wiki.git");
-         WriteFile(d + "/wiki/.git", "gitdir: ../store/wiki.git\n");
+         WriteAll(d + "/wiki/.git", "gitdir: ../store/wiki.git\n");
        }},
       {"worktree of a repository in out", {"--path", "wt", "--out", "wiki"},
        "refusing to remove wiki: it holds the git folder {D}/wiki/.git/worktrees/wt of the content folder wt", As::kRunner, "",
@@ -249,11 +249,11 @@ TEST(DataSafetyTest, TheRunRemovesOnlyAnEarlierSite) {
        "remove shared/out/a_" + std::string(40, 'a') + ".html: operation not permitted", As::kNobody, "",
        [](const std::string& d) {
          SharedFolder(d, 01777);
-         WriteFile(d + "/shared/out/a_" + std::string(40, 'a') + ".html", "planted\n");
+         WriteAll(d + "/shared/out/a_" + std::string(40, 'a') + ".html", "planted\n");
        }},
       // Not a folder.
       {"regular file", {"--path", "wiki", "--out", "file.txt"}, "refusing to remove file.txt: it is not a folder" + kAdvice, As::kNobody, "",
-       [](const std::string& d) { WriteFile(d + "/file.txt", "text\n"); }},
+       [](const std::string& d) { WriteAll(d + "/file.txt", "text\n"); }},
       {"fifo", {"--path", "wiki", "--out", "fifo"}, "refusing to remove fifo: it is not a folder" + kAdvice, As::kNobody, "",
        [](const std::string& d) { ASSERT_EQ(::mkfifo((d + "/fifo").c_str(), 0666), 0); }},
       {"character device", {"--path", "wiki", "--out", "null"}, "refusing to remove null: it is not a folder" + kAdvice, As::kNobody, "",

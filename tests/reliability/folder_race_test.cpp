@@ -20,9 +20,9 @@ namespace fs = std::filesystem;
 TEST(FolderRaceTest, ASwappedLinkNeverReadsFromOutside) {
   TempDir dir;
   const std::string content = dir / "wiki";
-  WriteFile(dir / "secret", "SECRET");
-  WriteFile(content + "/inside.md", "inside");
-  WriteFile(content + "/other.md", "other");
+  WriteAll(dir / "secret", "SECRET");
+  WriteAll(content + "/inside.md", "inside");
+  WriteAll(content + "/other.md", "other");
   // Many links widen the window: each is checked, then read, on every run.
   constexpr int kLinks = 64;
   for (int i = 0; i < kLinks; ++i) fs::create_symlink("inside.md", content + "/page" + std::to_string(i) + ".md");

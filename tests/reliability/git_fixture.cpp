@@ -17,7 +17,7 @@ std::string RawId(const std::string& hex) {
 
 }  // namespace
 
-std::vector<std::pair<std::string, std::string>> GitEnv() {
+testing::EnvChanges GitEnv() {
   return {{"GIT_CONFIG_GLOBAL", "/dev/null"},        {"GIT_CONFIG_NOSYSTEM", "1"},
           {"GIT_AUTHOR_NAME", "A U Thor"},           {"GIT_AUTHOR_EMAIL", "author@example.org"},
           {"GIT_AUTHOR_DATE", "1700000000 +0100"},   {"GIT_COMMITTER_NAME", "A U Thor"},
@@ -42,7 +42,7 @@ std::string Repo::Git(const std::vector<std::string>& args, const std::string& i
   how.cwd = dir_;
   how.env = GitEnv();
   how.input = input;
-  const Outcome o = Run(argv, how);
+  const Outcome o = RunProgram(argv, how);
   if (o.status != 0) {
     std::string joined;
     for (const auto& a : args) joined += " " + a;
@@ -53,7 +53,7 @@ std::string Repo::Git(const std::vector<std::string>& args, const std::string& i
   return out;
 }
 
-void Repo::Write(const std::string& name, const std::string& bytes) const { WriteFile(dir_ + "/" + name, bytes); }
+void Repo::Write(const std::string& name, const std::string& bytes) const { WriteAll(dir_ + "/" + name, bytes); }
 
 std::string Repo::Commit(const std::string& message) const {
   Git({"add", "-A"});
@@ -87,7 +87,7 @@ std::string Repo::MakeCommit(const std::string& tree, const std::vector<std::str
 }
 
 // Written as a file: git refuses to point a branch at an object it cannot parse.
-void Repo::SetMain(const std::string& commit) const { WriteFile(git_dir_ + "/refs/heads/main", commit + "\n"); }
+void Repo::SetMain(const std::string& commit) const { WriteAll(git_dir_ + "/refs/heads/main", commit + "\n"); }
 
 std::string Repo::ObjectPath(const std::string& id) const {
   return git_dir_ + "/objects/" + id.substr(0, 2) + "/" + id.substr(2);

@@ -57,6 +57,6 @@ class Repo {
 };
 
 /// Environment for git runs: no user or system configuration, fixed identity and dates.
-std::vector<std::pair<std::string, std::string>> GitEnv();
+testing::EnvChanges GitEnv();
 
 }  // namespace quillbook::reliability

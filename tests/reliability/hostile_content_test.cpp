@@ -47,7 +47,7 @@ std::string Body(const std::string&) { return "---\n# Heading\n\nText & <b>bold<
 
 // Writes the names into `folder` as files (for the folder reader).
 void WriteTree(const std::string& folder, const std::vector<std::string>& names) {
-  for (const std::string& n : names) WriteFile(folder + "/" + n, Body(n));
+  for (const std::string& n : names) WriteAll(folder + "/" + n, Body(n));
 }
 
 // Builds the tree of `names` with plumbing (git's porcelain refuses some of them).
@@ -96,7 +96,7 @@ void ExpectEscapedPages(const std::string& root) {
   for (const auto& [path, kind] : Listing(root)) {
     if (kind != "file" || !path.ends_with(".html")) continue;
     ++pages;
-    const std::string page = ReadFile(root + "/" + path);
+    const std::string page = ReadAll(root + "/" + path);
     EXPECT_EQ(page.find("<script>alert"), std::string::npos) << path;
     EXPECT_EQ(page.find("<img src=x"), std::string::npos) << path;
     EXPECT_EQ(page.find("<b>folder"), std::string::npos) << path;
@@ -148,7 +148,7 @@ TEST(HostileContentTest, NamesFromARepository) {
   ExpectContained(dir / "out");
   ExpectEscapedPages(dir / "out");
   ExpectQuotedLog(o.err, HostileNames());
-  const std::string page = ReadFile(dir / ("out/my notes_" + commit + ".html"));
+  const std::string page = ReadAll(dir / ("out/my notes_" + commit + ".html"));
   EXPECT_NE(page.find("names &lt;b&gt;&amp;&lt;/b&gt;"), std::string::npos) << "the message is escaped";
   EXPECT_NE(page.find("&lt;i&gt;Evil&lt;/i&gt; &#34;Author&#34;"), std::string::npos) << "the author is escaped";
   std::vector<std::string> beside;
@@ -182,7 +182,7 @@ TEST(HostileContentTest, LongestNamesFailAtTheirWrite) {
       commit = repo.MakeCommit(repo.Tree({{"100644", name, repo.Blob("---\nlong\n")}}), {}, "m\n");
       repo.SetMain(commit);
     } else {
-      WriteFile(dir / ("content/" + name), "---\nlong\n");
+      WriteAll(dir / ("content/" + name), "---\nlong\n");
     }
     std::vector<std::string> args{"--path", "content", "--out", "out"};
     if (!git) args.push_back("--no-git");
@@ -204,7 +204,7 @@ TEST(HostileContentTest, VeryDeepFolders) {
     TempDir dir;
     std::string rel;
     for (int i = 0; i < levels; ++i) rel += std::string(name_length, static_cast<char>('a' + i % 26)) + "/";
-    WriteFile(dir / ("content/" + rel + "deep.md"), "---\ndeep\n");
+    WriteAll(dir / ("content/" + rel + "deep.md"), "---\ndeep\n");
     const Outcome o = Quillbook(dir.path(), {"--no-git", "--path", "content", "--out", "out"});
     ASSERT_FALSE(o.timed_out);
     ASSERT_EQ(o.signal, 0) << o.err.substr(0, 2000);
@@ -247,14 +247,14 @@ TEST(HostileContentTest, StrainingMarkdown) {
       {"footnotes.md", [] { std::string s = "---\n"; for (int i = 0; i < 20000; ++i) s += "[^" + std::to_string(i) + "] "; s += "\n\n"; for (int i = 0; i < 20000; ++i) s += "[^" + std::to_string(i) + "]: n\n"; return s; }()},
       {"html.md", "---\n" + [] { std::string s; for (int i = 0; i < 100000; ++i) s += "<div>"; return s; }() + "\n"},
   };
-  for (const auto& [name, body] : bodies) WriteFile(dir / ("content/" + name), body);
+  for (const auto& [name, body] : bodies) WriteAll(dir / ("content/" + name), body);
   const Outcome o = Quillbook(dir.path(), {"--no-git", "--path", "content", "--out", "out"}, 300);
   ASSERT_FALSE(o.timed_out) << "a body made the run hang";
   ASSERT_EQ(o.signal, 0) << o.err.substr(0, 2000);
   ASSERT_EQ(o.status, 0) << o.err.substr(0, 2000);
   for (const auto& [path, kind] : Listing(dir / "out")) {
     if (kind != "file" || !path.ends_with(".html")) continue;
-    const std::string page = ReadFile(dir / ("out/" + path));
+    const std::string page = ReadAll(dir / ("out/" + path));
     EXPECT_EQ(page.find('\0'), std::string::npos) << path << " holds a NUL byte";
     EXPECT_NE(page.find("</html>"), std::string::npos) << path << " is cut short";
   }

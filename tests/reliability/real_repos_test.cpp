@@ -36,27 +36,12 @@ void ExpectRunOk(const Outcome& o) {
   EXPECT_EQ(o.status, 0) << o.err;
 }
 
-// The log lines of `err` without their time, in order.
-std::vector<std::string> LogLines(const std::string& err) {
-  std::vector<std::string> out;
-  std::size_t at = 0;
-  while (at < err.size()) {
-    auto nl = err.find('\n', at);
-    if (nl == std::string::npos) nl = err.size();
-    const std::string line = err.substr(at, nl - at);
-    const auto space = line.find(' ');
-    out.push_back(space == std::string::npos ? line : line.substr(space + 1));
-    at = nl + 1;
-  }
-  return out;
-}
-
 // Runs a helper program (git, sh) with the fixed git environment in `cwd`.
 Outcome Tool(const std::vector<std::string>& argv, const std::string& cwd = ".") {
   RunOptions how;
   how.cwd = cwd;
   how.env = GitEnv();
-  return reliability::Run(argv, how);
+  return RunProgram(argv, how);
 }
 
 // The first log line that starts with `prefix`; "" when there is none.
@@ -92,17 +77,17 @@ TEST(RealReposTest, PagesWithoutHeaderBlockShowTheirText) {
   repo.Commit("pages\n");
   const Outcome o = Quillbook(dir.path(), {"--path", dir / "wiki", "--out", dir / "out"});
   ExpectRunOk(o);
-  const std::string plain = ReadFile(dir / "out/guide/plain.html");
+  const std::string plain = ReadAll(dir / "out/guide/plain.html");
   EXPECT_EQ(ContentArea(plain), "<h1>Plain page</h1>\n<p>Just <em>Markdown</em>.</p>\n");
   EXPECT_EQ(Heading(plain), "plain");  // no title header: the base name
-  EXPECT_EQ(ContentArea(ReadFile(dir / "out/dash.html")), "<p>dash</p>\n");
-  EXPECT_EQ(ContentArea(ReadFile(dir / "out/typical.html")), "<p>body</p>\n");
-  EXPECT_EQ(Heading(ReadFile(dir / "out/typical.html")), "Typical");
+  EXPECT_EQ(ContentArea(ReadAll(dir / "out/dash.html")), "<p>dash</p>\n");
+  EXPECT_EQ(ContentArea(ReadAll(dir / "out/typical.html")), "<p>body</p>\n");
+  EXPECT_EQ(Heading(ReadAll(dir / "out/typical.html")), "Typical");
 }
 
 TEST(RealReposTest, FolderLinksAreSkippedWithoutGit) {
   TempDir dir;
-  WriteFile(dir / "wiki/pages/p.md", "# P\n");
+  WriteAll(dir / "wiki/pages/p.md", "# P\n");
   fs::create_symlink("pages", dir / "wiki/pages.en");
   const Outcome o = Quillbook(dir.path(), {"--no-git", "--path", dir / "wiki", "--out", dir / "out"});
   ExpectRunOk(o);
@@ -177,8 +162,8 @@ TEST(RealReposTest, WorktreeIsPublishedFromItsOwnBranch) {
   Tool({"sh", "-c", "printf '# B\\n' > b.md && git add b.md && git commit -q -m two"}, dir / "draft");
   const Outcome o = Quillbook(dir.path(), {"--path", dir / "draft", "--out", dir / "out"});
   ExpectRunOk(o);
-  EXPECT_EQ(ContentArea(ReadFile(dir / "out/b.html")), "<h1>B</h1>\n");
-  EXPECT_EQ(ContentArea(ReadFile(dir / "out/a.html")), "<h1>A</h1>\n");
+  EXPECT_EQ(ContentArea(ReadAll(dir / "out/b.html")), "<h1>B</h1>\n");
+  EXPECT_EQ(ContentArea(ReadAll(dir / "out/a.html")), "<h1>A</h1>\n");
 }
 
 TEST(RealReposTest, WorktreeWhoseDataFolderIsGoneSaysWhereItsGitFilePoints) {
@@ -202,7 +187,7 @@ void MakeAlternatesChain(const TempDir& dir, const Repo& repo, int depth) {
   for (int level = 1; level <= depth; ++level) {
     const std::string store = dir / ("store" + std::to_string(level) + "/objects");
     fs::create_directories(store + "/info");
-    WriteFile(previous + "/info/alternates", store + "\n");
+    WriteAll(previous + "/info/alternates", store + "\n");
     previous = store;
   }
   for (const auto& entry : fs::directory_iterator(objects)) {

@@ -59,14 +59,14 @@ class HookScope {
 
 // A content folder of pages in two folders, copies and a top-level file.
 void MakeContent(const std::string& content) {
-  WriteFile(content + "/Start.md", "title: Start\n---\n# Start\n");
-  WriteFile(content + "/b.md", "---\nb\n");
-  WriteFile(content + "/c.md", "---\nc\n");
-  WriteFile(content + "/docs/d.md", "---\nd\n");
-  WriteFile(content + "/docs/e.md", "---\ne\n");
-  WriteFile(content + "/img/x.png", "PNG bytes");
-  WriteFile(content + "/img/y.png", "more PNG bytes");
-  WriteFile(content + "/notes.txt", "text");
+  WriteAll(content + "/Start.md", "title: Start\n---\n# Start\n");
+  WriteAll(content + "/b.md", "---\nb\n");
+  WriteAll(content + "/c.md", "---\nc\n");
+  WriteAll(content + "/docs/d.md", "---\nd\n");
+  WriteAll(content + "/docs/e.md", "---\ne\n");
+  WriteAll(content + "/img/x.png", "PNG bytes");
+  WriteAll(content + "/img/y.png", "more PNG bytes");
+  WriteAll(content + "/notes.txt", "text");
 }
 
 // Counts calls that match `pick` and fails the `nth` one (1-based) with `err`.
@@ -218,7 +218,7 @@ TEST(WriteFailureTest, FullTmpfsEndsTheRunWithNoSpaceLeft) {
     TempDir dir;
     FullDisk disk(dir / "disk");
     if (!disk.mounted()) GTEST_SKIP() << "cannot mount a 64 KiB tmpfs here (" << disk.why() << "); needs root";
-    WriteFile(dir / ("content/" + c.big_name), "---\n" + std::string(100 * 1024, 'x'));
+    WriteAll(dir / ("content/" + c.big_name), "---\n" + std::string(100 * 1024, 'x'));
     const Outcome o = Quillbook(dir.path(), {"--no-git", "--path", "content", "--out", "disk/out"});
     EXPECT_FALSE(o.timed_out);
     EXPECT_EQ(o.signal, 0);

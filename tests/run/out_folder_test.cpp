@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "run/site_names.hpp"
-#include "run/temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace quillbook::run {
 namespace {

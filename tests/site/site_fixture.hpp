@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "model/file.hpp"
-#include "run/temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace quillbook::site_test {
 

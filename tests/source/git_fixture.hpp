@@ -1,5 +1,5 @@
-// Temporary folders and repositories made with the git command line, with
-// fixed author names and dates so that every run builds the same objects.
+// Repositories made with the git command line through sh, with fixed author
+// names and dates so that every run builds the same objects.
 #pragma once
 
 #include <map>
@@ -7,21 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.hpp"
+
 namespace quillbook::testing {
-
-/// A fresh folder under the system's temporary folder, removed with everything
-/// inside when the object goes.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 /// Runs `command` with sh in folder `dir` and a fixed git environment; returns
 /// its standard output with one trailing line break removed. Fails the test

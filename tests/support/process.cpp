@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 
 #include "support/temp_dir.hpp"
 
@@ -137,6 +138,32 @@ Outcome RunProgram(const std::vector<std::string>& argv, const std::string& cwd,
 std::string ProgramPath() {
   const char* bin = std::getenv("QUILLBOOK_BIN");
   return bin != nullptr && *bin != '\0' ? bin : "quillbook";
+}
+
+Outcome Quillbook(const std::string& cwd, const std::vector<std::string>& args, int timeout_seconds) {
+  RunOptions how;
+  how.cwd = cwd;
+  how.env = {{"NO_COLOR", "1"}};
+  how.timeout_seconds = timeout_seconds;
+  std::vector<std::string> argv{ProgramPath()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunProgram(argv, how);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> LogLines(const std::string& err) {
+  std::vector<std::string> lines;
+  for (const std::string& line : Lines(err)) {
+    const auto space = line.find(' ');
+    lines.push_back(space == std::string::npos ? line : line.substr(space + 1));
+  }
+  return lines;
 }
 
 }  // namespace quillbook::testing

@@ -51,4 +51,13 @@ Outcome RunProgram(const std::vector<std::string>& argv, const std::string& cwd 
 /// The program under test: $QUILLBOOK_BIN, else "quillbook" on PATH.
 std::string ProgramPath();
 
+/// Runs the program under test in `cwd` with `args`, NO_COLOR=1 and a time limit.
+Outcome Quillbook(const std::string& cwd, const std::vector<std::string>& args, int timeout_seconds = 60);
+
+/// The lines of `text`, without their line feeds.
+std::vector<std::string> Lines(const std::string& text);
+
+/// The log lines of `err` with the leading time removed ("WRN Remove out folder").
+std::vector<std::string> LogLines(const std::string& err);
+
 }  // namespace quillbook::testing

@@ -1,6 +1,7 @@
-// A fresh temporary folder for one test, and whole-file helpers.
+// A fresh temporary folder for one test, whole-file helpers and a listing of a tree.
 #pragma once
 
+#include <map>
 #include <string>
 
 namespace quillbook::testing {
@@ -28,5 +29,10 @@ std::string ReadAll(const std::string& path);
 
 /// Writes `bytes` to `path`, creating its folders.
 void WriteAll(const std::string& path, const std::string& bytes);
+
+/// Every entry below `root` by its path relative to `root` (raw bytes): "dir"
+/// for a folder, "file" for anything else, "-> target" for a symbolic link.
+/// Links are not followed.
+std::map<std::string, std::string> Listing(const std::string& root);
 
 }  // namespace quillbook::testing
