@@ -19,8 +19,8 @@ namespace quillbook::site {
 namespace {
 
 namespace fs = std::filesystem;
-using site_test::ReadAll;
-using site_test::TempDir;
+using testing::ReadAll;
+using testing::TempDir;
 using testing::WriteAll;
 
 // The place of `name` in `folder` below the output folder `out`, as the names unit joins it.

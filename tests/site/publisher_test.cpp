@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using site_test::F;
-using site_test::ReadAll;
+using testing::ReadAll;
 using site_test::V;
 
 // A run's writer in a fresh temporary folder, "./public" relative to it.
@@ -64,7 +64,7 @@ class PublisherTest : public ::testing::Test {
     return page.value_or("");
   }
 
-  site_test::TempDir dir_;
+  testing::TempDir dir_;
   fs::path old_;
   std::string out_ = "./public";
   MenuItem menu_;

@@ -74,7 +74,4 @@ inline std::string SourceDir() {
   return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().string();
 }
 
-using testing::ReadAll;
-using testing::TempDir;
-
 }  // namespace quillbook::site_test

@@ -63,7 +63,7 @@ bool HasRule(std::string_view css, const std::string& selector) {
 }
 
 TEST(Stylesheet, IsTheCommittedFile) {
-  const std::string file = site_test::ReadAll(site_test::SourceDir() + "/layout/src/output.css");
+  const std::string file = testing::ReadAll(site_test::SourceDir() + "/layout/src/output.css");
   ASSERT_FALSE(file.empty());
   EXPECT_EQ(OutputCss(), file);
   EXPECT_EQ(OutputCss().rfind("/*! tailwindcss v4.1.11", 0), 0u);
