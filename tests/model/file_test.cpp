@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "model/file.hpp"
-#include "version_fixture.hpp"
+#include "support/records.hpp"
 
 namespace quillbook {
 namespace {
@@ -65,7 +65,7 @@ TEST(File, MarkdownTestIsExactlyMd) {
 }
 
 TEST(File, LastVersionIsTheNewest) {
-  const File f = test::FileWith("a.md", {"one", "two", "three"});
+  const File f = testing::MakeFileWith("a.md", {"one", "two", "three"});
   const Version last = f.GetLastVersion();
   EXPECT_EQ(last.Hash, "h3");
   EXPECT_EQ(last.content(), "three");
@@ -73,7 +73,7 @@ TEST(File, LastVersionIsTheNewest) {
 
 // A copied version shares its bytes with the original.
 TEST(Version, CopiesShareTheContent) {
-  const Version v = test::VersionWith("shared");
+  const Version v = testing::MakeVersion("shared");
   const Version copy = v;
   const auto a = v.Load();
   const auto b = copy.Load();

@@ -3,13 +3,13 @@
 
 #include "model/file.hpp"
 #include "model/front_matter.hpp"
-#include "version_fixture.hpp"
+#include "support/records.hpp"
 
 namespace quillbook {
 namespace {
 
-using test::FileWith;
-using test::VersionWith;
+using testing::MakeFileWith;
+using testing::MakeVersion;
 
 const std::string kTypical =
     "title: Getting started\n"
@@ -56,20 +56,20 @@ const DivisionCase kDivisionCases[] = {
 TEST(Version, DivisionIntoHeadersAndBody) {
   for (const DivisionCase& c : kDivisionCases) {
     SCOPED_TRACE(c.label);
-    const Version v = VersionWith(c.content);
+    const Version v = MakeVersion(c.content);
     EXPECT_EQ(v.GetHeaders(), c.headers);
     EXPECT_EQ(v.GetBody(), c.body);
   }
 }
 
 TEST(File, TypicalFile) {
-  const File f = FileWith("docs/start.md", {kTypical});
+  const File f = MakeFileWith("docs/start.md", {kTypical});
   EXPECT_EQ(f.GetTitle(), "Getting started");
   EXPECT_EQ(f.GetMenuPosition(), 2);
 }
 
 TEST(File, WithoutDelimiterTitleIsBaseNameAndPosition1500) {
-  const File f = FileWith("docs/start.md", {"title: Ignored\n# No header block\n"});
+  const File f = MakeFileWith("docs/start.md", {"title: Ignored\n# No header block\n"});
   EXPECT_EQ(f.GetTitle(), "start");
   EXPECT_EQ(f.GetMenuPosition(), 1500);
 }
@@ -102,7 +102,7 @@ TEST(File, TitleLines) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    const File f = FileWith("docs/page.md", {c.line + "\n---\nbody\n"});
+    const File f = MakeFileWith("docs/page.md", {c.line + "\n---\nbody\n"});
     EXPECT_EQ(f.GetTitle(), c.title);
   }
 }
@@ -139,13 +139,13 @@ TEST(File, OrderValues) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("order: " + c.value);
-    const File f = FileWith("page.md", {"order: " + c.value + "\n---\n"});
+    const File f = MakeFileWith("page.md", {"order: " + c.value + "\n---\n"});
     EXPECT_EQ(f.GetMenuPosition(), c.position);
   }
 }
 
 TEST(File, NewestVersionDecides) {
-  const File f = FileWith("a.md", {"title: Old\norder: 1\n---\n", "title: New\n---\n"});
+  const File f = MakeFileWith("a.md", {"title: Old\norder: 1\n---\n", "title: New\n---\n"});
   EXPECT_EQ(f.GetTitle(), "New");
   EXPECT_EQ(f.GetMenuPosition(), 1500);
   EXPECT_EQ(f.Versions.front().GetHeader("title", "x"), "Old");
@@ -158,7 +158,7 @@ TEST(File, WithoutVersionsPosition1000) {
 }
 
 TEST(Version, HeaderDefaults) {
-  const Version v = VersionWith("empty:\nn: 12\nbad: x\n---\n");
+  const Version v = MakeVersion("empty:\nn: 12\nbad: x\n---\n");
   EXPECT_EQ(v.GetHeader("empty", "default"), "");
   EXPECT_EQ(v.GetHeader("missing", "default"), "default");
   EXPECT_EQ(v.GetHeader("N", "default"), "default");
@@ -166,7 +166,7 @@ TEST(Version, HeaderDefaults) {
   EXPECT_EQ(v.GetHeaderInt("bad", 7), 7);
   EXPECT_EQ(v.GetHeaderInt("empty", 7), 7);
   EXPECT_EQ(v.GetHeaderInt("missing", -1), -1);
-  const Version none = VersionWith("n: 12\n");
+  const Version none = MakeVersion("n: 12\n");
   EXPECT_EQ(none.GetHeader("n", "d"), "d");
   EXPECT_EQ(none.GetHeaderInt("n", 3), 3);
 }

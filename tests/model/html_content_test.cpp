@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "model/version.hpp"
-#include "version_fixture.hpp"
+#include "support/records.hpp"
 
 namespace quillbook {
 namespace {
 
-using test::VersionWith;
+using testing::MakeVersion;
 
 TEST(HtmlContent, ConvertsTheBodyOnly) {
   const struct {
@@ -21,7 +21,7 @@ TEST(HtmlContent, ConvertsTheBodyOnly) {
       {"title: x\n", "<p>title: x</p>\n"},
   };
   for (const auto& c : cases) {
-    auto html = GetHTMLContent(VersionWith(c.content));
+    auto html = GetHTMLContent(MakeVersion(c.content));
     ASSERT_TRUE(html.has_value()) << c.content;
     EXPECT_EQ(*html, c.expected) << c.content;
   }
