@@ -12,9 +12,9 @@
 namespace quillbook::site {
 namespace {
 
-using site_test::At;
-using site_test::F;
-using site_test::V;
+using testing::MakeFile;
+using testing::MakeVersion;
+using testing::TimeAt;
 
 TEST(LayoutSplit, SeparatesThePageFromTheNodeTemplate) {
   const auto t = Split("page {{x}}\n" + std::string(kDefineNode) + "\nnode {{y}}\n");
@@ -54,7 +54,7 @@ std::string RenderOne(const File& file, const MenuItem& menu) {
 }
 
 TEST(Layout, PageHasTheStructureTextsAndScripts) {
-  const std::vector<File> files = {F("a/b.md", {V("x", "h1", "Bob", "m", At(0))})};
+  const std::vector<File> files = {MakeFile("a/b.md", {MakeVersion("x", "h1", "Bob", "m", TimeAt(0))})};
   const MenuItem menu = GenerateMenu(files);
   const std::string page = RenderOne(files[0], menu);
   const char* expected[] = {
@@ -110,7 +110,7 @@ TEST(Layout, PageHasTheStructureTextsAndScripts) {
 }
 
 TEST(Layout, AddsKeyboardAndSearchAidsWithoutScriptNeeded) {
-  const std::vector<File> files = {F("a.md", {V("x")})};
+  const std::vector<File> files = {MakeFile("a.md", {MakeVersion("x")})};
   const MenuItem menu = GenerateMenu(files);
   const std::string page = RenderOne(files[0], menu);
   // The skip link comes first in the body and leads to an element that exists.
@@ -133,7 +133,7 @@ TEST(Layout, AddsKeyboardAndSearchAidsWithoutScriptNeeded) {
 }
 
 TEST(Layout, ShowTabMovesTheUnderline) {
-  const std::vector<File> files = {F("a.md", {V("x")})};
+  const std::vector<File> files = {MakeFile("a.md", {MakeVersion("x")})};
   const MenuItem menu = GenerateMenu(files);
   const std::string page = RenderOne(files[0], menu);
   const auto start = page.find("function showTab(id)");
@@ -151,7 +151,7 @@ TEST(Layout, ShowTabMovesTheUnderline) {
 TEST(Layout, RefusesMenusTooDeepForTheEngine) {
   std::string path;
   for (int i = 0; i < kMaxTemplateDepth; ++i) path += "d/";
-  const std::vector<File> files = {F(path + "x.md", {V("x")})};
+  const std::vector<File> files = {MakeFile(path + "x.md", {MakeVersion("x")})};
   const MenuItem menu = GenerateMenu(files);
   const auto t = Split(DefaultLayout());
   ASSERT_TRUE(t.has_value());

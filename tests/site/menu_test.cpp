@@ -11,9 +11,9 @@
 namespace quillbook::site {
 namespace {
 
-using site_test::F;
-using site_test::F1;
-using site_test::V;
+using testing::MakeFile;
+using testing::MakeFileWith;
+using testing::MakeVersion;
 
 // The names of an item's children, in order.
 std::vector<std::string> Names(const MenuItem& item) {
@@ -47,8 +47,8 @@ bool IsUuid4(const std::string& id) {
 TEST(GenerateMenu, NothingLiveGivesAnEmptyRoot) {
   const std::vector<std::vector<File>> cases = {
       {},
-      {F1("notes.MD"), F1("notes.markdown"), F1("logo.png"), F1("README")},
-      {F1("gone.md", "", /*deleted=*/true), F1("a/gone.md", "", true)},
+      {MakeFileWith("notes.MD"), MakeFileWith("notes.markdown"), MakeFileWith("logo.png"), MakeFileWith("README")},
+      {MakeFileWith("gone.md", {""}, /*deleted=*/true), MakeFileWith("a/gone.md", {""}, true)},
   };
   for (const auto& files : cases) {
     const MenuItem root = GenerateMenu(files);
@@ -61,15 +61,16 @@ TEST(GenerateMenu, NothingLiveGivesAnEmptyRoot) {
 }
 
 TEST(GenerateMenu, SkipsDeletedAndNonMarkdownFiles) {
-  const std::vector<File> files = {F1("keep.md"), F1("gone.md", "", true), F1("notes.MD"),
-                                   F1("notes.markdown"), F1("logo.png"), F1("img/logo.png")};
+  const std::vector<File> files = {MakeFileWith("keep.md"),  MakeFileWith("gone.md", {""}, true),
+                                   MakeFileWith("notes.MD"), MakeFileWith("notes.markdown"),
+                                   MakeFileWith("logo.png"), MakeFileWith("img/logo.png")};
   const MenuItem root = GenerateMenu(files);
   EXPECT_EQ(Names(root), std::vector<std::string>{"keep"});
 }
 
 TEST(GenerateMenu, PlacesPagesWithLevelsAndLinks) {
-  const std::vector<File> files = {F1("Start.md"), F1("guide/setup/install.md"), F1("a//b.md"),
-                                   F1("my notes/a b.md")};
+  const std::vector<File> files = {MakeFileWith("Start.md"), MakeFileWith("guide/setup/install.md"),
+                                   MakeFileWith("a//b.md"), MakeFileWith("my notes/a b.md")};
   const MenuItem root = GenerateMenu(files);
 
   const MenuItem* start = Child(root, "Start", true);
@@ -112,15 +113,17 @@ TEST(GenerateMenu, PlacesPagesWithLevelsAndLinks) {
 }
 
 TEST(GenerateMenu, PageNameIsTheLatestTitle) {
-  const std::vector<File> files = {F("x.md", {V("title: Old\n---\n"), V("title: New\n---\n")}),
-                                   F1("y.md", "title:\n---\n"), F1("z.md", "no header")};
+  const std::vector<File> files = {
+      MakeFile("x.md", {MakeVersion("title: Old\n---\n"), MakeVersion("title: New\n---\n")}),
+      MakeFileWith("y.md", {"title:\n---\n"}), MakeFileWith("z.md", {"no header"})};
   const MenuItem root = GenerateMenu(files);
   EXPECT_EQ(Names(root), (std::vector<std::string>{"", "New", "z"}));
 }
 
 TEST(GenerateMenu, FolderTextsAreTitleCased) {
-  const std::vector<File> files = {F1("my-notes/a.md"), F1("api_docs/a.md"), F1("2024 plans/a.md"),
-                                   F1("readMe/a.md"), F1("x.y/a.md"), F1("\xC3\xA9lan vital/a.md")};
+  const std::vector<File> files = {MakeFileWith("my-notes/a.md"),   MakeFileWith("api_docs/a.md"),
+                                   MakeFileWith("2024 plans/a.md"), MakeFileWith("readMe/a.md"),
+                                   MakeFileWith("x.y/a.md"),        MakeFileWith("\xC3\xA9lan vital/a.md")};
   const MenuItem root = GenerateMenu(files);
   std::set<std::string> texts;
   for (const auto& c : root.Children) texts.insert(c->Text);
@@ -129,7 +132,7 @@ TEST(GenerateMenu, FolderTextsAreTitleCased) {
 }
 
 TEST(GenerateMenu, FolderIdsAreFreshVersion4Uuids) {
-  const std::vector<File> files = {F1("a/x.md"), F1("a/b/y.md"), F1("c/z.md")};
+  const std::vector<File> files = {MakeFileWith("a/x.md"), MakeFileWith("a/b/y.md"), MakeFileWith("c/z.md")};
   std::set<std::string> ids;
   for (int run = 0; run < 2; ++run) {
     const MenuItem root = GenerateMenu(files);
@@ -153,7 +156,7 @@ TEST(GenerateMenu, FolderIdsAreFreshVersion4Uuids) {
 
 TEST(GenerateMenu, FilesOfOneFolderShareItsItem) {
   // "b" and "B" have equal keys, so their order shows the order of creation.
-  const std::vector<File> files = {F1("b/1.md"), F1("B/2.md"), F1("b/3.md")};
+  const std::vector<File> files = {MakeFileWith("b/1.md"), MakeFileWith("B/2.md"), MakeFileWith("b/3.md")};
   const MenuItem root = GenerateMenu(files);
   ASSERT_EQ(Names(root), (std::vector<std::string>{"b", "B"}));
   EXPECT_EQ(Names(*root.Children[0]), (std::vector<std::string>{"1", "3"}));
@@ -163,8 +166,8 @@ TEST(GenerateMenu, FilesOfOneFolderShareItsItem) {
 TEST(GenerateMenu, APageNeverStandsForAFolder) {
   // The page "guide" is the last child named "guide" when guide/b.md is placed;
   // the file still lands in the folder.
-  const std::vector<File> files = {F1("guide/a.md"), F1("guide.md"), F1("guide/b.md"), F1("x/guide.md"),
-                                   F1("x/guide/c.md")};
+  const std::vector<File> files = {MakeFileWith("guide/a.md"), MakeFileWith("guide.md"), MakeFileWith("guide/b.md"),
+                                   MakeFileWith("x/guide.md"), MakeFileWith("x/guide/c.md")};
   const MenuItem root = GenerateMenu(files);
   const MenuItem* folder = Child(root, "guide", false);
   const MenuItem* page = Child(root, "guide", true);
@@ -187,22 +190,27 @@ struct OrderCase {
 TEST(SortMenu, OrdersByPositionThenLowerCasedName) {
   const std::vector<OrderCase> cases = {
       {"folders at 1000 before pages at 1500, order 5 first",
-       {F1("zeta/p.md"), F1("Alpha.md"), F1("beta/p.md"), F1("Omega.md", "order: 5\n---\n")},
+       {MakeFileWith("zeta/p.md"), MakeFileWith("Alpha.md"), MakeFileWith("beta/p.md"),
+        MakeFileWith("Omega.md", {"order: 5\n---\n"})},
        {"Omega", "beta", "zeta", "Alpha"}},
       {"order 1000 sorts among the folders by name",
-       {F1("b/p.md"), F1("d/p.md"), F1("c.md", "order: 1000\n---\n"), F1("a.md")},
+       {MakeFileWith("b/p.md"), MakeFileWith("d/p.md"), MakeFileWith("c.md", {"order: 1000\n---\n"}),
+        MakeFileWith("a.md")},
        {"b", "c", "d", "a"}},
       {"equal keys keep the visiting order",
-       {F1("x.md", "title: beta\n---\n"), F1("y.md", "title: Beta\n---\n"), F1("z.md", "title: BETA\n---\n")},
+       {MakeFileWith("x.md", {"title: beta\n---\n"}), MakeFileWith("y.md", {"title: Beta\n---\n"}),
+        MakeFileWith("z.md", {"title: BETA\n---\n"})},
        {"beta", "Beta", "BETA"}},
       {"equal keys keep the visiting order, reversed input",
-       {F1("y.md", "title: Beta\n---\n"), F1("x.md", "title: beta\n---\n")},
+       {MakeFileWith("y.md", {"title: Beta\n---\n"}), MakeFileWith("x.md", {"title: beta\n---\n"})},
        {"Beta", "beta"}},
       {"digits before letters, accented letters after ASCII",
-       {F1("\xC3\xA9t\xC3\xA9.md"), F1("zoo.md"), F1("2024.md"), F1("Apple.md")},
+       {MakeFileWith("\xC3\xA9t\xC3\xA9.md"), MakeFileWith("zoo.md"), MakeFileWith("2024.md"),
+        MakeFileWith("Apple.md")},
        {"2024", "Apple", "zoo", "\xC3\xA9t\xC3\xA9"}},
       {"negative and bad orders",
-       {F1("a.md", "order: x\n---\n"), F1("b.md", "order: -3\n---\n"), F1("c.md", "order: 1499\n---\n")},
+       {MakeFileWith("a.md", {"order: x\n---\n"}), MakeFileWith("b.md", {"order: -3\n---\n"}),
+        MakeFileWith("c.md", {"order: 1499\n---\n"})},
        {"b", "c", "a"}},
   };
   for (const auto& c : cases) {
@@ -212,8 +220,8 @@ TEST(SortMenu, OrdersByPositionThenLowerCasedName) {
 }
 
 TEST(SortMenu, OrdersEveryLevel) {
-  const std::vector<File> files = {F1("top/mid/z.md"), F1("top/mid/a.md"), F1("top/z.md"),
-                                   F1("top/mid/m.md", "order: 1\n---\n"), F1("top/a.md")};
+  const std::vector<File> files = {MakeFileWith("top/mid/z.md"), MakeFileWith("top/mid/a.md"), MakeFileWith("top/z.md"),
+                                   MakeFileWith("top/mid/m.md", {"order: 1\n---\n"}), MakeFileWith("top/a.md")};
   const MenuItem root = GenerateMenu(files);
   const MenuItem& top = *root.Children.at(0);
   EXPECT_EQ(Names(top), (std::vector<std::string>{"mid", "a", "z"}));
@@ -246,7 +254,7 @@ TEST(SortMenu, ReadsEachFileOnce) {
 }
 
 TEST(SortMenu, SortsAGivenListAndReturnsIt) {
-  const std::vector<File> files = {F1("b.md"), F1("a.md")};
+  const std::vector<File> files = {MakeFileWith("b.md"), MakeFileWith("a.md")};
   std::vector<std::shared_ptr<MenuItem>> list;
   for (const auto& f : files) {
     auto item = std::make_shared<MenuItem>();
@@ -264,7 +272,7 @@ TEST(SortMenu, SortsAGivenListAndReturnsIt) {
 TEST(GenerateMenu, HandlesDeepFoldersWithoutRecursion) {
   std::string path;
   for (int i = 0; i < 2000; ++i) path += (i % 2 ? "b/" : "a/");
-  const std::vector<File> files = {F1(path + "deep.md"), F1(path + "x/other.md")};
+  const std::vector<File> files = {MakeFileWith(path + "deep.md"), MakeFileWith(path + "x/other.md")};
   const MenuItem root = GenerateMenu(files);
   // Folders (1000) come before pages (1500), so the first child leads down
   // the chain and, below its last folder, to "x".

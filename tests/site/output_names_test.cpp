@@ -9,10 +9,12 @@
 namespace quillbook::site {
 namespace {
 
-using site_test::F;
-using site_test::V;
+using testing::MakeFile;
+using testing::MakeVersion;
 
-File WithHashes(const std::string& name) { return F(name, {V("", "H1"), V("", "H2"), V("", "H3")}); }
+File WithHashes(const std::string& name) {
+  return MakeFile(name, {MakeVersion("", "H1"), MakeVersion("", "H2"), MakeVersion("", "H3")});
+}
 
 TEST(OutputNames, PagesCopiesAndLatestLinks) {
   struct Case {
@@ -78,7 +80,7 @@ TEST(OutputNames, MenuLinksEncodeWhatAURLWouldReadAsSyntax) {
       {"a%b?c#d/e%f.md", "/a%25b%3fc%23d/e%25f.html"},
       {"spaces and é/x.md", "/spaces and é/x.html"},  // the page's URL escaping handles these
   };
-  for (const auto& [name, link] : cases) EXPECT_EQ(MenuLink(F(name, {V("")})), link) << name;
+  for (const auto& [name, link] : cases) EXPECT_EQ(MenuLink(MakeFile(name, {MakeVersion("")})), link) << name;
 }
 
 TEST(OutputNames, PageLinesQuoteWhatCouldDriveTheTerminal) {

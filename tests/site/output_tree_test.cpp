@@ -14,6 +14,7 @@
 #include <string>
 
 #include "site_fixture.hpp"
+#include "support/temp_dir.hpp"
 
 namespace quillbook::site {
 namespace {

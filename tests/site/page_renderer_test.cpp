@@ -17,24 +17,26 @@
 namespace quillbook::site {
 namespace {
 
-using site_test::At;
-using site_test::F;
-using site_test::V;
+using testing::MakeFile;
+using testing::MakeVersion;
+using testing::TimeAt;
 
 std::vector<File> Fixture() {
   return {
-      F("Start.md", {V("title: Start\n---\nHello *world*", "s1", "Alice", "first", At(1710000000))}),
-      F("guide/setup/install.md",
-        {V("title: Install\n---\nstep one", "i1", "Bob", "add <install> & more", At(1709968530)),
-         V("title: Setup guide\n---\nstep two", "i2", "Carol", "rename + expand", At(1710054930, -18000))}),
-      F("guide/intro.md", {V("order: 1\n---\nfirst page", "g1")}),
-      F("other/setup/x.md", {V("no header", "x1")}),
-      F("my notes/a b.md", {V("", "n1")}),
-      F("amp.md", {V("title: & < +\n---\n", "a1", "O'Brien \"Ob\"", "fix 'quotes'")}),
-      F("empty-title.md", {V("title:\n---\nbody", "e1")}),
-      F("a//b.md", {V("odd path", "b1")}),
-      F("logo.png", {V("PNG", "p1")}),
-      F("old.md", {V("gone", "o1")}, /*deleted=*/true),
+      MakeFile("Start.md",
+               {MakeVersion("title: Start\n---\nHello *world*", "s1", "Alice", "first", TimeAt(1710000000))}),
+      MakeFile("guide/setup/install.md",
+               {MakeVersion("title: Install\n---\nstep one", "i1", "Bob", "add <install> & more", TimeAt(1709968530)),
+                MakeVersion("title: Setup guide\n---\nstep two", "i2", "Carol", "rename + expand",
+                            TimeAt(1710054930, -18000))}),
+      MakeFile("guide/intro.md", {MakeVersion("order: 1\n---\nfirst page", "g1")}),
+      MakeFile("other/setup/x.md", {MakeVersion("no header", "x1")}),
+      MakeFile("my notes/a b.md", {MakeVersion("", "n1")}),
+      MakeFile("amp.md", {MakeVersion("title: & < +\n---\n", "a1", "O'Brien \"Ob\"", "fix 'quotes'")}),
+      MakeFile("empty-title.md", {MakeVersion("title:\n---\nbody", "e1")}),
+      MakeFile("a//b.md", {MakeVersion("odd path", "b1")}),
+      MakeFile("logo.png", {MakeVersion("PNG", "p1")}),
+      MakeFile("old.md", {MakeVersion("gone", "o1")}, /*deleted=*/true),
   };
 }
 
@@ -114,9 +116,9 @@ TEST(PageRenderer, PiecesGiveTheTemplateEnginesBytes) {
 
 TEST(PageRenderer, PiecesMatchForAnEmptyMenuAndAPageOnlyMenu) {
   const std::vector<std::vector<File>> cases = {
-      {F("gone.md", {V("x", "g1")}, true)},
-      {F("one.md", {V("x", "o1")})},
-      {F("a/b/c/d.md", {V("x", "d1")}), F("a/b/e.md", {V("x", "e1")})},
+      {MakeFile("gone.md", {MakeVersion("x", "g1")}, true)},
+      {MakeFile("one.md", {MakeVersion("x", "o1")})},
+      {MakeFile("a/b/c/d.md", {MakeVersion("x", "d1")}), MakeFile("a/b/e.md", {MakeVersion("x", "e1")})},
   };
   for (const auto& files : cases) {
     const MenuItem menu = GenerateMenu(files);
@@ -128,8 +130,9 @@ TEST(PageRenderer, PiecesMatchForAnEmptyMenuAndAPageOnlyMenu) {
 TEST(PageRenderer, PiecesMatchForAMenuAsDeepAsTheEngineTakes) {
   std::string path;
   for (int i = 1; i < kMaxTemplateDepth; ++i) path += "f" + std::to_string(i % 3) + "/";
-  const std::vector<File> files = {F(path + "deep.md", {V("x", "d1")}), F("f1/f2/side.md", {V("y", "s1")}),
-                                   F("top.md", {V("z", "t1")})};
+  const std::vector<File> files = {MakeFile(path + "deep.md", {MakeVersion("x", "d1")}),
+                                   MakeFile("f1/f2/side.md", {MakeVersion("y", "s1")}),
+                                   MakeFile("top.md", {MakeVersion("z", "t1")})};
   const MenuItem menu = GenerateMenu(files);
   const PageRenderer r = MakeRenderer(menu);
   for (const auto& file : files) EXPECT_EQ(Page(r, file, 0), Direct(file, 0, menu)) << file.Name;
@@ -281,13 +284,13 @@ TEST(PageRenderer, RendersTheSameFromManyThreads) {
 
 TEST(FolderElements, CutsLikeGetFolders) {
   for (const char* name : {"a.md", "a/b.md", "a/b/c.md", "a//b.md", "/x.md", "a/b/"}) {
-    const File f = F(name, {V("")});
+    const File f = MakeFile(name, {MakeVersion("")});
     EXPECT_EQ(FolderElements(f.GetFolder()), f.GetFolders()) << name;
   }
 }
 
 TEST(PageRenderer, RefusesAVersionOutOfRange) {
-  const std::vector<File> files = {F("a.md", {V("x", "a1")})};
+  const std::vector<File> files = {MakeFile("a.md", {MakeVersion("x", "a1")})};
   const MenuItem menu = GenerateMenu(files);
   const PageRenderer r = MakeRenderer(menu);
   const auto page = r.RenderPage(files[0], 1);
@@ -298,7 +301,8 @@ TEST(PageRenderer, RefusesAVersionOutOfRange) {
 TEST(PageRenderer, RendersDeepMenusWithoutRecursion) {
   std::string path;
   for (int i = 0; i < 1500; ++i) path += "d" + std::to_string(i % 7) + "/";
-  const std::vector<File> files = {F(path + "x.md", {V("deep", "x1")}), F("top.md", {V("top", "t1")})};
+  const std::vector<File> files = {MakeFile(path + "x.md", {MakeVersion("deep", "x1")}),
+                                   MakeFile("top.md", {MakeVersion("top", "t1")})};
   const MenuItem menu = GenerateMenu(files);
   const PageRenderer r = MakeRenderer(menu);
   const std::string deep = Page(r, files[0], 0);

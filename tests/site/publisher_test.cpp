@@ -14,14 +14,15 @@
 #include "site/menu.hpp"
 #include "site/stylesheet.hpp"
 #include "site_fixture.hpp"
+#include "support/temp_dir.hpp"
 
 namespace quillbook::site {
 namespace {
 
 namespace fs = std::filesystem;
-using site_test::F;
+using testing::MakeFile;
+using testing::MakeVersion;
 using testing::ReadAll;
-using site_test::V;
 
 // A run's writer in a fresh temporary folder, "./public" relative to it.
 class PublisherTest : public ::testing::Test {
@@ -76,9 +77,10 @@ TEST_F(PublisherTest, PagesOfEveryVersionOldestFirstStagedOrNot) {
     SCOPED_TRACE(stage);
     fs::remove_all("public");
     const std::vector<File> files = {
-        F("Home.md", {V("# Home", "H")}),
-        F("docs/setup.md", {V("one", "A", "a", "m-one"), V("two", "B", "b", "m-two"), V("three", "C", "c", "m-three")}),
-        F("old.md", {V("gone", "D")}, /*deleted=*/true)};
+        MakeFile("Home.md", {MakeVersion("# Home", "H")}),
+        MakeFile("docs/setup.md", {MakeVersion("one", "A", "a", "m-one"), MakeVersion("two", "B", "b", "m-two"),
+                                   MakeVersion("three", "C", "c", "m-three")}),
+        MakeFile("old.md", {MakeVersion("gone", "D")}, /*deleted=*/true)};
     Status st;
     EXPECT_EQ(Publish(files, st, stage),
               "./public//Home_H.html\n./public/docs/setup_A.html\n./public/docs/setup_B.html\n"
@@ -97,8 +99,9 @@ TEST_F(PublisherTest, PagesOfEveryVersionOldestFirstStagedOrNot) {
 
 TEST_F(PublisherTest, CopiesEveryVersionByteForByte) {
   const std::string binary("\x89PNG\r\n\x1a\n\0\xff", 10);
-  const std::vector<File> files = {F("img/logo.png", {V(binary, "H1"), V("second", "H2")}),
-                                   F("release-1.2/notes", {V("one", "H1")}), F("b.txt", {V("", "E")})};
+  const std::vector<File> files = {MakeFile("img/logo.png", {MakeVersion(binary, "H1"), MakeVersion("second", "H2")}),
+                                   MakeFile("release-1.2/notes", {MakeVersion("one", "H1")}),
+                                   MakeFile("b.txt", {MakeVersion("", "E")})};
   Status st;
   EXPECT_EQ(Publish(files, st), "") << "copies print no line";
   ASSERT_TRUE(st.has_value()) << st.error().text();
@@ -127,20 +130,36 @@ TEST_F(PublisherTest, FailuresEndTheFileWithTheirCause) {
     std::vector<std::string> absent;
   };
   const Case cases[] = {
-      {"unreadable page", {F("doc.md", {V("ok", "A"), broken, V("ok", "C")})},
-       "./public//doc_A.html\n./public//doc_B.html\n", "read blob: object not found",  // the loader's, unchanged
-       {"doc_A.html"}, {"doc_B.html", "doc_C.html", "doc.html"}},
-      {"unreadable copy", {F("x/a.bin", {V("ok", "H1"), broken, V("later", "H3")})}, "",
-       "cant create file page and copy content: read blob: object not found", {"x/a_H1.bin"},
+      {"unreadable page",
+       {MakeFile("doc.md", {MakeVersion("ok", "A"), broken, MakeVersion("ok", "C")})},
+       "./public//doc_A.html\n./public//doc_B.html\n",
+       "read blob: object not found",  // the loader's, unchanged
+       {"doc_A.html"},
+       {"doc_B.html", "doc_C.html", "doc.html"}},
+      {"unreadable copy",
+       {MakeFile("x/a.bin", {MakeVersion("ok", "H1"), broken, MakeVersion("later", "H3")})},
+       "",
+       "cant create file page and copy content: read blob: object not found",
+       {"x/a_H1.bin"},
        {"x/a_B.bin", "x/a_H3.bin", "x/a.bin"}},
       {"two versions, one hash: never overwritten",
-       {F("x.md", {V("title: First\n---\n", "S"), V("title: Second\n---\n", "S")})},
-       "./public//x_S.html\n./public//x_S.html\n", "open ./public//x_S.html: file exists", {"x_S.html"}, {"x.html"}},
+       {MakeFile("x.md", {MakeVersion("title: First\n---\n", "S"), MakeVersion("title: Second\n---\n", "S")})},
+       "./public//x_S.html\n./public//x_S.html\n",
+       "open ./public//x_S.html: file exists",
+       {"x_S.html"},
+       {"x.html"}},
       {"a copy's name taken",
-       {F("a.txt", {V("first", "H"), V("second", "H")})}, "",
-       "cant create file page and copy content: open ./public//a_H.txt: file exists", {"a_H.txt"}, {"a.txt"}},
-      {"a page and a copy claiming one link", {F("a.html", {V("<p>", "abc")}), F("a.md", {V("x", "abc")})},
-       "./public//a_abc.html\n", "open ./public//a_abc.html: file exists", {"a_abc.html", "a.html"}, {}},
+       {MakeFile("a.txt", {MakeVersion("first", "H"), MakeVersion("second", "H")})},
+       "",
+       "cant create file page and copy content: open ./public//a_H.txt: file exists",
+       {"a_H.txt"},
+       {"a.txt"}},
+      {"a page and a copy claiming one link",
+       {MakeFile("a.html", {MakeVersion("<p>", "abc")}), MakeFile("a.md", {MakeVersion("x", "abc")})},
+       "./public//a_abc.html\n",
+       "open ./public//a_abc.html: file exists",
+       {"a_abc.html", "a.html"},
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -161,10 +180,11 @@ TEST_F(PublisherTest, AFileWhereAFolderShouldBe) {
   ASSERT_NE(f, nullptr);
   std::fclose(f);
   Status st;
-  EXPECT_EQ(Publish({F("docs/a.md", {V("x", "H"), V("y", "I")})}, st), "./public/docs/a_H.html\n");
+  EXPECT_EQ(Publish({MakeFile("docs/a.md", {MakeVersion("x", "H"), MakeVersion("y", "I")})}, st),
+            "./public/docs/a_H.html\n");
   ASSERT_FALSE(st.has_value());
   EXPECT_EQ(st.error().text(), "open ./public/docs/a_H.html: not a directory");
-  Publish({F("docs/b.bin", {V("x", "H")})}, st);
+  Publish({MakeFile("docs/b.bin", {MakeVersion("x", "H")})}, st);
   ASSERT_FALSE(st.has_value());
   EXPECT_EQ(st.error().text(), "cant create file page and copy content: open ./public/docs/b_H.bin: not a directory");
 }

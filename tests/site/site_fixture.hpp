@@ -1,4 +1,4 @@
-// Builders for the site tests: files and versions held in memory, a temporary folder.
+// What the site tests share: blobs that count or fail their reads, and the source tree.
 #pragma once
 
 #include <atomic>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "model/file.hpp"
-#include "support/temp_dir.hpp"
+#include "support/records.hpp"
 
 namespace quillbook::site_test {
 
@@ -32,41 +32,6 @@ class BrokenBlob final : public Blob {
  public:
   Result<Bytes> Read() const override { return Fail("read blob: object not found"); }
 };
-
-/// One version with the given content, author, message, hash and date.
-inline Version V(std::string content, std::string hash = "h1", std::string author = "Alice",
-                 std::string message = "change", Timestamp date = {}) {
-  Version v;
-  v.Hash = std::move(hash);
-  v.Author.Name = std::move(author);
-  v.Message = std::move(message);
-  v.Date = std::move(date);
-  v.blob = std::make_shared<MemoryBlob>(std::move(content));
-  return v;
-}
-
-/// A file with the given versions, oldest first.
-inline File F(std::string name, std::vector<Version> versions, bool deleted = false) {
-  File f;
-  f.Name = std::move(name);
-  f.Deleted = deleted;
-  f.Versions = std::move(versions);
-  return f;
-}
-
-/// A file with one version holding `content`.
-inline File F1(std::string name, std::string content = "", bool deleted = false) {
-  return F(std::move(name), {V(std::move(content))}, deleted);
-}
-
-/// A date `seconds` after the epoch in a zone `offset` seconds east without abbreviation.
-inline Timestamp At(std::int64_t seconds, std::int32_t offset = 3600) {
-  Timestamp t;
-  t.seconds = seconds;
-  t.offset = offset;
-  t.zone = "";
-  return t;
-}
 
 /// The repository root: QUILLBOOK_SOURCE_DIR, else two folders above this file.
 inline std::string SourceDir() {

@@ -9,6 +9,7 @@
 #include "site/layout.hpp"
 #include "site/stylesheet.hpp"
 #include "site_fixture.hpp"
+#include "support/temp_dir.hpp"
 
 namespace quillbook::site {
 namespace {
