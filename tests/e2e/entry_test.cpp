@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "e2e/fixture.hpp"
+#include "support/git_repo.hpp"
+#include "support/process.hpp"
+#include "support/temp_dir.hpp"
 
 namespace quillbook::testing {
 namespace {

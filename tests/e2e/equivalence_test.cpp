@@ -13,7 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "e2e/fixture.hpp"
+#include "support/git_repo.hpp"
+#include "support/process.hpp"
+#include "support/temp_dir.hpp"
 
 namespace quillbook::testing {
 namespace {
@@ -293,9 +295,7 @@ TEST(EquivalenceTest, HalfWayFailures) {
       repo.Commit("move\n", kAda);
     }
     if (c.block == "blob") {
-      std::string id = repo.Git({"rev-parse", "HEAD:m/lost.bin"});
-      id.pop_back();
-      const std::string object = dir / ("content/.git/objects/" + id.substr(0, 2) + "/" + id.substr(2));
+      const std::string object = repo.ObjectPath(repo.Git({"rev-parse", "HEAD:m/lost.bin"}));
       fs::remove(object);
       WriteAll(object, "not a zlib stream");
     }

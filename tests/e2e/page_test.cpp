@@ -3,7 +3,9 @@
 
 #include <filesystem>
 
-#include "e2e/fixture.hpp"
+#include "support/git_repo.hpp"
+#include "support/process.hpp"
+#include "support/temp_dir.hpp"
 
 namespace quillbook::testing {
 namespace {

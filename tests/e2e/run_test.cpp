@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "e2e/fixture.hpp"
+#include "support/git_repo.hpp"
+#include "support/process.hpp"
+#include "support/temp_dir.hpp"
 
 namespace quillbook::testing {
 namespace {
@@ -145,9 +147,8 @@ TEST(RunTest, MergedHistoryAndPathsWithSpaces) {
   repo.Git({"checkout", "-q", "main"});
   repo.Write("other.md", "other\n");
   const std::string a = repo.Commit("a\n", kAda);
-  repo.Git({"merge", "-q", "--no-ff", "-m", "merge\n", "side"}, kCy);
-  std::string merge = repo.Git({"rev-parse", "HEAD"});
-  merge.pop_back();
+  repo.Git({"merge", "-q", "--no-ff", "-m", "merge\n", "side"}, "", kCy);
+  const std::string merge = repo.Git({"rev-parse", "HEAD"});
   const Outcome o = Quillbook(dir.path(), {"--path", "wiki", "--out", "out/"});
   ASSERT_EQ(o.status, 0) << o.err;
   // "out/" doubles the slash. The history is visited side, root, a, merge:

@@ -10,7 +10,6 @@
 #include <fstream>
 #include <functional>
 
-#include "reliability/git_fixture.hpp"
 #include "reliability/harness.hpp"
 
 namespace quillbook::reliability {
@@ -51,7 +50,7 @@ void ExpectFailure(const Outcome& o, const std::string& error) {
 }
 
 // A repository with one commit holding a.md, b.md and img/x.png.
-std::string SmallHistory(const Repo& repo) {
+std::string SmallHistory(const GitRepo& repo) {
   repo.Write("a.md", "title: A\n---\n# A\n");
   repo.Write("b.md", "---\nbody of b\n");
   repo.Write("img/x.png", "PNG");
@@ -72,27 +71,27 @@ void Overwrite(const std::string& path, std::streamoff at, const std::string& by
   f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string BlobId(const Repo& repo, const std::string& name) { return repo.Git({"rev-parse", "HEAD:" + name}); }
+std::string BlobId(const GitRepo& repo, const std::string& name) { return repo.Git({"rev-parse", "HEAD:" + name}); }
 
 // Repositories that the reader must refuse, and the error each one gives.
 TEST(CorruptRepoTest, DamagedObjectsEndTheRunWithTheirError) {
   struct Case {
     const char* what;
-    std::function<void(const Repo&)> damage;
+    std::function<void(const GitRepo&)> damage;
     std::string error;
   };
   const Case cases[] = {
       {"missing loose blob",
-       [](const Repo& r) { fs::remove(r.ObjectPath(BlobId(r, "b.md"))); },
+       [](const GitRepo& r) { fs::remove(r.ObjectPath(BlobId(r, "b.md"))); },
        "object not found"},
       {"missing root tree",
-       [](const Repo& r) { fs::remove(r.ObjectPath(r.Git({"rev-parse", "HEAD^{tree}"}))); },
+       [](const GitRepo& r) { fs::remove(r.ObjectPath(r.Git({"rev-parse", "HEAD^{tree}"}))); },
        "object not found"},
       {"missing HEAD commit",
-       [](const Repo& r) { fs::remove(r.ObjectPath(r.Git({"rev-parse", "HEAD"}))); },
+       [](const GitRepo& r) { fs::remove(r.ObjectPath(r.Git({"rev-parse", "HEAD"}))); },
        "Cant read git repro: object not found"},
       {"missing parent commit",
-       [](const Repo& r) {
+       [](const GitRepo& r) {
          const std::string parent = r.Git({"rev-parse", "HEAD"});
          r.Write("a.md", "second\n");
          r.Commit("second\n");
@@ -100,22 +99,22 @@ TEST(CorruptRepoTest, DamagedObjectsEndTheRunWithTheirError) {
        },
        "Cant read git repro: object not found"},
       {"commit without a tree line",
-       [](const Repo& r) {
+       [](const GitRepo& r) {
          const std::string id = r.RawCommit("author A <a@b> 1 +0000\ncommitter A <a@b> 1 +0000\n\nno tree\n");
          r.SetMain(id);
        },
        "Cant read git repro: failed to parse commit <main>: missing tree"},
       {"HEAD names a branch that does not exist",
-       [](const Repo& r) { WriteAll(r.git_dir() + "/HEAD", "ref: refs/heads/nowhere\n"); },
+       [](const GitRepo& r) { WriteAll(r.git_dir() + "/HEAD", "ref: refs/heads/nowhere\n"); },
        "Cant read git repro: reference not found"},
       {"no HEAD at all",
-       [](const Repo& r) { fs::remove(r.git_dir() + "/HEAD"); },
+       [](const GitRepo& r) { fs::remove(r.git_dir() + "/HEAD"); },
        "Cant read git repro: repository does not exist"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    Repo repo(dir / "content");
+    GitRepo repo(dir / "content");
     SmallHistory(repo);
     c.damage(repo);
     const RunResult r = Generate(dir, repo.dir());
@@ -133,24 +132,24 @@ TEST(CorruptRepoTest, DamagedObjectsEndTheRunWithTheirError) {
 TEST(CorruptRepoTest, UnreadableObjectsEndTheRun) {
   struct Case {
     const char* what;
-    std::function<void(const Repo&)> damage;
+    std::function<void(const GitRepo&)> damage;
     bool prefixed;  ///< the failure comes from reading commits (prefixed) or file contents
   };
   const Case cases[] = {
       {"corrupt zlib stream in a loose blob",
-       [](const Repo& r) { Overwrite(r.ObjectPath(BlobId(r, "a.md")), 2, std::string(8, '\x55')); }, false},
+       [](const GitRepo& r) { Overwrite(r.ObjectPath(BlobId(r, "a.md")), 2, std::string(8, '\x55')); }, false},
       {"truncated loose blob",
-       [](const Repo& r) { Truncate(r.ObjectPath(BlobId(r, "img/x.png")), 5); }, false},
+       [](const GitRepo& r) { Truncate(r.ObjectPath(BlobId(r, "img/x.png")), 5); }, false},
       {"corrupt zlib stream in the HEAD commit",
-       [](const Repo& r) { Overwrite(r.ObjectPath(r.Git({"rev-parse", "HEAD"})), 2, std::string(8, '\x55')); },
+       [](const GitRepo& r) { Overwrite(r.ObjectPath(r.Git({"rev-parse", "HEAD"})), 2, std::string(8, '\x55')); },
        true},
       {"garbage in place of a loose blob",
-       [](const Repo& r) { WriteAll(r.ObjectPath(BlobId(r, "b.md")), "this is not zlib at all"); }, false},
+       [](const GitRepo& r) { WriteAll(r.ObjectPath(BlobId(r, "b.md")), "this is not zlib at all"); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    Repo repo(dir / "content");
+    GitRepo repo(dir / "content");
     SmallHistory(repo);
     c.damage(repo);
     const RunResult r = Generate(dir, repo.dir());
@@ -165,7 +164,7 @@ TEST(CorruptRepoTest, UnreadableObjectsEndTheRun) {
 
 // Loose objects written byte by byte (zlib through python3, which the build
 // setup installs): `body` is the inflated content, stored under `id`.
-void WriteLooseObject(const Repo& repo, const std::string& id, const std::string& body) {
+void WriteLooseObject(const GitRepo& repo, const std::string& id, const std::string& body) {
   RunOptions how;
   how.input = body;
   const std::string path = repo.ObjectPath(id);
@@ -195,7 +194,7 @@ TEST(CorruptRepoTest, LyingObjectHeaders) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    Repo repo(dir / "content");
+    GitRepo repo(dir / "content");
     const std::string id = std::string("bf3d798a12d2bd09a73b1bbdec6fde6f9836f9a") + "c";
     WriteLooseObject(repo, id, c.body);
     const std::string tree = repo.Tree({{"100644", "x.md", id}, {"100644", "y.bin", id}});
@@ -214,7 +213,7 @@ TEST(CorruptRepoTest, TruncatedPackFile) {
   for (const double keep : {0.9, 0.5, 0.1}) {
     SCOPED_TRACE(keep);
     TempDir dir;
-    Repo repo(dir / "content");
+    GitRepo repo(dir / "content");
     SmallHistory(repo);
     repo.Write("c.md", std::string(20000, 'c'));
     repo.Commit("second\n");
@@ -236,11 +235,11 @@ TEST(CorruptRepoTest, TruncatedPackFile) {
 // A shallow clone names parents that it does not hold.
 TEST(CorruptRepoTest, ShallowCloneMissesItsParents) {
   TempDir dir;
-  Repo origin(dir / "origin");
+  GitRepo origin(dir / "origin");
   SmallHistory(origin);
   origin.Write("a.md", "second\n");
   origin.Commit("second\n");
-  Repo holder(dir / "holder");
+  GitRepo holder(dir / "holder");
   holder.Git({"clone", "-q", "--depth", "1", "file://" + origin.dir(), dir / "shallow"});
   ASSERT_TRUE(fs::exists(dir / "shallow/.git/shallow"));
   const RunResult r = Generate(dir, dir / "shallow");
@@ -252,7 +251,7 @@ TEST(CorruptRepoTest, HeadHoldingGarbage) {
                                     "0123456789abcdef0123456789abcdef0123456\n", "\xff\xfe\n"}) {
     SCOPED_TRACE(garbage.substr(0, 40));
     TempDir dir;
-    Repo repo(dir / "content");
+    GitRepo repo(dir / "content");
     SmallHistory(repo);
     WriteAll(repo.git_dir() + "/HEAD", garbage);
     const RunResult r = Generate(dir, repo.dir());
@@ -280,7 +279,7 @@ TEST(CorruptRepoTest, GitFilePointers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.git_file.substr(0, 40));
     TempDir dir;
-    Repo real(dir / "real");
+    GitRepo real(dir / "real");
     SmallHistory(real);
     WriteAll(dir / "content/.git", c.git_file);
     const RunResult r = Generate(dir, dir / "content");
@@ -301,9 +300,9 @@ TEST(CorruptRepoTest, GitFilePointers) {
 // change nothing; a lost alternate store loses its objects.
 TEST(CorruptRepoTest, AlternateObjectStores) {
   TempDir dir;
-  Repo origin(dir / "origin");
+  GitRepo origin(dir / "origin");
   SmallHistory(origin);
-  Repo holder(dir / "holder");
+  GitRepo holder(dir / "holder");
   holder.Git({"clone", "-q", "--shared", origin.dir(), dir / "shared"});
   const std::string alternates = dir / "shared/.git/objects/info/alternates";
   ASSERT_TRUE(fs::exists(alternates));
@@ -325,7 +324,7 @@ TEST(CorruptRepoTest, AlternateObjectStores) {
 
 // HEAD and `count - 1` further symbolic references, each naming the next, the
 // last naming a branch with the commit.
-void SymbolicChain(const Repo& repo, int count) {
+void SymbolicChain(const GitRepo& repo, int count) {
   const std::string commit = repo.Git({"rev-parse", "HEAD"});
   auto name = [](int i) { return "refs/heads/s" + std::to_string(i); };
   WriteAll(repo.git_dir() + "/HEAD", "ref: " + name(1) + "\n");
@@ -341,7 +340,7 @@ TEST(CorruptRepoTest, SymbolicReferenceChains) {
   for (const Case c : {Case{1024, 0}, Case{1025, 1}, Case{5000, 1}}) {
     SCOPED_TRACE(c.symbolic);
     TempDir dir;
-    Repo repo(dir / "content");
+    GitRepo repo(dir / "content");
     SmallHistory(repo);
     SymbolicChain(repo, c.symbolic);
     const RunResult r = Generate(dir, repo.dir());
@@ -355,7 +354,7 @@ TEST(CorruptRepoTest, SymbolicReferenceChains) {
   }
   // A reference that names itself is a chain without end.
   TempDir dir;
-  Repo repo(dir / "content");
+  GitRepo repo(dir / "content");
   SmallHistory(repo);
   WriteAll(repo.git_dir() + "/HEAD", "ref: refs/heads/loop\n");
   WriteAll(repo.git_dir() + "/refs/heads/loop", "ref: refs/heads/loop\n");
@@ -363,7 +362,7 @@ TEST(CorruptRepoTest, SymbolicReferenceChains) {
 }
 
 // Folders `levels` deep, built bottom-up: d/d/.../d/deep.md.
-std::string DeepTree(const Repo& repo, int levels) {
+std::string DeepTree(const GitRepo& repo, int levels) {
   std::string tree = repo.Tree({{"100644", "deep.md", repo.Blob("deep\n")}});
   for (int i = 0; i < levels; ++i) tree = repo.Tree({{"40000", "d", tree}});
   return tree;
@@ -373,14 +372,14 @@ TEST(CorruptRepoTest, DeeplyNestedTrees) {
   {
     SCOPED_TRACE("1025 levels: too deep");
     TempDir dir;
-    Repo repo(dir / "content");
+    GitRepo repo(dir / "content");
     repo.SetMain(repo.MakeCommit(DeepTree(repo, 1025), {}, "deep\n"));
     ExpectFailure(Generate(dir, repo.dir()).outcome, "maximum tree depth exceeded");
   }
   {
     SCOPED_TRACE("1024 levels: still read, and the page is written in its folder");
     TempDir dir;
-    Repo repo(dir / "content");
+    GitRepo repo(dir / "content");
     const std::string commit = repo.MakeCommit(DeepTree(repo, 1024), {}, "deep\n");
     repo.SetMain(commit);
     const RunResult r = Generate(dir, repo.dir(), 300);  // 1,024 nested menu levels take a while under ASan
@@ -396,7 +395,7 @@ TEST(CorruptRepoTest, DeeplyNestedTrees) {
 // everything below them; the rest of the tree is read.
 TEST(CorruptRepoTest, EscapingTreeEntryNamesArePassedOver) {
   TempDir dir;
-  Repo repo(dir / "content");
+  GitRepo repo(dir / "content");
   const std::string evil = repo.Tree({{"100644", "evil.md", repo.Blob("evil\n")},
                                       {"100644", "evil.png", repo.Blob("evil")}});
   const std::string ok = repo.Blob("---\nfine\n");
@@ -428,10 +427,10 @@ TEST(CorruptRepoTest, EscapingTreeEntryNamesArePassedOver) {
 // A submodule's entry and anything inside it never appear.
 TEST(CorruptRepoTest, SubmodulesArePassedOver) {
   TempDir dir;
-  Repo inner(dir / "inner");
+  GitRepo inner(dir / "inner");
   inner.Write("inside.md", "inside\n");
   inner.Commit("inner\n");
-  Repo repo(dir / "content");
+  GitRepo repo(dir / "content");
   repo.Write("top.md", "---\ntop\n");
   repo.Git({"submodule", "add", "-q", "file://" + inner.dir(), "mod"});
   // And a submodule entry that names a commit this repository does not have.
@@ -456,7 +455,7 @@ TEST(CorruptRepoTest, SubmodulesArePassedOver) {
 // A message in another encoding is shown byte for byte, not converted.
 TEST(CorruptRepoTest, EncodingHeaderKeepsMessageBytes) {
   TempDir dir;
-  Repo repo(dir / "content");
+  GitRepo repo(dir / "content");
   const std::string tree = repo.Tree({{"100644", "page.md", repo.Blob("---\nbody\n")}});
   const std::string message = "Caf\xe9 cr\xe8me \x80\xff\n";
   const std::string commit = repo.RawCommit("tree " + tree +
@@ -489,7 +488,7 @@ TEST(CorruptRepoTest, UnusualAuthorLines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.author);
     TempDir dir;
-    Repo repo(dir / "content");
+    GitRepo repo(dir / "content");
     const std::string tree = repo.Tree({{"100644", "p.md", repo.Blob("---\nbody\n")}});
     const std::string commit = repo.MakeCommit(tree, {}, "m\n", c.author);
     repo.SetMain(commit);
@@ -505,7 +504,7 @@ TEST(CorruptRepoTest, UnusualAuthorLines) {
 // the files after it would mark them deleted.
 TEST(CorruptRepoTest, MissingSubtreeIsReported) {
   TempDir dir;
-  Repo repo(dir / "content");
+  GitRepo repo(dir / "content");
   const std::string blob = repo.Blob("---\nx\n");
   const std::string missing = std::string(40, 'b');
   const std::string tree = repo.Tree({{"100644", "a.md", blob}, {"40000", "b", missing}, {"100644", "c.md", blob}});
@@ -518,7 +517,7 @@ TEST(CorruptRepoTest, MissingSubtreeIsReported) {
 // A 100 MB file is copied whole, with memory that stays a small multiple of it.
 TEST(CorruptRepoTest, HundredMegabyteBlob) {
   TempDir dir;
-  Repo repo(dir / "content");
+  GitRepo repo(dir / "content");
   const std::string big = dir / "big.bin";
   { std::ofstream(big, std::ios::binary); }
   constexpr off_t kSize = 100 * 1024 * 1024;

@@ -16,7 +16,6 @@
 #include <functional>
 #include <map>
 
-#include "reliability/git_fixture.hpp"
 #include "reliability/harness.hpp"
 
 namespace quillbook::reliability {
@@ -110,7 +109,7 @@ struct Case {
 // folder of someone's files elsewhere, and a home folder of the other user.
 void Fixture(const std::string& d) {
   ::chmod(d.c_str(), 0755);
-  Repo wiki(d + "/wiki");
+  GitRepo wiki(d + "/wiki");
   wiki.Write("a.md", "title: A\n---\nalpha\n");
   wiki.Write("docs/b.md", "---\nbeta\n");
   wiki.Write("img/x.png", "png");
@@ -220,13 +219,13 @@ TEST(DataSafetyTest, TheRunRemovesOnlyAnEarlierSite) {
        }},
       {"worktree of a repository in out", {"--path", "wt", "--out", "wiki"},
        "refusing to remove wiki: it holds the git folder {D}/wiki/.git/worktrees/wt of the content folder wt", As::kRunner, "",
-       [](const std::string& d) { Repo(d + "/wiki").Git({"worktree", "add", "-q", d + "/wt"}); }},
+       [](const std::string& d) { GitRepo(d + "/wiki").Git({"worktree", "add", "-q", d + "/wt"}); }},
       // Someone else's files.
       {"no-git, out inside the content", {"--no-git", "--path", "wiki", "--out", "wiki/docs"}, "refusing to remove wiki/docs: " + holds_b + kAdvice},
       {"committed link, trailing slash", {"--path", "clone", "--out", "clone/public/"},
        "refusing to remove clone/public/: it holds secret.txt, which this program did not write" + kAdvice, As::kRunner, "",
        [](const std::string& d) {
-         Repo clone(d + "/clone");
+         GitRepo clone(d + "/clone");
          clone.Write("a.md", "---\na\n");
          fs::create_directory_symlink(d + "/elsewhere", d + "/clone/public");
          clone.Commit("link\n");
@@ -234,7 +233,7 @@ TEST(DataSafetyTest, TheRunRemovesOnlyAnEarlierSite) {
       {"committed link", {"--path", "clone", "--out", "clone/public"},
        "refusing to remove clone/public: it is a symbolic link" + kAdvice, As::kRunner, "",
        [](const std::string& d) {
-         Repo clone(d + "/clone");
+         GitRepo clone(d + "/clone");
          clone.Write("a.md", "---\na\n");
          fs::create_directory_symlink(d + "/elsewhere", d + "/clone/public");
          clone.Commit("link\n");
@@ -294,7 +293,7 @@ TEST(DataSafetyTest, TheRunRemovesOnlyAnEarlierSite) {
        [](const std::string& d) {
          fs::remove_all(d + "/elsewhere");
          EarlierSite(d, "elsewhere");
-         Repo clone(d + "/clone");
+         GitRepo clone(d + "/clone");
          clone.Write("a.md", "---\na\n");
          fs::create_directory_symlink(d + "/elsewhere", d + "/clone/public");
          clone.Commit("link\n");

@@ -1,14 +1,17 @@
 // What the reliability tests read from a run's log, and the shared helpers
-// (temporary folder, program runner, file helpers) under the names they use.
+// (temporary folder, program runner, file helpers, Git repositories) under the names they use.
 #pragma once
 
 #include <string>
 
+#include "support/git_repo.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
 
 namespace quillbook::reliability {
 
+using testing::GitEnv;
+using testing::GitRepo;
 using testing::Listing;
 using testing::LogLines;
 using testing::Outcome;
@@ -18,6 +21,7 @@ using testing::ReadAll;
 using testing::RunOptions;
 using testing::RunProgram;
 using testing::TempDir;
+using testing::TreeEntry;
 using testing::WriteAll;
 
 /// The last line of `text` (without its line feed), with the log time removed

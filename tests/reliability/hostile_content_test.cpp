@@ -8,7 +8,6 @@
 #include <set>
 
 #include "util/quote.hpp"
-#include "reliability/git_fixture.hpp"
 #include "reliability/harness.hpp"
 
 namespace quillbook::reliability {
@@ -51,9 +50,9 @@ void WriteTree(const std::string& folder, const std::vector<std::string>& names)
 }
 
 // Builds the tree of `names` with plumbing (git's porcelain refuses some of them).
-std::string BuildTree(const Repo& repo, const std::vector<std::string>& names, const std::string& prefix = "") {
+std::string BuildTree(const GitRepo& repo, const std::vector<std::string>& names, const std::string& prefix = "") {
   std::map<std::string, std::vector<std::string>> below;  // folder -> names inside it
-  std::vector<Entry> entries;
+  std::vector<TreeEntry> entries;
   for (const std::string& n : names) {
     const auto slash = n.find('/');
     if (slash == std::string::npos) {
@@ -66,7 +65,7 @@ std::string BuildTree(const Repo& repo, const std::vector<std::string>& names, c
     entries.push_back({"40000", folder, BuildTree(repo, inside, prefix + folder + "/")});
   }
   // Git orders entries by name bytes, a folder's name as if it ended in "/".
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+  std::sort(entries.begin(), entries.end(), [](const TreeEntry& a, const TreeEntry& b) {
     return (a.mode == "40000" ? a.name + "/" : a.name) < (b.mode == "40000" ? b.name + "/" : b.name);
   });
   return repo.Tree(entries);
@@ -137,7 +136,7 @@ void ExpectQuotedLog(const std::string& err, const std::vector<std::string>& nam
 
 TEST(HostileContentTest, NamesFromARepository) {
   TempDir dir;
-  Repo repo(dir / "content");
+  GitRepo repo(dir / "content");
   const std::string commit = repo.MakeCommit(BuildTree(repo, HostileNames()), {}, "names <b>&</b>\n",
                                              "<i>Evil</i> \"Author\" <e@x> 1700000000 +0100");
   repo.SetMain(commit);
@@ -178,7 +177,7 @@ TEST(HostileContentTest, LongestNamesFailAtTheirWrite) {
     const std::string name = std::string(252, 'n') + ".md";  // 255 bytes
     std::string commit;
     if (git) {
-      Repo repo(dir / "content");
+      GitRepo repo(dir / "content");
       commit = repo.MakeCommit(repo.Tree({{"100644", name, repo.Blob("---\nlong\n")}}), {}, "m\n");
       repo.SetMain(commit);
     } else {
@@ -213,7 +212,7 @@ TEST(HostileContentTest, VeryDeepFolders) {
   }
   // Beyond the limit (only a repository can hold such a tree): the write fails with the system's error.
   TempDir dir;
-  Repo repo(dir / "content");
+  GitRepo repo(dir / "content");
   std::string tree = repo.Tree({{"100644", "deep.md", repo.Blob("---\ndeep\n")}});
   for (int i = 0; i < 80; ++i) tree = repo.Tree({{"40000", std::string(60, static_cast<char>('a' + i % 26)), tree}});
   repo.SetMain(repo.MakeCommit(tree, {}, "deep\n"));

@@ -6,7 +6,6 @@
 
 #include <filesystem>
 
-#include "reliability/git_fixture.hpp"
 #include "reliability/harness.hpp"
 
 namespace quillbook::reliability {
@@ -69,7 +68,7 @@ bool HasLine(const std::string& err, const std::string& prefix) {
 
 TEST(RealReposTest, PagesWithoutHeaderBlockShowTheirText) {
   TempDir dir;
-  Repo repo(dir / "wiki");
+  GitRepo repo(dir / "wiki");
   repo.Write("guide/plain.md", "# Plain page\n\nJust *Markdown*.\n");
   repo.Write("dash.md", "# Head\nSome---dash\n");  // a "---" inside the text: the header block ends there
   repo.Write("empty.md", "");
@@ -99,7 +98,7 @@ TEST(RealReposTest, FolderLinksAreSkippedWithoutGit) {
 // One old version of a large file is missing from the clone.
 TEST(RealReposTest, PartialCloneNamesTheMissingObjectAndHowToFetchIt) {
   TempDir dir;
-  Repo origin(dir / "origin");
+  GitRepo origin(dir / "origin");
   origin.Write("big.bin", std::string(4096, 'x'));
   origin.Write("a.md", "# A\n");
   const std::string first = origin.Commit("big\n");
@@ -126,7 +125,7 @@ TEST(RealReposTest, PartialCloneNamesTheMissingObjectAndHowToFetchIt) {
 
 TEST(RealReposTest, MissingObjectOfAFullCloneIsNamedWithoutHint) {
   TempDir dir;
-  Repo repo(dir / "wiki");
+  GitRepo repo(dir / "wiki");
   repo.Write("notes/a.md", "# A\n");
   const std::string commit = repo.Commit("one\n");
   const std::string blob = repo.Git({"rev-parse", "HEAD:notes/a.md"});
@@ -144,7 +143,7 @@ TEST(RealReposTest, Sha256RepositoryIsRefusedWithItsFormat) {
   TempDir dir;
   const Outcome init = Tool({"git", "init", "-q", "--object-format=sha256", dir / "wiki"});
   if (init.status != 0) GTEST_SKIP() << "git cannot make SHA-256 repositories: " << init.err;
-  Repo repo(dir / "wiki");  // opens the existing repository
+  GitRepo repo(dir / "wiki");  // opens the existing repository
   repo.Write("a.md", "# A\n");
   repo.Commit("one\n");
   const Outcome o = Quillbook(dir.path(), {"--path", dir / "wiki", "--out", dir / "out"});
@@ -155,7 +154,7 @@ TEST(RealReposTest, Sha256RepositoryIsRefusedWithItsFormat) {
 
 TEST(RealReposTest, WorktreeIsPublishedFromItsOwnBranch) {
   TempDir dir;
-  Repo repo(dir / "wiki");
+  GitRepo repo(dir / "wiki");
   repo.Write("a.md", "# A\n");
   repo.Commit("one\n");
   repo.Git({"worktree", "add", "-q", "-b", "draft", dir / "draft"});
@@ -168,7 +167,7 @@ TEST(RealReposTest, WorktreeIsPublishedFromItsOwnBranch) {
 
 TEST(RealReposTest, WorktreeWhoseDataFolderIsGoneSaysWhereItsGitFilePoints) {
   TempDir dir;
-  Repo repo(dir / "wiki");
+  GitRepo repo(dir / "wiki");
   repo.Write("a.md", "# A\n");
   repo.Commit("one\n");
   repo.Git({"worktree", "add", "-q", dir / "draft"});
@@ -181,7 +180,7 @@ TEST(RealReposTest, WorktreeWhoseDataFolderIsGoneSaysWhereItsGitFilePoints) {
 }
 
 // A chain of `depth` alternates: the repository's objects live only in the last store.
-void MakeAlternatesChain(const TempDir& dir, const Repo& repo, int depth) {
+void MakeAlternatesChain(const TempDir& dir, const GitRepo& repo, int depth) {
   const std::string objects = repo.git_dir() + "/objects";
   std::string previous = objects;
   for (int level = 1; level <= depth; ++level) {
@@ -199,7 +198,7 @@ TEST(RealReposTest, AlternatesAreFollowedAsDeepAsGitFollowsThem) {
   for (const int depth : {6, 7}) {
     SCOPED_TRACE(depth);
     TempDir dir;
-    Repo repo(dir / "wiki");
+    GitRepo repo(dir / "wiki");
     repo.Write("a.md", "# A\n");
     repo.Commit("one\n");
     MakeAlternatesChain(dir, repo, depth);
@@ -219,7 +218,7 @@ TEST(RealReposTest, DataFolderFilesThatAreDevicesGiveAnOrdinaryError) {
   for (const char* name : {"HEAD", "packed-refs", "objects/info/alternates", "config", "refs/heads/main"}) {
     SCOPED_TRACE(name);
     TempDir dir;
-    Repo repo(dir / "wiki");
+    GitRepo repo(dir / "wiki");
     repo.Write("a.md", "# A\n");
     repo.Commit("one\n");
     repo.Git({"pack-refs", "--all"});  // the branch is then read from packed-refs
