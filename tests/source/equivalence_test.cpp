@@ -225,7 +225,7 @@ TEST(Equivalence, MalformedTreesAgree) {
   // Trees Git would never write: repeated names, names out of order, a file
   // and a folder of one name. The readers must still agree commit by commit.
   TempDir tmp;
-  testing::GitRepo repo(tmp.path() + "/repo");
+  testing::ShellRepo repo(tmp.path() + "/repo");
   auto blob = [&](const std::string& text) { return repo.HashObject("blob", text); };
   auto tree = [&](const std::vector<testing::RawEntry>& entries) {
     return repo.HashObject("tree", testing::TreeBytes(entries));
@@ -262,7 +262,7 @@ TEST(Equivalence, MalformedTreesAgree) {
 TEST(Equivalence, FailuresAgree) {
   // A missing blob in a sub-folder: both readers stop with the same text.
   TempDir tmp;
-  testing::GitRepo repo(tmp.path() + "/repo");
+  testing::ShellRepo repo(tmp.path() + "/repo");
   repo.CommitChanges({{"a.md", "a"}, {"d/b.md", "b"}}, "1");
   repo.CommitChanges({{"a.md", "a2"}}, "2");
   std::filesystem::remove(repo.LooseObjectPath(repo.Git("rev-parse HEAD:d/b.md")));

@@ -58,22 +58,22 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   if (!out) ADD_FAILURE() << "cannot write " << path;
 }
 
-GitRepo::GitRepo(std::string dir) : dir_(std::move(dir)) {
+ShellRepo::ShellRepo(std::string dir) : dir_(std::move(dir)) {
   fs::create_directories(dir_);
   Sh(dir_, "git init -q -b main . && git config core.autocrlf false && git config core.symlinks true");
 }
 
-void GitRepo::Write(const std::string& path, const std::string& bytes) const { WriteFile(dir_ + "/" + path, bytes); }
+void ShellRepo::Write(const std::string& path, const std::string& bytes) const { WriteFile(dir_ + "/" + path, bytes); }
 
-void GitRepo::Remove(const std::string& path) const { fs::remove(dir_ + "/" + path); }
+void ShellRepo::Remove(const std::string& path) const { fs::remove(dir_ + "/" + path); }
 
-std::string GitRepo::Commit(const std::string& message, long seconds, const std::string& offset) const {
+std::string ShellRepo::Commit(const std::string& message, long seconds, const std::string& offset) const {
   const std::string date = std::to_string(seconds) + " " + offset;
   return Sh(dir_, "git add -A && GIT_AUTHOR_DATE=" + Quote(date) + " git commit -q --allow-empty -m " +
                       Quote(message) + " && git rev-parse HEAD");
 }
 
-std::string GitRepo::CommitChanges(const std::map<std::string, std::optional<std::string>>& changes,
+std::string ShellRepo::CommitChanges(const std::map<std::string, std::optional<std::string>>& changes,
                                    const std::string& message, long seconds) const {
   for (const auto& [path, content] : changes) {
     if (content) {
@@ -85,9 +85,9 @@ std::string GitRepo::CommitChanges(const std::map<std::string, std::optional<std
   return Commit(message, seconds);
 }
 
-std::string GitRepo::Git(const std::string& args) const { return Sh(dir_, "git " + args); }
+std::string ShellRepo::Git(const std::string& args) const { return Sh(dir_, "git " + args); }
 
-std::string GitRepo::HashObject(const std::string& type, const std::string& bytes) const {
+std::string ShellRepo::HashObject(const std::string& type, const std::string& bytes) const {
   const std::string tmp = dir_ + "/.git/qb-object";
   WriteFile(tmp, bytes);
   const std::string id = Sh(dir_, "git hash-object -t " + type + " -w --literally " + Quote(tmp));
@@ -95,7 +95,7 @@ std::string GitRepo::HashObject(const std::string& type, const std::string& byte
   return id;
 }
 
-std::string GitRepo::LooseObjectPath(const std::string& id) const {
+std::string ShellRepo::LooseObjectPath(const std::string& id) const {
   return dir_ + "/.git/objects/" + id.substr(0, 2) + "/" + id.substr(2);
 }
 

@@ -22,11 +22,12 @@ std::string Quote(const std::string& text);
 /// Writes `bytes` to `path`, creating the folders leading to it.
 void WriteFile(const std::string& path, const std::string& bytes);
 
-/// A working-tree repository in a folder of its own.
-class GitRepo {
+/// A working-tree repository in a folder of its own, changed through sh
+/// command lines (the shared GitRepo runs git without a shell).
+class ShellRepo {
  public:
   /// `git init` in `dir` (created when missing), branch "main".
-  explicit GitRepo(std::string dir);
+  explicit ShellRepo(std::string dir);
   const std::string& dir() const { return dir_; }
 
   /// Writes a file of the working tree (path relative to it).

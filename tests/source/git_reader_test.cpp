@@ -15,7 +15,7 @@
 namespace quillbook {
 namespace {
 
-using testing::GitRepo;
+using testing::ShellRepo;
 using testing::RawEntry;
 using testing::Sh;
 using testing::TempDir;
@@ -79,7 +79,7 @@ class HistoryTest : public ::testing::TestWithParam<HistoryCase> {};
 TEST_P(HistoryTest, GivesOneVersionPerChangeOfContent) {
   const HistoryCase& c = GetParam();
   TempDir tmp;
-  GitRepo repo(tmp.path() + "/repo");
+  ShellRepo repo(tmp.path() + "/repo");
   std::vector<std::string> ids;
   for (std::size_t i = 0; i < c.commits.size(); ++i) {
     ids.push_back(repo.CommitChanges(c.commits[i], "commit " + std::to_string(i), 1700000000 + static_cast<long>(i)));
@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GitReader, VersionsOfOneCommitShareItsFields) {
   TempDir tmp;
-  GitRepo repo(tmp.path() + "/repo");
+  ShellRepo repo(tmp.path() + "/repo");
   repo.CommitChanges({{"a.md", "a"}}, "first", 1600000000);
   const std::string id = repo.CommitChanges({{"a.md", "a2"}, {"b/c.md", "c"}}, "both\n\nbody line", 1700000123);
   const auto files = ReadOk(repo.dir());
@@ -158,7 +158,7 @@ TEST(GitReader, VersionsOfOneCommitShareItsFields) {
 
 TEST(GitReader, AuthorTimeKeepsItsOffset) {
   TempDir tmp;
-  GitRepo repo(tmp.path() + "/repo");
+  ShellRepo repo(tmp.path() + "/repo");
   repo.Write("a.md", "a");
   repo.Commit("west", 1700000000, "-0130");
   const auto files = ReadOk(repo.dir());
@@ -171,7 +171,7 @@ TEST(GitReader, AuthorTimeKeepsItsOffset) {
 
 TEST(GitReader, MergeOrderIsDepthFirstFirstParentReversed) {
   TempDir tmp;
-  GitRepo repo(tmp.path() + "/repo");
+  ShellRepo repo(tmp.path() + "/repo");
   const std::string r = repo.CommitChanges({{"x.md", "one"}}, "R");
   repo.Git("branch side");
   const std::string a = repo.CommitChanges({{"y.md", "y"}}, "A");
@@ -188,7 +188,7 @@ TEST(GitReader, MergeOrderIsDepthFirstFirstParentReversed) {
 
 TEST(GitReader, SymbolicLinkGivesItsTargetAndSubmodulesAreSkipped) {
   TempDir tmp;
-  GitRepo repo(tmp.path() + "/repo");
+  ShellRepo repo(tmp.path() + "/repo");
   repo.Write("target.md", "t");
   fs::create_symlink("target.md", repo.dir() + "/link.md");
   repo.Commit("link");
@@ -203,7 +203,7 @@ TEST(GitReader, SymbolicLinkGivesItsTargetAndSubmodulesAreSkipped) {
 
 TEST(GitReader, BadEntryNamesArePassedOverWithEverythingBelow) {
   TempDir tmp;
-  GitRepo repo(tmp.path() + "/repo");
+  ShellRepo repo(tmp.path() + "/repo");
   const std::string blob = repo.HashObject("blob", "secret");
   const std::string good = repo.HashObject("blob", "good");
   const std::string inner = repo.HashObject("tree", testing::TreeBytes({{"100644", "f.md", blob}}));
@@ -225,7 +225,7 @@ TEST(GitReader, BadEntryNamesArePassedOverWithEverythingBelow) {
 
 TEST(GitReader, MessagesAreKeptByteForByte) {
   TempDir tmp;
-  GitRepo repo(tmp.path() + "/repo");
+  ShellRepo repo(tmp.path() + "/repo");
   const std::string blob = repo.HashObject("blob", "x");
   const std::string tree = repo.HashObject("tree", testing::TreeBytes({{"100644", "a.md", blob}}));
   struct Case {
@@ -261,7 +261,7 @@ TEST(GitReader, MessagesAreKeptByteForByte) {
 
 TEST(GitReader, DetachedHeadIsReadFromItsCommit) {
   TempDir tmp;
-  GitRepo repo(tmp.path() + "/repo");
+  ShellRepo repo(tmp.path() + "/repo");
   const std::string first = repo.CommitChanges({{"a.md", "one"}}, "1");
   repo.CommitChanges({{"a.md", "two"}, {"b.md", "b"}}, "2");
   repo.Git("checkout -q --detach " + first);
@@ -292,7 +292,7 @@ class LayoutTest : public ::testing::Test {
   }
   void WriteGitFile(const std::string& text) { testing::WriteFile(repo_->dir() + "/.git", text); }
   TempDir tmp_;
-  std::optional<GitRepo> repo_;
+  std::optional<ShellRepo> repo_;
   std::vector<std::string> names_;
   std::vector<std::vector<Seen>> versions_;
 };
@@ -354,7 +354,7 @@ void ExpectFailure(const std::string& path, const std::string& text, bool prefix
 
 TEST(GitReaderFailure, NotARepository) {
   TempDir tmp;
-  GitRepo repo(tmp.path() + "/repo");
+  ShellRepo repo(tmp.path() + "/repo");
   repo.CommitChanges({{"sub/a.md", "a"}}, "1");
   fs::create_directories(tmp.path() + "/empty");
   testing::WriteFile(tmp.path() + "/plain", "x");
@@ -366,7 +366,7 @@ TEST(GitReaderFailure, NotARepository) {
 
 TEST(GitReaderFailure, GitFileWithoutPrefix) {
   TempDir tmp;
-  GitRepo repo(tmp.path() + "/repo");
+  ShellRepo repo(tmp.path() + "/repo");
   repo.CommitChanges({{"a.md", "a"}}, "1");
   fs::rename(repo.dir() + "/.git", tmp.path() + "/data");
   WriteGitFileAt(repo.dir(), "gitdir:../data\n");
@@ -379,7 +379,7 @@ TEST(GitReaderFailure, GitFileWithoutPrefix) {
 
 TEST(GitReaderForms, LinkedWorktreeReadsItsOwnHeadThroughTheCommonFolder) {
   TempDir tmp;
-  GitRepo repo(tmp.path() + "/repo");
+  ShellRepo repo(tmp.path() + "/repo");
   repo.CommitChanges({{"a.md", "a"}}, "1");
   repo.Git("worktree add -q -b side ../wt");
   ASSERT_TRUE(fs::exists(repo.dir() + "/.git/worktrees/wt/commondir"));
@@ -406,13 +406,13 @@ TEST(GitReaderFailure, UserHomesInPath) {
 
 TEST(GitReaderFailure, EmptyRepository) {
   TempDir tmp;
-  GitRepo repo(tmp.path() + "/repo");
+  ShellRepo repo(tmp.path() + "/repo");
   ExpectFailure(repo.dir(), "Cant read git repro: reference not found", true);
 }
 
 TEST(GitReaderFailure, SymbolicReferenceChains) {
   TempDir tmp;
-  GitRepo repo(tmp.path() + "/repo");
+  ShellRepo repo(tmp.path() + "/repo");
   const std::string id = repo.CommitChanges({{"a.md", "a"}}, "1");
   // HEAD -> refs/s/1 -> ... -> refs/s/N -> id: N symbolic steps.
   auto chain = [&](int n) {
@@ -436,7 +436,7 @@ TEST(GitReaderFailure, SymbolicReferenceChains) {
 
 TEST(GitReaderFailure, ShallowCloneMissesParents) {
   TempDir tmp;
-  GitRepo repo(tmp.path() + "/repo");
+  ShellRepo repo(tmp.path() + "/repo");
   repo.CommitChanges({{"a.md", "one"}}, "1");
   repo.CommitChanges({{"a.md", "two"}}, "2");
   Sh(tmp.path(), "git clone -q --depth 1 file://" + repo.dir() + " shallow");
@@ -445,7 +445,7 @@ TEST(GitReaderFailure, ShallowCloneMissesParents) {
 
 TEST(GitReaderFailure, MissingHeadCommit) {
   TempDir tmp;
-  GitRepo repo(tmp.path() + "/repo");
+  ShellRepo repo(tmp.path() + "/repo");
   repo.CommitChanges({{"a.md", "one"}}, "1");
   testing::WriteFile(repo.dir() + "/.git/refs/heads/main", std::string(40, '7') + "\n");
   ExpectFailure(repo.dir(), "Cant read git repro: object not found", true);
@@ -453,7 +453,7 @@ TEST(GitReaderFailure, MissingHeadCommit) {
 
 TEST(GitReaderFailure, UndecodableCommitsArePrefixed) {
   TempDir tmp;
-  GitRepo repo(tmp.path() + "/repo");
+  ShellRepo repo(tmp.path() + "/repo");
   const std::string first = repo.CommitChanges({{"a.md", "one"}}, "1");
   const std::string tree = repo.Git("rev-parse HEAD^{tree}");
   struct Case {
@@ -492,7 +492,7 @@ TEST(GitReaderFailure, MissingObjectsInTheWalkAreNotPrefixed) {
   };
   for (const Case& c : std::vector<Case>{{"blob", "blob"}, {"sub-folder tree", "subtree"}, {"root tree", "root"}}) {
     TempDir tmp;
-    GitRepo repo(tmp.path() + "/repo");
+    ShellRepo repo(tmp.path() + "/repo");
     repo.CommitChanges({{"a.md", "a"}, {"z/deep.md", "deep"}, {"zz.md", "after"}}, "1");
     const std::string id = c.object == "blob"      ? repo.Git("rev-parse HEAD:z/deep.md")
                            : c.object == "subtree" ? repo.Git("rev-parse HEAD:z")
@@ -504,7 +504,7 @@ TEST(GitReaderFailure, MissingObjectsInTheWalkAreNotPrefixed) {
 
 TEST(GitReaderFailure, MissingBlobOfAnUnchangedPathInALaterCommit) {
   TempDir tmp;
-  GitRepo repo(tmp.path() + "/repo");
+  ShellRepo repo(tmp.path() + "/repo");
   repo.CommitChanges({{"a.md", "a"}}, "1");
   repo.CommitChanges({{"b.md", "b"}}, "2");
   ASSERT_TRUE(fs::remove(repo.LooseObjectPath(repo.Git("rev-parse HEAD:b.md"))));
@@ -513,7 +513,7 @@ TEST(GitReaderFailure, MissingBlobOfAnUnchangedPathInALaterCommit) {
 
 TEST(GitReaderFailure, MissingEmptyBlob) {
   TempDir tmp;
-  GitRepo repo(tmp.path() + "/repo");
+  ShellRepo repo(tmp.path() + "/repo");
   repo.CommitChanges({{"a.md", "a"}, {"empty.md", ""}}, "1");
   ASSERT_TRUE(fs::remove(repo.LooseObjectPath("e69de29bb2d1d6434b8b29ae775ad8c2e48c5391")));
   ExpectFailure(repo.dir(), "object not found", false);
@@ -521,7 +521,7 @@ TEST(GitReaderFailure, MissingEmptyBlob) {
 
 TEST(GitReaderFailure, TreeDepthLimit) {
   TempDir tmp;
-  GitRepo repo(tmp.path() + "/repo");
+  ShellRepo repo(tmp.path() + "/repo");
   const std::string blob = repo.HashObject("blob", "deep");
   auto commitAtDepth = [&](int folders) {
     std::string path;
@@ -543,7 +543,7 @@ TEST(GitReaderFailure, TreeDepthLimit) {
 
 TEST(GitReader, TwoRunsGiveTheSameRecords) {
   TempDir tmp;
-  GitRepo repo(tmp.path() + "/repo");
+  ShellRepo repo(tmp.path() + "/repo");
   repo.CommitChanges({{"a.md", "1"}, {"b/c.md", "2"}}, "1");
   repo.CommitChanges({{"a.md", "3"}}, "2");
   const auto first = ReadOk(repo.dir());
@@ -554,7 +554,7 @@ TEST(GitReader, TwoRunsGiveTheSameRecords) {
 
 TEST(GitReader, ContentIsLoadedFromTheRepositoryWhenAskedFor) {
   TempDir tmp;
-  GitRepo repo(tmp.path() + "/repo");
+  ShellRepo repo(tmp.path() + "/repo");
   repo.CommitChanges({{"a.md", "lazy"}}, "1");
   const auto files = ReadOk(repo.dir());
   const std::string blob = repo.Git("rev-parse HEAD:a.md");
@@ -567,7 +567,7 @@ TEST(GitReader, ContentIsLoadedFromTheRepositoryWhenAskedFor) {
 
 TEST(GitReader, ContentLoadsFromSeveralThreadsAgree) {
   TempDir tmp;
-  GitRepo repo(tmp.path() + "/repo");
+  ShellRepo repo(tmp.path() + "/repo");
   for (int i = 0; i < 8; ++i) {
     repo.CommitChanges({{"a.md", std::string(1000 + i, static_cast<char>('a' + i))}, {"d/b" + std::to_string(i), "b"}},
                        std::to_string(i));

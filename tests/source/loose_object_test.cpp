@@ -80,7 +80,7 @@ TEST(LooseObject, AbsentFileIsNoObject) {
 
 TEST(LooseObject, LyingBlobFailsWhenItsContentIsLoaded) {
   testing::TempDir tmp;
-  testing::GitRepo repo(tmp.path() + "/repo");
+  testing::ShellRepo repo(tmp.path() + "/repo");
   const std::string nul(1, '\0');
   testing::WriteFile(repo.LooseObjectPath(kId), Deflate("blob 12" + nul + "this is a blob with a longer body"));
   const std::string tree = repo.HashObject("tree", testing::TreeBytes({{"100644", "x.md", kId}}));
