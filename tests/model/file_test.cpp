@@ -71,16 +71,5 @@ TEST(File, LastVersionIsTheNewest) {
   EXPECT_EQ(last.content(), "three");
 }
 
-// A copied version shares its bytes with the original.
-TEST(Version, CopiesShareTheContent) {
-  const Version v = testing::MakeVersion("shared");
-  const Version copy = v;
-  const auto a = v.Load();
-  const auto b = copy.Load();
-  ASSERT_TRUE(a && b);
-  EXPECT_EQ(a->get(), b->get());
-  EXPECT_EQ(**b, "shared");
-}
-
 }  // namespace
 }  // namespace quillbook

@@ -1,4 +1,5 @@
-// GetHTMLContent: a version's body (never its header block) with the pages' settings.
+// A version's content, shared by its copies, and GetHTMLContent: its body (never
+// its header block) with the pages' settings.
 #include <gtest/gtest.h>
 
 #include "model/version.hpp"
@@ -8,6 +9,17 @@ namespace quillbook {
 namespace {
 
 using testing::MakeVersion;
+
+// A copied version shares its bytes with the original.
+TEST(Version, CopiesShareTheContent) {
+  const Version v = MakeVersion("shared");
+  const Version copy = v;
+  const auto a = v.Load();
+  const auto b = copy.Load();
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->get(), b->get());
+  EXPECT_EQ(**b, "shared");
+}
 
 TEST(HtmlContent, ConvertsTheBodyOnly) {
   const struct {
