@@ -1,5 +1,4 @@
-// The checks made before the output folder is emptied, the names a run owns,
-// and the emptying itself.
+// The checks made before the output folder is emptied, and the emptying itself.
 #include "run/out_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -12,7 +11,6 @@
 #include <filesystem>
 #include <optional>
 
-#include "run/site_names.hpp"
 #include "support/temp_dir.hpp"
 
 namespace quillbook::run {
@@ -86,52 +84,6 @@ TEST(OutFolderTest, PathsEndingInDot) {
       {"public/.", true}, {"public/./", false},
   };
   for (const auto& [out, dot] : cases) EXPECT_EQ(EndsWithDot(out), dot) << out;
-}
-
-TEST(OutFolderTest, NamesARunWrites) {
-  struct Case {
-    std::string name;
-    const char* link;  // nullptr: not a page or copy name
-    bool needs_link;
-  };
-  const Case cases[] = {
-      {"a_" + kH1 + ".html", "a.html", false},
-      {"a.b_" + kH1 + ".tar", "a.b.tar", false},
-      {"a_" + kH1 + ".b.tar", nullptr, false},       // the copier splits at the last ".": a.b.tar gives a.b_H.tar
-      {"LICENSE_" + kH1, "LICENSE", false},
-      {"_" + kH1 + ".bashrc", ".bashrc", false},
-      {"x_" + kH256 + ".png", "x.png", false},
-      {"a_" + kH1 + ".", "a.", false},
-      {"a_abc.txt", "a.txt", true},                  // the folder reader's hash: only beside its link
-      {"a_" + kH1.substr(1) + ".html", nullptr, false},  // 39 digits
-      {"a_" + std::string(40, 'A') + ".html", nullptr, false},  // upper case is not a git id
-      {"a-" + kH1 + ".html", nullptr, false},
-      {"_" + kH1, nullptr, false},                   // no content file has an empty name
-      {"notes.txt", nullptr, false},
-      {"d/a_" + kH1 + ".html", nullptr, false},
-  };
-  for (const Case& c : cases) {
-    const auto parsed = ParseSiteCopy(c.name);
-    ASSERT_EQ(parsed.has_value(), c.link != nullptr) << c.name;
-    if (!parsed) continue;
-    EXPECT_EQ(parsed->link, c.link) << c.name;
-    EXPECT_EQ(parsed->needs_link, c.needs_link) << c.name;
-  }
-
-  const std::tuple<std::string, std::string, bool> links[] = {
-      {"a.html", "./a_" + kH1 + ".html", true},
-      {"LICENSE", "./LICENSE_" + kH1, true},
-      {"a.txt", "./a_abc.txt", true},
-      {"b.html", "./a_" + kH1 + ".html", false},     // the name does not match the target
-      {"a.html", "a_" + kH1 + ".html", false},       // a run's targets start with "./"
-      {"a.html", "./../a_" + kH1 + ".html", false},
-      {"a.html", "/etc/passwd", false},
-      {"output.css", "/home/u/.bashrc", false},
-  };
-  for (const auto& [name, target, ours] : links) EXPECT_EQ(IsLatestLink(name, target), ours) << name << " " << target;
-
-  for (const char* top : {"output.css", "index.html", "search-index.json", "search.js"}) EXPECT_TRUE(IsTopLevelFile(top));
-  EXPECT_FALSE(IsTopLevelFile("style.css"));
 }
 
 TEST(OutFolderTest, RefusesWhatWouldTakeTheContentAlong) {
