@@ -114,7 +114,7 @@ Status PublishAll(const std::vector<File>& files, const SiteContext& site, unsig
   const DescriptorBudget budget = CurrentBudget(jobs);
   jobs = budget.jobs;
   // Every page carries the whole menu, so the menu's size stands for a page's.
-  const std::size_t window = PageWindow(jobs, site.renderer.MenuHTML("")->size());
+  const std::size_t window = PageWindow(jobs, site.renderer.MenuHTML("")->html.size());
   // With one job nothing runs ahead of the writer, so nothing is staged; a
   // test's failure hook must see every write.
   const bool staging = jobs > 1 && !site::FailureHookInstalled();

@@ -73,17 +73,33 @@ Data VersionEntry(std::string message, std::string author, std::string date) {
   return entry;
 }
 
+Data HistoryEntry(std::string message, std::string author, std::string date, std::string href, bool current) {
+  Data entry = VersionEntry(std::move(message), std::move(author), std::move(date));
+  entry.set("Href", Data(std::move(href)));
+  entry.set("Current", Bool(current));
+  return entry;
+}
+
+Data OlderNotice(std::string date, std::string latest) {
+  Data notice;
+  notice.set("Date", Data(std::move(date)));
+  notice.set("Latest", Data(std::move(latest)));
+  return notice;
+}
+
 Data VersionValue(const Version& version) {
   Data v = VersionEntry(version.Message, version.Author.Name, version.Date.Text());
   v.set("Hash", Data(version.Hash));
   return v;
 }
 
-Data PageEntry(std::string name, std::string href) {
+Data PageEntry(std::string name, std::string href, bool current) {
   Data entry;
   entry.set("Page", Bool(true));
   entry.set("Name", Data(std::move(name)));
   entry.set("Href", Data(std::move(href)));
+  // Always set: a missing value would be looked up in the enclosing contexts.
+  entry.set("Current", Bool(current));
   return entry;
 }
 
@@ -106,6 +122,17 @@ Result<Data> NodeContext(Data menu, Data folder) {
 }
 
 // ---- The layout cut into pieces
+
+void AppendMarked(std::string& out, const MarkedHtml& m, std::optional<std::size_t> at, std::string_view mark) {
+  if (!at || *at >= m.marks.size()) {
+    out += m.html;
+    return;
+  }
+  const std::size_t cut = m.marks[*at];
+  out.append(m.html, 0, cut);
+  out += mark;
+  out.append(m.html, cut);
+}
 
 std::size_t Count(const std::vector<Piece>& pieces, Slot slot) {
   return static_cast<std::size_t>(
@@ -193,15 +220,35 @@ Result<std::vector<Piece>> Cut(const std::string& text, const Data& data, std::i
   return CutAtMarkers(*rendered, slots);
 }
 
+// A mark (the body of a section such as Current) is inserted as it stands, so
+// it must render to itself: no values, sections or comments inside.
+Status PlainMark(const std::string& body) {
+  auto rendered = RenderWith(body, Data());
+  if (!rendered) return Fail(rendered.error());
+  if (*rendered != body) return Fail("layout: a mark must be plain text");
+  return {};
+}
+
+// The slot of a section captured `calls` times must stand in `pieces` as often,
+// at most once.
+Status Once(const std::vector<Piece>& pieces, Slot slot, int calls, std::string_view what) {
+  if (calls > 1 || Count(pieces, slot) != static_cast<std::size_t>(calls)) {
+    return Fail("layout: " + std::string(what) + " may appear once");
+  }
+  return {};
+}
+
 // Which value of the page becomes which slot: Title, HTMLContent,
-// Version.Author.Name, Version.Date, the partial "node" (the menu) and the
-// section File.Versions (the history list, whose body is cut as one entry).
+// Version.Author.Name, Version.Date, the partial "node" (the menu), the
+// section File.Versions (the history list, whose body is cut as one entry,
+// its section Current as the mark) and the section Older (the notice).
 Status CutPage(const Templates& t, LayoutPieces& out) {
-  std::string historyBody;
-  int historyCalls = 0;
+  std::string historyBody, noticeBody;
+  int historyCalls = 0, noticeCalls = 0;
   Data file;
   file.set("Versions", Capture(historyBody, historyCalls, Marker(Slot::History)));
   Data data;
+  data.set("Older", Capture(noticeBody, noticeCalls, Marker(Slot::Notice)));
   data.set("Title", Data(Marker(Slot::Title)));
   data.set("HTMLContent", Data(Marker(Slot::Content)));
   data.set("Version", VersionEntry("", Marker(Slot::Author), Marker(Slot::Date)));
@@ -210,19 +257,33 @@ Status CutPage(const Templates& t, LayoutPieces& out) {
   if (!node) return Fail(node.error());
   data.set("Node", *node);
   data.set("node", MarkerPartial(Slot::Menu));
-  auto page = Cut(t.page, data, {Slot::Title, Slot::Author, Slot::Date, Slot::Content, Slot::Menu, Slot::History});
+  auto page = Cut(t.page, data,
+                  {Slot::Title, Slot::Author, Slot::Date, Slot::Content, Slot::Menu, Slot::History, Slot::Notice});
   if (!page) return Fail(page.error());
-  if (historyCalls > 1 || Count(*page, Slot::History) != static_cast<std::size_t>(historyCalls)) {
-    return Fail("layout: the history list must appear once");
-  }
+  if (auto st = Once(*page, Slot::History, historyCalls, "the history list"); !st) return st;
+  if (auto st = Once(*page, Slot::Notice, noticeCalls, "the notice"); !st) return st;
   out.page = std::move(*page);
+
+  if (noticeCalls == 1) {
+    auto notice = Cut(noticeBody, OlderNotice(Marker(Slot::NoticeDate), Marker(Slot::NoticeLatest)),
+                      {Slot::NoticeDate, Slot::NoticeLatest});
+    if (!notice) return Fail(notice.error());
+    out.notice = std::move(*notice);
+  }
   if (historyCalls == 0) return {};
 
-  const Data entryData =
-      VersionEntry(Marker(Slot::EntryMessage), Marker(Slot::EntryAuthor), Marker(Slot::EntryDate));
-  auto entry = Cut(historyBody, entryData, {Slot::EntryMessage, Slot::EntryAuthor, Slot::EntryDate});
+  std::string currentBody;
+  int currentCalls = 0;
+  Data entryData = HistoryEntry(Marker(Slot::EntryMessage), Marker(Slot::EntryAuthor), Marker(Slot::EntryDate),
+                                Marker(Slot::EntryHref), false);
+  entryData.set("Current", Capture(currentBody, currentCalls, Marker(Slot::EntryCurrent)));
+  auto entry = Cut(historyBody, entryData,
+                   {Slot::EntryHref, Slot::EntryCurrent, Slot::EntryMessage, Slot::EntryAuthor, Slot::EntryDate});
   if (!entry) return Fail(entry.error());
+  if (auto st = Once(*entry, Slot::EntryCurrent, currentCalls, "the mark of an entry"); !st) return st;
+  if (auto st = PlainMark(currentBody); !st) return st;
   out.entry = std::move(*entry);
+  out.entryCurrent = std::move(currentBody);
   return {};
 }
 
@@ -241,9 +302,16 @@ Status CutNode(const Templates& t, LayoutPieces& out) {
   if (calls != 1 || Count(*around, Slot::Children) != 1) return Fail("layout: node must list Menu.Children once");
   out.nodeAround = std::move(*around);
 
-  auto page = Cut(body, PageEntry(Marker(Slot::PageName), Marker(Slot::PageHref)), {Slot::PageName, Slot::PageHref});
+  std::string currentBody;
+  int currentCalls = 0;
+  Data pageEntry = PageEntry(Marker(Slot::PageName), Marker(Slot::PageHref));
+  pageEntry.set("Current", Capture(currentBody, currentCalls, Marker(Slot::PageCurrent)));
+  auto page = Cut(body, pageEntry, {Slot::PageName, Slot::PageHref, Slot::PageCurrent});
   if (!page) return Fail(page.error());
+  if (auto st = Once(*page, Slot::PageCurrent, currentCalls, "the mark of a menu entry"); !st) return st;
+  if (auto st = PlainMark(currentBody); !st) return st;
   out.nodePage = std::move(*page);
+  out.pageCurrent = std::move(currentBody);
 
   Data folder = FolderEntry({Marker(Slot::FolderId), Marker(Slot::FolderScriptId), Marker(Slot::FolderText),
                              Marker(Slot::FolderMarker), Marker(Slot::FolderHidden)},

@@ -7,7 +7,9 @@
 
 #include <kainjow/mustache.hpp>
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,10 +60,17 @@ std::string_view HiddenClass(bool open);
 
 /// One entry of the history list (Message, Author.Name, Date).
 Data VersionEntry(std::string message, std::string author, std::string date);
+/// VersionEntry with the entry's link and mark: `href` is inserted unescaped,
+/// so pass EscapeURL's result; `current` for the version the page shows.
+Data HistoryEntry(std::string message, std::string author, std::string date, std::string href, bool current);
+/// The notice of a page that shows an older version: its date and the link to
+/// the latest version (`latest` inserted unescaped: EscapeURL's result).
+Data OlderNotice(std::string date, std::string latest);
 /// The values of `version` as the layout sees them; the date as its text.
 Data VersionValue(const Version& version);
-/// A page item in a node's list; `href` is inserted unescaped, so pass EscapeURL's result.
-Data PageEntry(std::string name, std::string href);
+/// A page item in a node's list; `href` is inserted unescaped, so pass
+/// EscapeURL's result; `current` for the entry of the page shown.
+Data PageEntry(std::string name, std::string href, bool current = false);
 
 /// The values of a folder item in a node's list.
 struct FolderFields {
@@ -89,15 +98,22 @@ enum class Slot : unsigned char {
   Content,
   Menu,     ///< the whole menu
   History,  ///< the history list's entries
+  Notice,   ///< the notice of an older version (nothing on the latest)
   // One entry of the history list.
+  EntryHref,
+  EntryCurrent,  ///< the mark of the entry of the version shown
   EntryMessage,
   EntryAuthor,
   EntryDate,
+  // The notice of an older version.
+  NoticeDate,
+  NoticeLatest,
   // "node" around its list.
   Children,
   // A page item in a node's list.
   PageName,
   PageHref,
+  PageCurrent,  ///< the mark of the entry of the page shown
   // A folder item in a node's list.
   FolderId,
   FolderScriptId,
@@ -113,19 +129,37 @@ struct Piece {
   Slot slot = Slot::None;  ///< the value that follows; Slot::None after the last text
 };
 
+/// Ready HTML with the places where a mark of the page shown may go.
+struct MarkedHtml {
+  std::string html;                ///< without any mark
+  std::vector<std::size_t> marks;  ///< offsets into `html`, ascending
+};
+
+/// Appends `m.html` to `out` with `mark` inserted at `m.marks[*at]`; without
+/// `at` (or with an index out of range) the html goes unmarked.
+void AppendMarked(std::string& out, const MarkedHtml& m, std::optional<std::size_t> at, std::string_view mark);
+
 /// How often `slot` occurs in `pieces`.
 std::size_t Count(const std::vector<Piece>& pieces, Slot slot);
 
 /// The pieces of the page, of one history entry and of the sub-template "node".
 struct LayoutPieces {
-  /// The page; slots Title, Author, Date, Content, Menu, History.
+  /// The page; slots Title, Author, Date, Content, Menu, History, Notice.
   std::vector<Piece> page;
-  /// One entry of the history list; slots EntryMessage, EntryAuthor, EntryDate.
+  /// One entry of the history list; slots EntryHref, EntryCurrent,
+  /// EntryMessage, EntryAuthor, EntryDate.
   std::vector<Piece> entry;
+  /// The text at EntryCurrent in the entry of the version shown.
+  std::string entryCurrent;
+  /// The notice of an older version; slots NoticeDate, NoticeLatest.
+  std::vector<Piece> notice;
   /// "node" around its list of children; slot Children: where the children go.
   std::vector<Piece> nodeAround;
-  /// A page item in a node's list; slots PageName, PageHref (the link target).
+  /// A page item in a node's list; slots PageName, PageHref (the link
+  /// target), PageCurrent.
   std::vector<Piece> nodePage;
+  /// The text at PageCurrent in the entry of the page shown.
+  std::string pageCurrent;
   /// A folder item in a node's list; slots FolderId, FolderScriptId (the id as
   /// a script string), FolderText, FolderMarker, FolderHidden (the hidden
   /// class), FolderNode (its nested "node").

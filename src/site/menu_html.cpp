@@ -64,6 +64,10 @@ MenuProgram MenuProgram::Compile(const MenuItem& root, const LayoutPieces& piece
         p.EmitText(piece.text);
         if (piece.slot == Slot::PageName) p.EmitText(EscapeText(child.Name));
         if (piece.slot == Slot::PageHref) p.EmitText(EscapeURL(child.Link));
+        if (piece.slot == Slot::PageCurrent) {
+          p.ops_.push_back({Op::kMark, 0, 0, nullptr});
+          p.entryOf_.emplace(child.File->Name, p.entries_++);
+        }
       }
       continue;
     }
@@ -80,17 +84,26 @@ MenuProgram MenuProgram::Compile(const MenuItem& root, const LayoutPieces& piece
   return p;
 }
 
-std::string MenuProgram::Render(const std::vector<std::string_view>& folders) const {
-  std::string out;
+MarkedHtml MenuProgram::Render(const std::vector<std::string_view>& folders) const {
+  MarkedHtml menu;
+  std::string& out = menu.html;
   out.reserve(text_.size() + 8 * ops_.size());
+  menu.marks.reserve(entries_);
   for (const auto& op : ops_) {
     switch (op.kind) {
       case Op::kText: out.append(text_, op.begin, op.size); break;
       case Op::kMarker: out += marker_[IsOpen(*op.folder, folders)]; break;
       case Op::kHidden: out += hidden_[IsOpen(*op.folder, folders)]; break;
+      case Op::kMark: menu.marks.push_back(out.size()); break;
     }
   }
-  return out;
+  return menu;
+}
+
+std::optional<std::size_t> MenuProgram::EntryOf(std::string_view fileName) const {
+  const auto it = entryOf_.find(fileName);
+  if (it == entryOf_.end()) return std::nullopt;
+  return it->second;
 }
 
 std::vector<std::string_view> FolderElements(std::string_view folder) {

@@ -1,8 +1,11 @@
 // The menu's HTML for any folder path, from a program compiled once per tree.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "site/layout.hpp"
@@ -11,25 +14,32 @@
 namespace quillbook::site {
 
 /// The whole menu as static bytes interleaved with the few values that depend
-/// on the page's folder path (each folder's marker and hidden class).
+/// on the page's folder path (each folder's marker and hidden class). The
+/// mark of the page shown is left to the page: its place is returned, so one
+/// rendering serves every page of a folder.
 class MenuProgram {
  public:
   /// Compiles the menu of `root` (which must outlive the program) from the
   /// node pieces. Iterative: the folder depth comes from the input.
   static MenuProgram Compile(const MenuItem& root, const LayoutPieces& pieces);
 
-  /// The menu for a page whose folder elements are `folders` (GetFolders()).
-  std::string Render(const std::vector<std::string_view>& folders) const;
+  /// The menu for a page whose folder elements are `folders` (GetFolders()),
+  /// with the place of every page entry's mark, in menu order.
+  MarkedHtml Render(const std::vector<std::string_view>& folders) const;
+
+  /// The index into MarkedHtml::marks of the entry of the file named
+  /// `fileName`; none when the menu shows no entry for it.
+  std::optional<std::size_t> EntryOf(std::string_view fileName) const;
 
  private:
   /// One step: copy static bytes, or write a folder's marker or hidden class.
   struct Op {
-    enum Kind : unsigned char { kText, kMarker, kHidden };
+    enum Kind : unsigned char { kText, kMarker, kHidden, kMark };
     Kind kind = kText;
     std::size_t begin = 0;             ///< kText: offset into text_
     std::size_t size = 0;              ///< kText: byte count
     const MenuItem* folder = nullptr;  ///< kMarker, kHidden: the folder whose state decides
-  };
+  };                                   // kMark: the place of the next page entry's mark
 
   void EmitText(std::string_view text);
   std::size_t EmitFolder(const std::vector<Piece>& ps, std::size_t from, const MenuItem& folder);
@@ -38,6 +48,9 @@ class MenuProgram {
   std::vector<Op> ops_;    ///< the program
   std::string marker_[2];  ///< escaped folder markers: [0] closed, [1] open
   std::string hidden_[2];  ///< escaped hidden classes: [0] closed, [1] open
+  std::size_t entries_ = 0;  ///< page entries shown, one kMark each
+  /// The entry of each file shown, by its Name (the first when names repeat).
+  std::unordered_map<std::string_view, std::size_t> entryOf_;
 };
 
 /// A folder path cut at every "/", as File::GetFolders() cuts GetFolder().

@@ -75,11 +75,25 @@ LatestLink LatestLinkOf(std::string_view out, const File& file) {
   return {At(out, file.GetFolder(), names.Link()), "./" + names.Copy(hash)};
 }
 
-OutputPath StylesheetPath(std::string_view out) {
+OutputPath StylesheetPath(std::string_view out) { return TopPath(out, kStylesheetFile); }
+
+OutputPath TopPath(std::string_view out, std::string_view name) {
   OutputPath p;
-  p.name = "output.css";
-  p.text.append(out).append("/output.css");
+  p.name = std::string(name);
+  p.text.append(out).append(1, '/').append(name);
   return p;
+}
+
+bool TakesTopName(const File& file, std::string_view name) {
+  const std::string_view folder = file.GetFolder();
+  if (!folder.empty()) return folder.substr(0, folder.find('/')) == name;
+  if (file.Versions.empty()) return false;
+  if (LatestLinkOf("", file).path.name == name) return true;
+  for (const Version& v : file.Versions) {
+    const std::string own = file.IsMarkdown() ? PageName(file, v.Hash) : CopyNames::Of(file).Copy(v.Hash);
+    if (own == name) return true;
+  }
+  return false;
 }
 
 std::string MenuLink(const File& file) {
@@ -94,6 +108,26 @@ std::string MenuLink(const File& file) {
   link.push_back('/');
   AppendPathForURL(link, name);
   link.append(".html");
+  return link;
+}
+
+std::string VersionLink(const File& file, const Version& version) {
+  std::string link = "./";
+  AppendPathForURL(link, PageName(file, version.Hash));
+  return link;
+}
+
+std::string LatestPageLink(const File& file) {
+  std::string link = "./";
+  AppendPathForURL(link, file.GetName());
+  link.append(".html");
+  return link;
+}
+
+std::string LinkFromTop(std::string_view siteLink) {
+  std::string link = ".";
+  if (!siteLink.starts_with('/')) link.push_back('/');
+  link.append(siteLink);
   return link;
 }
 

@@ -51,13 +51,37 @@ struct LatestLink {
 /// The latest link of `file` (which has versions), H being its last version's hash.
 LatestLink LatestLinkOf(std::string_view out, const File& file);
 
+/// The files a run writes at the top of the output folder besides the content's.
+inline constexpr std::string_view kStylesheetFile = "output.css";
+inline constexpr std::string_view kIndexPageFile = "index.html";
+inline constexpr std::string_view kSearchIndexFile = "search-index.json";
+inline constexpr std::string_view kSearchLibraryFile = "search.js";
+
 /// The stylesheet at the top of the output folder: "<out>/output.css".
 OutputPath StylesheetPath(std::string_view out);
+/// The file `name` (one of the names above) at the top: "<out>/<name>".
+OutputPath TopPath(std::string_view out, std::string_view name);
+
+/// Whether the output of `file` (its pages or copies, its latest link, or the
+/// folder it lies in) takes the name `name` at the top of the output folder.
+bool TakesTopName(const File& file, std::string_view name);
 
 /// The menu's link to a Markdown file's latest page, absolute within the site:
 /// "/<folder>/N.html", or "/N.html" at the top. A file name is a path, not a
 /// URL: its "%", "?" and "#" are percent-encoded so that the link names the file.
 std::string MenuLink(const File& file);
+
+/// The link from a page of `file` to the page of its version `version`, in
+/// the same folder: "./N_H.html", encoded as MenuLink encodes.
+std::string VersionLink(const File& file, const Version& version);
+
+/// The link from a page of `file` to its latest page: "./N.html", encoded as
+/// MenuLink encodes.
+std::string LatestPageLink(const File& file);
+
+/// A site-absolute link (MenuLink's) as seen from the top of the output:
+/// "./<folder>/N.html", so that it works wherever the site is served.
+std::string LinkFromTop(std::string_view siteLink);
 
 /// A page line as standard output shows it: `path` unchanged, or quoted the
 /// way the log quotes field values when it holds a control character or

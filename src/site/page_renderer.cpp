@@ -8,6 +8,7 @@
 #include "site/layout.hpp"
 #include "site/lru_cache.hpp"
 #include "site/menu_html.hpp"
+#include "site/output_names.hpp"
 
 namespace quillbook::site {
 
@@ -16,7 +17,7 @@ namespace quillbook::site {
 struct PageState {
   /// The history list of one file, with what identifies the file it was made for.
   struct CachedHistory {
-    std::shared_ptr<const std::string> html;  ///< the list entries
+    std::shared_ptr<const MarkedHtml> html;   ///< the list entries, a mark place per version
     std::string name;                         ///< the file's Name
     const Version* versions = nullptr;        ///< the file's Versions.data()
     std::size_t count = 0;                    ///< the file's Versions.size()
@@ -28,7 +29,7 @@ struct PageState {
   /// Menus of recently used folder paths (GetFolder() texts). Pages reach the
   /// workers in list order, so a few entries serve; each holds a whole menu
   /// (hundreds of KB on large wikis), which bounds the memory they take.
-  mutable LruCache<std::string, std::shared_ptr<const std::string>> menus{16};
+  mutable LruCache<std::string, std::shared_ptr<const MarkedHtml>> menus{16};
   /// History lists of recently used files, by address.
   mutable LruCache<const File*, CachedHistory> histories{256};
 };
@@ -48,15 +49,20 @@ Result<std::unique_ptr<PageState>> Build(MenuItem root) {
   return s;
 }
 
-std::string RenderHistory(const PageState& s, const File& file) {
-  std::string out;
+// The history list of `file`, each entry linking its version's page, with the
+// place of each entry's mark (one per version, in order).
+MarkedHtml RenderHistory(const PageState& s, const File& file) {
+  MarkedHtml out;
+  out.marks.reserve(file.Versions.size());
   for (const auto& v : file.Versions) {
     for (const auto& p : s.pieces.entry) {
-      out += p.text;
+      out.html += p.text;
       switch (p.slot) {
-        case Slot::EntryMessage: AppendEscapedText(out, v.Message); break;
-        case Slot::EntryAuthor: AppendEscapedText(out, v.Author.Name); break;
-        case Slot::EntryDate: AppendEscapedText(out, v.Date.Text()); break;
+        case Slot::EntryHref: out.html += EscapeURL(VersionLink(file, v)); break;
+        case Slot::EntryCurrent: out.marks.push_back(out.html.size()); break;
+        case Slot::EntryMessage: AppendEscapedText(out.html, v.Message); break;
+        case Slot::EntryAuthor: AppendEscapedText(out.html, v.Author.Name); break;
+        case Slot::EntryDate: AppendEscapedText(out.html, v.Date.Text()); break;
         default: break;
       }
     }
@@ -64,27 +70,39 @@ std::string RenderHistory(const PageState& s, const File& file) {
   return out;
 }
 
-std::shared_ptr<const std::string> Menu(const PageState& s, std::string_view folder) {
+std::shared_ptr<const MarkedHtml> Menu(const PageState& s, std::string_view folder) {
   std::string key(folder);
   if (auto hit = s.menus.Find(key)) return *hit;
-  auto html = std::make_shared<const std::string>(s.menu.Render(FolderElements(folder)));
+  auto html = std::make_shared<const MarkedHtml>(s.menu.Render(FolderElements(folder)));
   s.menus.Put(key, html);
   return html;
 }
 
-std::shared_ptr<const std::string> History(const PageState& s, const File& file) {
+std::shared_ptr<const MarkedHtml> History(const PageState& s, const File& file) {
   if (auto hit = s.histories.Find(&file)) {
     if (hit->name == file.Name && hit->versions == file.Versions.data() && hit->count == file.Versions.size()) {
       return hit->html;
     }
   }
-  auto html = std::make_shared<const std::string>(RenderHistory(s, file));
+  auto html = std::make_shared<const MarkedHtml>(RenderHistory(s, file));
   s.histories.Put(&file, PageState::CachedHistory{html, file.Name, file.Versions.data(), file.Versions.size()});
   return html;
 }
 
-Result<std::string> Assemble(const PageState& s, const File& file, std::size_t versionIndex, const std::string& menu,
-                             const std::string& history) {
+// The notice of an older version: its date and the link to the latest page.
+void AppendNotice(std::string& out, const PageState& s, const File& file, std::string_view date) {
+  for (const auto& p : s.pieces.notice) {
+    out += p.text;
+    switch (p.slot) {
+      case Slot::NoticeDate: AppendEscapedText(out, date); break;
+      case Slot::NoticeLatest: out += EscapeURL(LatestPageLink(file)); break;
+      default: break;
+    }
+  }
+}
+
+Result<std::string> Assemble(const PageState& s, const File& file, std::size_t versionIndex, const MarkedHtml& menu,
+                             const MarkedHtml& history, SearchText* search) {
   if (versionIndex >= file.Versions.size()) {
     return Fail("page: " + file.Name + " has no version " + std::to_string(versionIndex));
   }
@@ -102,10 +120,11 @@ Result<std::string> Assemble(const PageState& s, const File& file, std::size_t v
   auto content = markdown::ToPageHTML(front_matter::Divide(text).body);
   if (!content) return Fail(content.error());
   const std::string date = version.Date.Text();
+  const bool older = versionIndex + 1 < file.Versions.size();
 
   std::string out;
-  out.reserve(s.pageStatic + menu.size() + history.size() + content->size() + title.size() + date.size() +
-              version.Author.Name.size() + 64);
+  out.reserve(s.pageStatic + menu.html.size() + history.html.size() + content->size() + title.size() +
+              date.size() + version.Author.Name.size() + (older ? 256 + file.Name.size() : 0) + 64);
   for (const auto& p : s.pieces.page) {
     out += p.text;
     switch (p.slot) {
@@ -113,10 +132,17 @@ Result<std::string> Assemble(const PageState& s, const File& file, std::size_t v
       case Slot::Author: AppendEscapedText(out, version.Author.Name); break;
       case Slot::Date: AppendEscapedText(out, date); break;
       case Slot::Content: out += *content; break;
-      case Slot::Menu: out += menu; break;
-      case Slot::History: out += history; break;
+      case Slot::Menu: AppendMarked(out, menu, s.menu.EntryOf(file.Name), s.pieces.pageCurrent); break;
+      case Slot::History: AppendMarked(out, history, versionIndex, s.pieces.entryCurrent); break;
+      case Slot::Notice:
+        if (older) AppendNotice(out, s, file, date);
+        break;
       default: break;
     }
+  }
+  if (search) {
+    search->title = title;
+    search->text = ExtractText(*content);
   }
   return out;
 }
@@ -134,13 +160,13 @@ PageRenderer::PageRenderer(PageRenderer&&) noexcept = default;
 PageRenderer& PageRenderer::operator=(PageRenderer&&) noexcept = default;
 PageRenderer::~PageRenderer() = default;
 
-Result<std::string> PageRenderer::RenderPage(const File& file, std::size_t versionIndex) const {
+Result<std::string> PageRenderer::RenderPage(const File& file, std::size_t versionIndex, SearchText* search) const {
   const auto menu = Menu(*state_, file.GetFolder());
   const auto history = History(*state_, file);
-  return Assemble(*state_, file, versionIndex, *menu, *history);
+  return Assemble(*state_, file, versionIndex, *menu, *history, search);
 }
 
-std::shared_ptr<const std::string> PageRenderer::MenuHTML(std::string_view folder) const {
+std::shared_ptr<const MarkedHtml> PageRenderer::MenuHTML(std::string_view folder) const {
   return Menu(*state_, folder);
 }
 

@@ -1,6 +1,7 @@
 // Pages of Markdown files: the layout is parsed once per run, the menu is
-// rendered once per folder path and the history list once per file, so a page
-// is a few concatenations of ready pieces.
+// rendered once per folder path and the history list once per file, each with
+// the places where the page puts the mark of its own entry, so a page is a few
+// concatenations of ready pieces.
 #pragma once
 
 #include <cstddef>
@@ -9,13 +10,21 @@
 #include <string_view>
 
 #include "model/file.hpp"
+#include "site/layout.hpp"
 #include "site/menu.hpp"
+#include "site/search_index.hpp"
 #include "util/error.hpp"
 
 namespace quillbook::site {
 
 /// What a renderer's pages share: the cut layout, the menu program, the caches.
 struct PageState;
+
+/// What the search index takes of a page, gathered while it is rendered.
+struct SearchText {
+  std::string title;  ///< the page's heading
+  PageText text;      ///< the text of its converted content
+};
 
 /// Renders pages through the embedded layout for one run's navigation tree.
 /// Built once per run; every const member may be called from several threads.
@@ -32,10 +41,11 @@ class PageRenderer {
   /// The complete page of `file.Versions[versionIndex]` (in range). The history
   /// list is kept for recently used files, keyed by the file's address: `file`
   /// must stay alive and unchanged while this renderer is used (the run's list).
-  Result<std::string> RenderPage(const File& file, std::size_t versionIndex) const;
+  /// With `search`, also fills in the page's heading and text for the index.
+  Result<std::string> RenderPage(const File& file, std::size_t versionIndex, SearchText* search = nullptr) const;
 
-  /// The menu's HTML for a page whose file lies in `folder` (GetFolder()).
-  std::shared_ptr<const std::string> MenuHTML(std::string_view folder) const;
+  /// The menu's HTML, unmarked, for a page whose file lies in `folder` (GetFolder()).
+  std::shared_ptr<const MarkedHtml> MenuHTML(std::string_view folder) const;
 
  private:
   explicit PageRenderer(std::unique_ptr<PageState> state);

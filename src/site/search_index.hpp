@@ -12,10 +12,6 @@
 
 namespace quillbook::site {
 
-/// The names, at the top of the output, of the index and of the library.
-inline constexpr std::string_view kSearchIndexFile = "search-index.json";
-inline constexpr std::string_view kSearchLibraryFile = "search.js";
-
 /// The browser build of the search library, compiled in.
 std::string_view SearchLibraryJs();
 

@@ -9,7 +9,7 @@
 
 #include "site/layout.hpp"
 #include "site/menu.hpp"
-#include "site/search_index.hpp"
+#include "site/output_names.hpp"
 #include "site/template_oracle.hpp"
 #include "site_fixture.hpp"
 
@@ -99,8 +99,9 @@ TEST(Layout, PageHasTheStructureTextsAndScripts) {
       "<div class=\"prose max-w-none dark:prose-invert\"><p>body</p></div>",
       "<div id=\"history\" class=\"hidden\">",
       "<h3 class=\"text-2xl font-serif font-semibold mb-4\">Versionshistorie</h3>",
-      "<ul class=\"list-disc list-inside text-gray-800\"><li><b>m</b> from Bob at 1970-01-01 01:00:00 "
-      "&#43;0100 &#43;0100</li></ul>",
+      "<ul class=\"list-disc list-inside text-gray-800\"><li><a href=\"./b_h1.html\" aria-current=\"page\">"
+      "<b>m</b> from Bob at 1970-01-01 01:00:00 &#43;0100 &#43;0100</a></li></ul>",
+      "<a href=\"/a/b.html\" class=\"block px-2 py-1 rounded hover:bg-gray-300\" aria-current=\"page\">b</a>",
       "function showTab(id)",
       "function toggleMenu()",
       "getElementById('menu-btn').addEventListener('click', toggleMenu)",
@@ -111,6 +112,7 @@ TEST(Layout, PageHasTheStructureTextsAndScripts) {
   EXPECT_EQ(page.find("bg-opacity-50"), std::string::npos);
   EXPECT_EQ(page.find("<footer"), std::string::npos);
   EXPECT_EQ(page.find("{{"), std::string::npos);
+  EXPECT_EQ(page.find("version-notice"), std::string::npos);  // the latest version
   EXPECT_EQ(page.rfind("</html>\n"), page.size() - 8);
 }
 
@@ -186,12 +188,18 @@ TEST(CutLayout, FindsEverySlotOfTheEmbeddedLayout) {
       {&cut->page, Slot::Content, 1},
       {&cut->page, Slot::Menu, 1},
       {&cut->page, Slot::History, 1},
+      {&cut->page, Slot::Notice, 1},
+      {&cut->notice, Slot::NoticeDate, 1},
+      {&cut->notice, Slot::NoticeLatest, 1},
+      {&cut->entry, Slot::EntryHref, 1},
+      {&cut->entry, Slot::EntryCurrent, 1},
       {&cut->entry, Slot::EntryMessage, 1},
       {&cut->entry, Slot::EntryAuthor, 1},
       {&cut->entry, Slot::EntryDate, 1},
       {&cut->nodeAround, Slot::Children, 1},
       {&cut->nodePage, Slot::PageName, 1},
       {&cut->nodePage, Slot::PageHref, 1},
+      {&cut->nodePage, Slot::PageCurrent, 1},
       {&cut->nodeFolder, Slot::FolderId, 2},
       {&cut->nodeFolder, Slot::FolderScriptId, 1},
       {&cut->nodeFolder, Slot::FolderText, 1},
@@ -200,6 +208,8 @@ TEST(CutLayout, FindsEverySlotOfTheEmbeddedLayout) {
       {&cut->nodeFolder, Slot::FolderNode, 1},
   };
   for (const auto& row : rows) EXPECT_EQ(Count(*row.pieces, row.slot), row.count) << static_cast<int>(row.slot);
+  EXPECT_EQ(cut->entryCurrent, " aria-current=\"page\"");
+  EXPECT_EQ(cut->pageCurrent, " aria-current=\"page\"");
 }
 
 TEST(CutLayout, RefusesLayoutsConcatenationCannotReproduce) {
@@ -213,6 +223,12 @@ TEST(CutLayout, RefusesLayoutsConcatenationCannotReproduce) {
       {"a control byte of the markers", "x\x01y", node},
       {"children listed twice", "p", node + node},
       {"an unclosed section", "{{#Title}}", node},
+      {"the notice twice", "{{#Older}}a{{/Older}}{{#Older}}b{{/Older}}", node},
+      {"a mark holding a value", "{{#File.Versions}}{{#Current}}{{Message}}{{/Current}}{{/File.Versions}}", node},
+      {"a menu mark holding a value", "p",
+       "{{#Menu.Children}}<li>{{#Page}}{{#Current}}{{Name}}{{/Current}}{{/Page}}</li>{{/Menu.Children}}"},
+      {"a mark twice in an entry", "{{#File.Versions}}{{#Current}}a{{/Current}}{{#Current}}b{{/Current}}{{/File.Versions}}",
+       node},
   };
   for (const auto& row : rows) EXPECT_FALSE(CutLayout({row.page, row.node}).has_value()) << row.what;
 }

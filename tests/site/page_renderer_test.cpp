@@ -10,6 +10,8 @@
 #include "site/layout.hpp"
 #include "site/menu.hpp"
 #include "site/menu_html.hpp"
+#include "site/escape.hpp"
+#include "site/output_names.hpp"
 #include "site/page_renderer.hpp"
 #include "site/template_oracle.hpp"
 #include "site_fixture.hpp"
@@ -176,11 +178,12 @@ TEST(PageRenderer, EscapesTitlesNamesAndLinks) {
   const PageRenderer r = MakeRenderer(menu);
   const std::string page = Page(r, Named(files, "amp.md"), 0);
   EXPECT_TRUE(Contains(page, "<h1 class=\"text-4xl font-bold mb-6 float-left\">&amp; &lt; &#43;</h1>"));
-  EXPECT_TRUE(Contains(page, "<a href=\"/amp.html\" class=\"block px-2 py-1 rounded hover:bg-gray-300\">"
-                             "&amp; &lt; &#43;</a>"));
+  EXPECT_TRUE(Contains(page, "<a href=\"/amp.html\" class=\"block px-2 py-1 rounded hover:bg-gray-300\" "
+                             "aria-current=\"page\">&amp; &lt; &#43;</a>"));
   EXPECT_TRUE(Contains(page, "<a href=\"/my%20notes/a%20b.html\" "));
   EXPECT_TRUE(Contains(page, "from O&#39;Brien &#34;Ob&#34; at "));
-  EXPECT_TRUE(Contains(page, "<li><b>fix &#39;quotes&#39;</b> from O&#39;Brien &#34;Ob&#34; at "));
+  EXPECT_TRUE(Contains(page, "<li><a href=\"./amp_a1.html\" aria-current=\"page\"><b>fix &#39;quotes&#39;</b> "
+                             "from O&#39;Brien &#34;Ob&#34; at "));
   EXPECT_TRUE(Contains(page, ">My Notes</button>"));
 }
 
@@ -189,15 +192,90 @@ TEST(PageRenderer, HistoryListsAllVersionsOldestFirst) {
   const MenuItem menu = GenerateMenu(files);
   const PageRenderer r = MakeRenderer(menu);
   const File& install = Named(files, "guide/setup/install.md");
-  const std::string first = "<li><b>add &lt;install&gt; &amp; more</b> from Bob at 2024-03-09 08:15:30 &#43;0100 &#43;0100</li>";
-  const std::string second = "<li><b>rename &#43; expand</b> from Carol at 2024-03-10 02:15:30 -0500 -0500</li>";
-  for (std::size_t i = 0; i < 2; ++i) {
-    const std::string page = Page(r, install, i);
-    EXPECT_TRUE(Contains(page, first + second)) << i;
-  }
+  // Each entry links its version's page; the entry of the version shown is marked.
+  const std::string first = "<b>add &lt;install&gt; &amp; more</b> from Bob at 2024-03-09 08:15:30 &#43;0100 &#43;0100</a></li>";
+  const std::string second = "<b>rename &#43; expand</b> from Carol at 2024-03-10 02:15:30 -0500 -0500</a></li>";
+  const std::string mark = " aria-current=\"page\">";
+  EXPECT_TRUE(Contains(Page(r, install, 0),
+                       "<li><a href=\"./install_i1.html\"" + mark + first + "<li><a href=\"./install_i2.html\">" + second));
+  EXPECT_TRUE(Contains(Page(r, install, 1),
+                       "<li><a href=\"./install_i1.html\">" + first + "<li><a href=\"./install_i2.html\"" + mark + second));
   // The heading line shows the version the page shows.
   EXPECT_TRUE(Contains(Page(r, install, 0), "<h5 class=\"float-right\">from Bob at 2024-03-09 08:15:30 &#43;0100 &#43;0100</h5>"));
   EXPECT_TRUE(Contains(Page(r, install, 1), "<h5 class=\"float-right\">from Carol at 2024-03-10 02:15:30 -0500 -0500</h5>"));
+}
+
+// The part of a page between `from` and the next `to`.
+std::string Between(const std::string& page, const std::string& from, const std::string& to) {
+  const auto begin = page.find(from);
+  if (begin == std::string::npos) return {};
+  const auto end = page.find(to, begin);
+  return page.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
+TEST(PageRenderer, AnOlderVersionShowsTheNoticeWithItsDateAndTheLatestLink) {
+  const std::vector<File> files = Fixture();
+  const MenuItem menu = GenerateMenu(files);
+  const PageRenderer r = MakeRenderer(menu);
+  const File& install = Named(files, "guide/setup/install.md");
+  const std::string older = Page(r, install, 0);
+  EXPECT_TRUE(Contains(older, "<div class=\"clear-both\"></div><p id=\"version-notice\" "));
+  EXPECT_TRUE(Contains(older, ">Diese Seite zeigt eine \u00e4ltere Version vom 2024-03-09 08:15:30 &#43;0100 &#43;0100. "
+                              "<a href=\"./install.html\" class=\"underline\">Zur aktuellen Version</a></p>"));
+  // The notice stands above the tabs, so it shows with either panel.
+  EXPECT_LT(older.find("version-notice"), older.find("<nav id=\"tabs\""));
+  EXPECT_FALSE(Contains(Page(r, install, 1), "version-notice"));
+  EXPECT_FALSE(Contains(Page(r, Named(files, "Start.md"), 0), "version-notice"));
+}
+
+TEST(PageRenderer, VersionLinksNameTheFileWhateverItsName) {
+  const struct {
+    const char* name;
+    const char* entry;   // the history entry of the first version
+    const char* latest;  // the notice's link
+  } rows[] = {
+      {"my notes/a b.md", "./a%20b_h1.html", "./a%20b.html"},
+      {"50% a?b#c.md", "./50%25%20a%3fb%23c_h1.html", "./50%25%20a%3fb%23c.html"},
+      {"q\"'<&+.md", "./q%22%27%3c&amp;&#43;_h1.html", "./q%22%27%3c&amp;&#43;.html"},
+      {"x:y.md", "./x:y_h1.html", "./x:y.html"},  // "./" keeps the colon from reading as a scheme
+  };
+  for (const auto& row : rows) {
+    const std::vector<File> files = {F(row.name, {V("one", "h1"), V("two", "h2")})};
+    const MenuItem menu = GenerateMenu(files);
+    const PageRenderer r = MakeRenderer(menu);
+    const std::string page = Page(r, files[0], 0);
+    EXPECT_TRUE(Contains(page, "<li><a href=\"" + std::string(row.entry) + "\" aria-current")) << row.name;
+    EXPECT_TRUE(Contains(Between(page, "version-notice", "</p>"), "<a href=\"" + std::string(row.latest) + "\""))
+        << row.name;
+  }
+}
+
+// Every page marks its own menu entry and no other, also where pages share a
+// folder's cached menu; a page the menu does not show (a deleted file) marks none.
+TEST(PageRenderer, MarksThePagesOwnMenuEntryOnly) {
+  const std::vector<File> files = Fixture();
+  const MenuItem menu = GenerateMenu(files);
+  const PageRenderer r = MakeRenderer(menu);
+  const std::string mark = " aria-current=\"page\"";
+  for (const auto& file : files) {
+    if (!file.IsMarkdown()) continue;
+    for (std::size_t i = 0; i < file.Versions.size(); ++i) {
+      const std::string sidebar = Between(Page(r, file, i), "<aside", "</aside>");
+      ASSERT_FALSE(sidebar.empty());
+      const std::size_t expected = file.Deleted ? 0 : 1;
+      EXPECT_EQ(Occurrences(sidebar, mark), expected) << file.Name << " " << i;
+      if (file.Deleted) continue;
+      EXPECT_TRUE(Contains(sidebar, "<a href=\"" + EscapeURL(MenuLink(file)) +
+                                        "\" class=\"block px-2 py-1 rounded hover:bg-gray-300\"" + mark + ">"))
+          << file.Name;
+    }
+  }
 }
 
 TEST(PageRenderer, HeadingFollowsTheVersionShown) {

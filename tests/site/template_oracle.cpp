@@ -4,6 +4,7 @@
 
 #include "site/escape.hpp"
 #include "site/layout.hpp"
+#include "site/output_names.hpp"
 
 namespace quillbook::site {
 namespace {
@@ -29,14 +30,16 @@ int MenuDepth(const MenuItem& root) {
 
 // The item as the "Menu" entry of a node context, with the entries of its
 // children. Recursive; callers bound the depth with MenuDepth first.
-Result<Data> MenuValue(const MenuItem& item, const Data& folder, const std::vector<std::string_view>& folders) {
+// `shown` is the name of the file the page shows: its entry is the current one.
+Result<Data> MenuValue(const MenuItem& item, const Data& folder, const std::vector<std::string_view>& folders,
+                       std::string_view shown) {
   Data children(Data::type::list);
   for (const auto& child : item.Children) {
     if (child->Page) {
-      children.push_back(PageEntry(child->Name, EscapeURL(child->Link)));
+      children.push_back(PageEntry(child->Name, EscapeURL(child->Link), child->File->Name == shown));
       continue;
     }
-    auto menu = MenuValue(*child, folder, folders);
+    auto menu = MenuValue(*child, folder, folders, shown);
     if (!menu) return menu;
     auto node = NodeContext(std::move(*menu), folder);
     if (!node) return node;
@@ -67,14 +70,25 @@ Result<std::string> RenderTemplate(const Templates& templates, const htmlTemplat
     Data file;
     file.set("Name", Data(page.File->Name));
     Data versions(Data::type::list);
-    for (const auto& v : page.File->Versions) versions.push_back(VersionValue(v));
+    for (const auto& v : page.File->Versions) {
+      Data entry = VersionValue(v);
+      entry.set("Href", Data(EscapeURL(VersionLink(*page.File, v))));
+      entry.set("Current", Data(&v == page.Version ? Data::type::bool_true : Data::type::bool_false));
+      versions.push_back(entry);
+    }
     file.set("Versions", versions);
     data.set("File", file);
+    const bool older = page.Version && !page.File->Versions.empty() && page.Version != &page.File->Versions.back();
+    if (older) {
+      data.set("Older", OlderNotice(page.Version->Date.Text(), EscapeURL(LatestPageLink(*page.File))));
+    } else {
+      data.set("Older", Data(Data::type::bool_false));
+    }
   }
   if (page.Version) data.set("Version", VersionValue(*page.Version));
   data.set("Folders", folder);
   if (page.Menu) {
-    auto menu = MenuValue(*page.Menu, folder, page.Folders);
+    auto menu = MenuValue(*page.Menu, folder, page.Folders, page.File ? std::string_view(page.File->Name) : "");
     if (!menu) return Fail(menu.error());
     auto node = NodeContext(std::move(*menu), folder);
     if (!node) return Fail(node.error());
