@@ -76,11 +76,24 @@ Status action(const Settings& settings) {
   const site::MenuItem menu = site::GenerateMenu(*files);
   auto renderer = site::PageRenderer::Create(menu);
   if (!renderer) return Fail(std::move(renderer.error()));
+  // The run's own files at the top yield to names the content takes; that is
+  // decided before anything is written, so nothing clashes.
+  const auto top = site::TopFiles::For(*files);
+  if (!top.search) {
+    log::Warn("The content has its own search-index.json or search.js at the top; the pages' search stays unavailable");
+  }
   const int made = AnythingToWrite(*files) ? MakeDirs(settings.out) : 0;
   site::OutputTree tree = site::OutputTree::Open(settings.out, made);
-  const SiteContext site{*renderer, tree, settings.out};
+  site::IndexBuilder index;
+  const SiteContext site{*renderer, tree, settings.out, top.search ? &index : nullptr};
   if (auto ok = PublishAll(*files, site, JobCount()); !ok) return ok;
-  return site::Publisher(tree, *renderer, settings.out).WriteStylesheet();
+  site::Publisher publisher(tree, *renderer, settings.out);
+  if (auto ok = publisher.WriteStylesheet(); !ok) return ok;
+  if (top.search) {
+    if (auto ok = publisher.WriteSearch(index); !ok) return ok;
+  }
+  if (top.indexPage) return publisher.WriteIndexPage(menu);
+  return {};
 }
 
 }  // namespace quillbook::run

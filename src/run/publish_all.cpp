@@ -76,13 +76,13 @@ DescriptorBudget CurrentBudget(unsigned jobs) {
 /// The calling thread's side: the debug line, then the file's steps in order.
 class Writer {
  public:
-  explicit Writer(site::Publisher& publisher) : publisher_(publisher) {}
+  Writer(site::Publisher& publisher, site::IndexBuilder* index) : publisher_(publisher), index_(index) {}
 
   Status Write(const File& file, std::size_t v, site::MadePage&& made) {
     if (v == 0) log::Debug("Generate Page", {{"file", file.Name}});
     if (file.Versions.empty()) return {};
     if (file.IsMarkdown()) {
-      if (auto ok = publisher_.WritePage(file, v, std::move(made)); !ok) return ok;
+      if (auto ok = publisher_.WritePage(file, v, std::move(made), index_); !ok) return ok;
     } else if (auto ok = publisher_.WriteCopy(file, v); !ok) {
       return ok;
     }
@@ -92,6 +92,7 @@ class Writer {
 
  private:
   site::Publisher& publisher_;
+  site::IndexBuilder* index_;
 };
 
 }  // namespace
@@ -108,7 +109,7 @@ DescriptorBudget BudgetFor(unsigned jobs, std::size_t limit, std::size_t inUse) 
 Status PublishAll(const std::vector<File>& files, const SiteContext& site, unsigned jobs) {
   const std::vector<Task> tasks = ListTasks(files);
   site::Publisher publisher(site.tree, site.renderer, site.out);
-  Writer writer(publisher);
+  Writer writer(publisher, site.index);
   // Each staged page holds a descriptor until the writer names it, and every
   // worker reads versions: both are kept inside the descriptor limit.
   const DescriptorBudget budget = CurrentBudget(jobs);
@@ -138,7 +139,9 @@ Status PublishAll(const std::vector<File>& files, const SiteContext& site, unsig
         if (v >= file.Versions.size() || !file.IsMarkdown()) return made;
         const bool stage = staging && staged.fetch_add(1) < budget.staged;
         if (staging && !stage) staged.fetch_sub(1);
-        made.page = publisher.MakePage(file, v, stage);
+        // The text of a searched page is taken on the worker from the content
+        // it has just converted, so the index costs no second read.
+        made.page = publisher.MakePage(file, v, stage, site.index && site::Searched(file, v));
         if (made.page.staged) {
           made.slot = std::shared_ptr<void>(nullptr, [&staged](void*) { staged.fetch_sub(1); });
         } else if (stage) {

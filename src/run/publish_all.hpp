@@ -9,6 +9,7 @@
 #include "model/file.hpp"
 #include "site/output_tree.hpp"
 #include "site/page_renderer.hpp"
+#include "site/search_index.hpp"
 #include "util/error.hpp"
 
 namespace quillbook::run {
@@ -18,6 +19,9 @@ struct SiteContext {
   const site::PageRenderer& renderer;  ///< the parsed layout and the menu
   site::OutputTree& tree;              ///< the open output folder
   const std::string& out;              ///< the output folder, as typed (for page lines and messages)
+  /// Receives the text of every searched page (site::Searched) in list order;
+  /// nullptr: no search index is made.
+  site::IndexBuilder* index = nullptr;
 };
 
 /// Publishes `files` in list order: per file the debug line, its pages (page

@@ -29,6 +29,22 @@ Result<Templates> Split(std::string_view text) {
 
 std::string_view DefaultLayout() { return embedded::layout_default_html; }
 
+std::string IndexPage(std::string_view link) {
+  // EscapeURL leaves no quote of either kind, so the single-quoted URL inside
+  // the refresh's content stays whole.
+  const std::string href = EscapeURL(link);
+  std::string page =
+      "<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n  <meta charset=\"UTF-8\">\n"
+      "  <meta name=\"viewport\" content=\"width=device-width, initial-scale=1.0\">\n"
+      "  <title>Mein Wiki</title>\n  <meta http-equiv=\"refresh\" content=\"0; url='";
+  page += href;
+  page += "'\">\n  <link rel=\"stylesheet\" href=\"/output.css\">\n</head>\n"
+          "<body class=\"bg-gray-100 text-gray-900 font-sans\">\n  <main class=\"p-8\">\n    <p><a href=\"";
+  page += href;
+  page += "\" class=\"underline\">Zur ersten Seite des Wikis</a></p>\n  </main>\n</body>\n</html>\n";
+  return page;
+}
+
 // ---- The values the templates see
 
 namespace {

@@ -38,6 +38,10 @@ Result<Templates> Split(std::string_view text);
 /// The text of layout/src/default.html, compiled into the program.
 std::string_view DefaultLayout();
 
+/// The page at the top of the output that sends the reader on to `link` (a
+/// relative link, escaped here): a refresh at once and a link to follow.
+std::string IndexPage(std::string_view link);
+
 // ---- The values the templates see
 
 using Data = kainjow::mustache::data;

@@ -129,4 +129,20 @@ std::vector<std::shared_ptr<MenuItem>> sortMenu(std::vector<std::shared_ptr<Menu
   return input;
 }
 
+const MenuItem* FirstPage(const MenuItem& root) {
+  // Iterative: menus may be thousands of folders deep.
+  std::vector<std::pair<const MenuItem*, std::size_t>> stack{{&root, 0}};
+  while (!stack.empty()) {
+    auto& [item, next] = stack.back();
+    if (next == item->Children.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const MenuItem* child = item->Children[next++].get();
+    if (child->Page) return child;
+    stack.emplace_back(child, 0);
+  }
+  return nullptr;
+}
+
 }  // namespace quillbook::site

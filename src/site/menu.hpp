@@ -37,6 +37,11 @@ struct MenuItem {
 /// fields are empty except Children. Page items point into `files`.
 MenuItem GenerateMenu(const std::vector<File>& files);
 
+/// The first page item the menu shows, in document order (folders opened as
+/// they come; a page item's children are never shown); nullptr for a menu
+/// without pages.
+const MenuItem* FirstPage(const MenuItem& root);
+
 /// Orders `input` stably by (menu position, simple-lower-cased Name bytes), and
 /// the Children of every item below it the same way; returns the ordered list.
 std::vector<std::shared_ptr<MenuItem>> sortMenu(std::vector<std::shared_ptr<MenuItem>> input);

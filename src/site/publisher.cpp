@@ -2,17 +2,33 @@
 
 #include <cstdio>
 
+#include "site/layout.hpp"
 #include "site/output_names.hpp"
 #include "site/stylesheet.hpp"
 #include "util/std_streams.hpp"
 
 namespace quillbook::site {
 
-MadePage Publisher::MakePage(const File& file, std::size_t v, bool stage) const {
+TopFiles TopFiles::For(const std::vector<File>& files) {
+  TopFiles free;
+  for (const File& file : files) {
+    if (TakesTopName(file, kIndexPageFile)) free.indexPage = false;
+    if (TakesTopName(file, kSearchIndexFile) || TakesTopName(file, kSearchLibraryFile)) free.search = false;
+  }
+  return free;
+}
+
+bool Searched(const File& file, std::size_t v) {
+  return file.IsMarkdown() && !file.Deleted && v + 1 == file.Versions.size();
+}
+
+MadePage Publisher::MakePage(const File& file, std::size_t v, bool stage, bool search) const {
   MadePage made;
-  auto page = renderer_.RenderPage(file, v);
+  if (search) made.search.emplace();
+  auto page = renderer_.RenderPage(file, v, made.search ? &*made.search : nullptr);
   if (!page) {
     made.error = std::move(page.error());
+    made.search.reset();
     return made;
   }
   if (stage) made.staged = tree_.Stage(*page, 0666);
@@ -20,7 +36,8 @@ MadePage Publisher::MakePage(const File& file, std::size_t v, bool stage) const 
   return made;
 }
 
-Status Publisher::WritePage(const File& file, std::size_t v, MadePage&& made) {
+Status Publisher::WritePage(const File& file, std::size_t v, MadePage&& made, IndexBuilder* index) {
+  if (index && made.search && !made.error) index->Add(made.search->title, MenuLink(file), made.search->text);
   const OutputPath path = PagePath(out_, file, file.Versions[v]);
   // The line comes first, so it is there even when the page fails.
   streams::WritePageLine(PageLine(path.text));
@@ -58,5 +75,16 @@ Status Publisher::MakeLatestLink(const File& file) {
 }
 
 Status Publisher::WriteStylesheet() { return tree_.WriteFile(StylesheetPath(out_), OutputCss(), 0644); }
+
+Status Publisher::WriteSearch(const IndexBuilder& index) {
+  if (auto ok = tree_.WriteFile(TopPath(out_, kSearchIndexFile), index.Json(), 0644); !ok) return ok;
+  return tree_.WriteFile(TopPath(out_, kSearchLibraryFile), SearchLibraryJs(), 0644);
+}
+
+Status Publisher::WriteIndexPage(const MenuItem& root) {
+  const MenuItem* first = FirstPage(root);
+  if (!first) return {};
+  return tree_.WriteFile(TopPath(out_, kIndexPageFile), IndexPage(LinkFromTop(first->Link)), 0644);
+}
 
 }  // namespace quillbook::site

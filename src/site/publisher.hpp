@@ -1,16 +1,19 @@
 // The writing steps of a run, one per output: a version's page, a version's
-// copy, a file's latest link, the stylesheet. Every output of the program is
-// written by these steps and nothing else; names come from output_names, the
-// bytes go through output_tree.
+// copy, a file's latest link, the stylesheet, the search files and the index
+// page. Every output of the program is written by these steps and nothing
+// else; names come from output_names, the bytes go through output_tree.
 #pragma once
 
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "model/file.hpp"
+#include "site/menu.hpp"
 #include "site/output_tree.hpp"
 #include "site/page_renderer.hpp"
+#include "site/search_index.hpp"
 #include "util/error.hpp"
 
 namespace quillbook::site {
@@ -24,7 +27,22 @@ struct MadePage {
   std::string bytes;           ///< the page; empty once staged
   StagedFile staged;           ///< the page written ahead, unnamed; empty: not staged
   std::optional<Error> error;  ///< rendering failed
+  std::optional<SearchText> search;  ///< the page's text for the search index, when asked for
 };
+
+/// Which of the run's own files at the top of the output the content leaves
+/// free; a name the content takes (a page, copy, latest link or folder of its
+/// own) is the content's, and the run does not write that file.
+struct TopFiles {
+  bool indexPage = true;  ///< index.html
+  bool search = true;     ///< search-index.json and search.js, written together or not at all
+
+  static TopFiles For(const std::vector<File>& files);
+};
+
+/// Whether version `v` of `file` goes into the search index: the latest
+/// version of a live Markdown file, the pages the menu links.
+bool Searched(const File& file, std::size_t v);
 
 /// Writes one run's output below `out` through `tree` with `renderer`'s pages.
 /// MakePage may run on any thread; the writing steps belong to one thread,
@@ -36,13 +54,15 @@ class Publisher {
 
   /// Renders the page of `file`'s version `v` (a Markdown file's, in range)
   /// and, when `stage`, writes it ahead into an unnamed file that WritePage
-  /// names; prints and names nothing.
-  MadePage MakePage(const File& file, std::size_t v, bool stage) const;
+  /// names; with `search`, keeps the page's text for the index. Prints and
+  /// names nothing.
+  MadePage MakePage(const File& file, std::size_t v, bool stage, bool search = false) const;
 
   /// Prints the page line of version `v` and a line feed on standard output,
-  /// then writes the page (mode 0666 before the umask). Returns the page's
-  /// rendering failure or the write's.
-  Status WritePage(const File& file, std::size_t v, MadePage&& made);
+  /// then writes the page (mode 0666 before the umask), and adds the page's
+  /// text, when it was kept, to `index` under its menu link. Returns the
+  /// page's rendering failure or the write's.
+  Status WritePage(const File& file, std::size_t v, MadePage&& made, IndexBuilder* index = nullptr);
 
   /// Loads version `v` of a file that is not Markdown and writes its bytes as
   /// the copy N_H.E (mode 0644). Failures read "<kCopyFailed>: <cause>".
@@ -53,6 +73,15 @@ class Publisher {
 
   /// Writes output.css at the top of the output folder (mode 0644).
   Status WriteStylesheet();
+
+  /// Writes search-index.json (the index's serialised form) and search.js
+  /// (the library) at the top of the output folder (mode 0644).
+  Status WriteSearch(const IndexBuilder& index);
+
+  /// Writes index.html at the top of the output folder, which sends the
+  /// reader on to the first page of the menu of `root` (mode 0644); writes
+  /// nothing when the menu has no page.
+  Status WriteIndexPage(const MenuItem& root);
 
  private:
   OutputTree& tree_;

@@ -74,6 +74,9 @@ TEST(RunTest, WritesPagesCopiesLinksAndStylesheet) {
       {"release-1.2/notes_" + h.c2, "file"},
       {"release-1.2/notes", "-> ./notes_" + h.c2},
       {"output.css", "file"},
+      {"index.html", "file"},
+      {"search-index.json", "file"},
+      {"search.js", "file"},
   };
   EXPECT_EQ(Listing(h.dir / "public"), expected);
 
@@ -185,7 +188,8 @@ TEST(RunTest, FolderModeGivesOneVersionPerFile) {
   const std::map<std::string, std::string> expected{
       {"LICENSE_abc", "file"}, {"LICENSE", "-> ./LICENSE_abc"}, {"a_abc.html", "file"},
       {"a.html", "-> ./a_abc.html"}, {"img", "dir"}, {"img/x_abc.png", "file"},
-      {"img/x.png", "-> ./x_abc.png"}, {"output.css", "file"},
+      {"img/x.png", "-> ./x_abc.png"}, {"output.css", "file"}, {"index.html", "file"},
+      {"search-index.json", "file"}, {"search.js", "file"},
   };
   EXPECT_EQ(Listing(dir / "public"), expected);
   EXPECT_EQ(Lines(o.out), std::vector<std::string>{"./public//a_abc.html"});

@@ -104,8 +104,12 @@ void ExpectEscapedPages(const std::string& root) {
     EXPECT_EQ(page.find('\0'), std::string::npos) << path;
     std::size_t scripts = 0;
     for (auto at = page.find("<script"); at != std::string::npos; at = page.find("<script", at + 1)) ++scripts;
-    if (layout_scripts == std::string::npos) layout_scripts = scripts;
-    EXPECT_EQ(scripts, layout_scripts) << path;
+    if (path == "index.html") {
+      EXPECT_EQ(scripts, 0u);  // it only sends the reader on to the first page
+    } else {
+      if (layout_scripts == std::string::npos) layout_scripts = scripts;
+      EXPECT_EQ(scripts, layout_scripts) << path;
+    }
     // Every link target in the menu is a normalised URL: no raw space, quote or markup.
     for (auto at = page.find("href=\""); at != std::string::npos; at = page.find("href=\"", at + 1)) {
       const auto end = page.find('"', at + 6);

@@ -174,8 +174,9 @@ TEST(WriteFailureTest, WithoutFailuresTheRunWritesEverything) {
     if (kind != "dir") present.insert(path);
   }
   EXPECT_EQ(present, made);
-  // 5 pages and 5 page links, 3 copies and 3 copy links, the stylesheet.
-  EXPECT_EQ(present.size(), 17u);
+  // 5 pages and 5 page links, 3 copies and 3 copy links, the stylesheet, the
+  // index page and the two search files.
+  EXPECT_EQ(present.size(), 20u);
 }
 
 // A real full file system: a 64 KiB tmpfs. Needs the right to mount (root).
