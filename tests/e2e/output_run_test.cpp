@@ -1,5 +1,6 @@
 // Whole runs against the output tree's guarantees: a content file named like
-// the stylesheet, a folder that cannot be made, a small descriptor limit.
+// the stylesheet or like the run's other files at the top, a folder that
+// cannot be made, a small descriptor limit.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -33,6 +34,30 @@ TEST(OutputRun, AContentFileNamedLikeTheStylesheetClashes) {
   EXPECT_EQ(LastLogLine(o), kFatal + "\"open ./public/output.css: file exists\"");
   EXPECT_EQ(ReadAll(dir / "public/output_abc.css"), "/* the user's own */");
   EXPECT_EQ(fs::read_symlink(dir / "public/output.css"), "./output_abc.css");
+}
+
+// The run's own index page and search files yield to the content's names at
+// the top: no clash, the content's file stays, the run's is not written.
+TEST(OutputRun, ContentNamedLikeTheRunsOwnTopFilesWins) {
+  TempDir dir;
+  WriteAll(dir / "content/index.md", "---\nthe wiki's own start\n");
+  WriteAll(dir / "content/search.js", "// the user's own");
+  WriteAll(dir / "content/guide/a.md", "---\na\n");
+  const Outcome o = Quillbook(dir.path(), {"--no-git"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(fs::read_symlink(dir / "public/index.html"), "./index_abc.html");
+  EXPECT_EQ(fs::read_symlink(dir / "public/search.js"), "./search_abc.js");
+  EXPECT_FALSE(fs::exists(dir / "public/search-index.json"));
+  EXPECT_NE(o.err.find("search.js"), std::string::npos) << o.err;  // the warning says why search is off
+
+  // Without such names the run writes all three.
+  TempDir plain;
+  WriteAll(plain / "content/guide/a.md", "---\na\n");
+  const Outcome p = Quillbook(plain.path(), {"--no-git"});
+  ASSERT_EQ(p.status, 0) << p.err;
+  EXPECT_TRUE(fs::is_regular_file(plain / "public/search-index.json"));
+  EXPECT_TRUE(fs::is_regular_file(plain / "public/search.js"));
+  EXPECT_NE(ReadAll(plain / "public/index.html").find("url='./guide/a.html'"), std::string::npos);
 }
 
 // With a descriptor limit of 24, pages written ahead by many workers must not

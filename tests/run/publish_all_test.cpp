@@ -1,7 +1,19 @@
-// The descriptor budget of a run: workers and staged pages within the limit.
+// The descriptor budget of a run: workers and staged pages within the limit;
+// the search index gathered from the pages as they are made.
 #include "run/publish_all.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "site/menu.hpp"
+#include "site/output_names.hpp"
+#include "site/search_index.hpp"
+#include "site/site_fixture.hpp"
 
 namespace quillbook::run {
 namespace {
@@ -28,6 +40,55 @@ TEST(DescriptorBudget, WorkersAndStagedPagesFitTheLimit) {
     if (c.limit > c.inUse + 8 + 2) {
       EXPECT_LE(c.inUse + 8 + b.jobs + b.staged, c.limit);
     }
+  }
+}
+
+// A version whose bytes count their reads.
+Version Counted(std::string content, std::string hash, std::vector<std::shared_ptr<site_test::CountingBlob>>& blobs) {
+  Version v = site_test::V("", std::move(hash));
+  auto blob = std::make_shared<site_test::CountingBlob>(std::move(content));
+  blobs.push_back(blob);
+  v.blob = blob;
+  return v;
+}
+
+// The index holds the latest version of every live Markdown page, in list
+// order, as the pages show it; it is taken from the rendering, so no version
+// is read twice, and the worker count changes nothing.
+TEST(PublishAll, GathersTheSearchIndexFromThePagesItRenders) {
+  std::vector<std::shared_ptr<site_test::CountingBlob>> blobs;
+  std::vector<File> files;
+  files.push_back(site_test::F("b/two.md", {Counted("title: Old\n---\nold wombat", "t1", blobs),
+                                            Counted("title: Two\n---\n# Head\n\nnew quokka", "t2", blobs)}));
+  files.push_back(site_test::F("one.md", {Counted("plain *text* &amp; more", "o1", blobs)}));
+  files.push_back(site_test::F("gone.md", {Counted("deleted numbat", "g1", blobs)}, /*deleted=*/true));
+  files.push_back(site_test::F("pic.png", {Counted("PNG", "p1", blobs)}));
+
+  site::IndexBuilder want;
+  for (const File& f : files) {
+    if (!f.IsMarkdown() || f.Deleted) continue;
+    const auto html = GetHTMLContent(f.Versions.back());
+    ASSERT_TRUE(html.has_value());
+    want.Add(f.GetTitle(), site::MenuLink(f), site::ExtractText(*html));
+  }
+  const site::MenuItem menu = site::GenerateMenu(files);
+  auto renderer = site::PageRenderer::Create(menu);
+  ASSERT_TRUE(renderer.has_value());
+  for (const unsigned jobs : {1u, 4u}) {
+    SCOPED_TRACE(jobs);
+    for (auto& b : blobs) b->reads = 0;
+    site_test::TempDir dir;
+    const std::string out = dir.path() + "/out";
+    site::OutputTree tree = site::OutputTree::Open(out, ::mkdir(out.c_str(), 0755) == 0 ? 0 : errno);
+    site::IndexBuilder index;
+    const SiteContext site{*renderer, tree, out, &index};
+    ::testing::internal::CaptureStdout();
+    const Status ok = PublishAll(files, site, jobs);
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(ok) << ok.error().text();
+    EXPECT_EQ(index.pages(), 2u);
+    EXPECT_EQ(index.Json(), want.Json());
+    for (const auto& b : blobs) EXPECT_EQ(b->reads.load(), 1);  // each version read once, by its page or copy
   }
 }
 

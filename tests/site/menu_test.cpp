@@ -269,6 +269,37 @@ TEST(SortMenu, SortsAGivenListAndReturnsIt) {
   EXPECT_EQ(sorted[1]->Name, "b");
 }
 
+// The first page in the menu's document order: into the first folder first.
+TEST(FirstPage, IsTheFirstLinkTheMenuShows) {
+  const struct {
+    std::vector<File> files;
+    const char* first;  // its Link; nullptr: none
+  } cases[] = {
+      {{}, nullptr},
+      {{F1("img/x.png")}, nullptr},
+      {{F1("Zeta.md"), F1("guide/b.md"), F1("guide/a.md")}, "/guide/a.html"},
+      {{F1("z.md"), F1("empty/sub/deep/x.md"), F1("a/")}, "/empty/sub/deep/x.html"},
+      {{F1("Alpha.md"), F("first.md", {V("order: 1\n---\n")}), F1("f/x.md")}, "/first.html"},
+  };
+  for (const auto& c : cases) {
+    const MenuItem menu = GenerateMenu(c.files);
+    const MenuItem* first = FirstPage(menu);
+    if (!c.first) {
+      EXPECT_EQ(first, nullptr);
+      continue;
+    }
+    ASSERT_NE(first, nullptr) << c.first;
+    EXPECT_EQ(first->Link, c.first);
+  }
+  std::string path;
+  for (int i = 0; i < 3000; ++i) path += "d/";
+  const std::vector<File> deep = {F1(path + "x.md")};
+  const MenuItem deepMenu = GenerateMenu(deep);
+  const MenuItem* first = FirstPage(deepMenu);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->Link, "/" + path + "x.html");
+}
+
 TEST(GenerateMenu, HandlesDeepFoldersWithoutRecursion) {
   std::string path;
   for (int i = 0; i < 2000; ++i) path += (i % 2 ? "b/" : "a/");

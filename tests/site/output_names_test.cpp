@@ -83,6 +83,52 @@ TEST(OutputNames, MenuLinksEncodeWhatAURLWouldReadAsSyntax) {
   for (const auto& [name, link] : cases) EXPECT_EQ(MenuLink(MakeFile(name, {MakeVersion("")})), link) << name;
 }
 
+TEST(OutputNames, PageLinksBetweenVersionsStayInTheFolder) {
+  const struct {
+    const char* name;
+    const char* version;  // of the version with hash H2
+    const char* latest;
+  } cases[] = {
+      {"docs/setup.md", "./setup_H2.html", "./setup.html"},
+      {"Start.md", "./Start_H2.html", "./Start.html"},
+      {"a%b/q?x#y.md", "./q%3fx%23y_H2.html", "./q%3fx%23y.html"},
+  };
+  for (const auto& c : cases) {
+    const File file = WithHashes(c.name);
+    EXPECT_EQ(VersionLink(file, file.Versions[1]), c.version) << c.name;
+    EXPECT_EQ(LatestPageLink(file), c.latest) << c.name;
+  }
+  EXPECT_EQ(LinkFromTop("/docs/setup.html"), "./docs/setup.html");
+  EXPECT_EQ(LinkFromTop("/a:b.html"), "./a:b.html");
+  EXPECT_EQ(TopPath("./public", kIndexPageFile).text, "./public/index.html");
+}
+
+// A name at the top is the content's when any of its outputs takes it there:
+// a latest link, a page or copy of a version, or the first folder of its path.
+TEST(OutputNames, WhatTakesANameAtTheTop) {
+  const struct {
+    const char* file;
+    const char* name;
+    bool takes;
+  } cases[] = {
+      {"index.md", "index.html", true},           // its latest link
+      {"index.html", "index.html", true},         // a copied file's latest link
+      {"index.html/notes.md", "index.html", true},  // a folder of that name
+      {"search.js", "search.js", true},
+      {"search-index.json/x.png", "search-index.json", true},
+      {"docs/index.md", "index.html", false},     // below the top
+      {"index.htm", "index.html", false},
+      {"Index.md", "index.html", false},
+      {"index", "index.html", false},
+      {"indexes/a.md", "index.html", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TakesTopName(F(c.file, {V("", "h1")}), c.name), c.takes) << c.file;
+  // A page or copy of one version named like the file itself.
+  EXPECT_TRUE(TakesTopName(F("search.js", {V("", "h1")}), "search_h1.js"));
+  EXPECT_TRUE(TakesTopName(F("a.md", {V("", "h1"), V("", "h2")}), "a_h1.html"));
+  EXPECT_FALSE(TakesTopName(F("index.md", {}), "index.html"));  // nothing written without versions
+}
+
 TEST(OutputNames, PageLinesQuoteWhatCouldDriveTheTerminal) {
   const std::pair<std::string, std::string> cases[] = {
       {"./public//a_H.html", "./public//a_H.html"},

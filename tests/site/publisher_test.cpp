@@ -201,5 +201,64 @@ TEST_F(PublisherTest, TheStylesheetIsWrittenOnceAndNeverThroughALink) {
   EXPECT_EQ(again.error().text(), "open ./public/output.css: file exists");
 }
 
+TEST_F(PublisherTest, TheIndexPageSendsTheReaderToTheFirstPageOfTheMenu) {
+  Status st;
+  Publish({F("Zeta.md", {V("z", "z1")}), F("my docs/a&b's.md", {V("a", "a1")})}, st);
+  ASSERT_TRUE(st);
+  OutputTree tree = OutputTree::Open(out_);
+  Publisher publisher(tree, *renderer_, out_);
+  ASSERT_TRUE(publisher.WriteIndexPage(menu_));
+  const std::string page = ReadAll("public/index.html");
+  // Relative, so the site works below any address; escaped for the attribute.
+  const std::string href = "./my%20docs/a&amp;b%27s.html";
+  EXPECT_NE(page.find("<meta http-equiv=\"refresh\" content=\"0; url='" + href + "'\">"), std::string::npos) << page;
+  EXPECT_NE(page.find("<a href=\"" + href + "\""), std::string::npos) << page;
+  EXPECT_NE(page.find("<html lang=\"de\">"), std::string::npos);
+  EXPECT_TRUE(fs::is_regular_file("public/my docs/a&b's.html"));  // where it leads
+}
+
+TEST_F(PublisherTest, NoIndexPageWithoutAPageInTheMenu) {
+  Status st;
+  Publish({F("logo.png", {V("png", "p1")}), F("gone.md", {V("x", "g1")}, true)}, st);
+  ASSERT_TRUE(st);
+  OutputTree tree = OutputTree::Open(out_);
+  Publisher publisher(tree, *renderer_, out_);
+  ASSERT_TRUE(publisher.WriteIndexPage(menu_));
+  EXPECT_FALSE(fs::exists("public/index.html"));
+}
+
+TEST_F(PublisherTest, TheSearchFilesAreTheIndexAndTheLibrary) {
+  Status st;
+  Publish({}, st);
+  OutputTree tree = OutputTree::Open(out_);
+  Publisher publisher(tree, *renderer_, out_);
+  IndexBuilder index;
+  index.Add("T", "/t.html", ExtractText("<p>word</p>"));
+  ASSERT_TRUE(publisher.WriteSearch(index));
+  EXPECT_EQ(ReadAll("public/search-index.json"), index.Json());
+  EXPECT_EQ(ReadAll("public/search.js"), std::string(SearchLibraryJs()));
+  EXPECT_EQ(fs::status("public/search.js").permissions() & fs::perms::others_write, fs::perms::none);
+}
+
+// The content's own file at the top wins: the run leaves that name alone.
+TEST(TopFiles, YieldToTheContent) {
+  const struct {
+    std::vector<File> files;
+    bool indexPage, search;
+  } cases[] = {
+      {{F("a.md", {V("x")})}, true, true},
+      {{F("index.md", {V("x")})}, false, true},
+      {{F("index.md", {V("x")}, /*deleted=*/true)}, false, true},  // its pages and link are still written
+      {{F("docs/index.md", {V("x")})}, true, true},
+      {{F("search.js", {V("x")})}, true, false},
+      {{F("search-index.json/a.md", {V("x")})}, true, false},
+  };
+  for (const auto& c : cases) {
+    const TopFiles top = TopFiles::For(c.files);
+    EXPECT_EQ(top.indexPage, c.indexPage) << c.files[0].Name;
+    EXPECT_EQ(top.search, c.search) << c.files[0].Name;
+  }
+}
+
 }  // namespace
 }  // namespace quillbook::site
