@@ -63,8 +63,9 @@ const sidebarOut = async (page) => (await page.locator('#sidebar').boundingBox()
 
 try {
   // A history entry opens its version, which shows the notice and links back.
+  // The demo's meeting notes change in several commits.
   await run(async () => {
-    const page = await open(wide, '/guide/writing-pages.html');
+    const page = await open(wide, '/notes/meeting-notes.html');
     await page.locator('#tabs button', { hasText: 'Historie' }).click();
     const entries = page.locator('#history li a');
     check((await entries.count()) >= 2, 'the history entries are links');
@@ -80,11 +81,14 @@ try {
     const notice = page.locator('#version-notice');
     check(await notice.isVisible(), 'an older version shows the notice');
     const back = notice.locator('a');
-    check((await back.getAttribute('href')) === './writing-pages.html', 'the notice links the latest version');
+    check((await back.getAttribute('href')) === './meeting-notes.html', 'the notice links the latest version');
+    check(/\d{4}-\d\d-\d\d \d\d:\d\d:\d\d/.test(await notice.textContent()), 'and tells the version\'s date');
+    check((await page.locator('#history li [aria-current]').getAttribute('href')) === href,
+          'the older version\'s own entry is the marked one');
     await axeCheck(page, 'older version');
     await back.click();
     await page.waitForLoadState();
-    check(page.url().endsWith('/guide/writing-pages.html'), 'and leads back to it');
+    check(page.url().endsWith('/notes/meeting-notes.html'), 'and leads back to it');
     check((await page.locator('#version-notice').count()) === 0, 'the latest version shows no notice');
     await page.context().close();
   });
