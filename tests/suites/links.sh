@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# Link check over whole sites: in every page, every local href of the menu,
+# of the history entries and of the older-version notice resolves to a file
+# of the output, and every content link that names a Markdown file of the
+# content (written "x.md", published "x.html") resolves too. No local content
+# link still ends in ".md". A content link whose Markdown file never existed
+# is the author's and is only counted.
+#
+# Sites: the demo (scripts/demo) and a full-history site of the small preset
+# of the shared benchmark scripts (SHARED_BENCH, default ../shared/bench
+# beside the repository; skipped with a message when they are absent).
+# Needs a built tree in build/ (or QUILLBOOK_BIN), git and python3.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+repo_root=$(pwd)
+
+fail() { echo "link check: $*" >&2; exit 1; }
+BIN=${QUILLBOOK_BIN:-build/quillbook}
+[ -x "$BIN" ] || fail "no program at $BIN (build first)"
+BIN=$(cd "$(dirname "$BIN")" && pwd)/$(basename "$BIN")
+shared=${SHARED_BENCH:-$repo_root/../shared/bench}
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# check SITE REPO NAME: the links of every page of SITE, whose content is the Git repository REPO.
+check() {
+  python3 - "$1" "$2" "$3" <<'PY'
+import html, os, posixpath, re, subprocess, sys, urllib.parse
+
+site, repo, name = sys.argv[1:4]
+# Every path the content ever had: its Markdown files are those with a page.
+names = subprocess.run(["git", "-C", repo, "-c", "core.quotePath=false", "log", "--all", "-z",
+                        "--name-only", "--format="], check=True, capture_output=True).stdout
+markdown = {p for p in names.decode("utf-8", "surrogateescape").split("\0") if p.strip("\n").endswith(".md")}
+markdown = {p.strip("\n") for p in markdown}
+
+HREF = re.compile(r'href="([^"]*)"')
+# The parts of a page by the layout's own markers: (kind, start, end).
+PARTS = [("menu", '<aside id="sidebar"', "</aside>"),
+         ("history", '<div id="history"', "</main>"),
+         ("notice", '<p id="version-notice"', "</p>"),
+         ("content", '<div id="inhalt">', '<div id="history"')]
+
+def part(page, start, end):
+    at = page.find(start)
+    if at < 0:
+        return ""
+    stop = page.find(end, at)
+    return page[at:stop if stop >= 0 else len(page)]
+
+def local_path(href, folder):
+    """The output path a local href names, or None for another site, a scheme or a fragment alone."""
+    url = urllib.parse.urlsplit(html.unescape(href))
+    if url.scheme or url.netloc or not url.path:
+        return None
+    path = urllib.parse.unquote(url.path, errors="surrogateescape")
+    joined = path.lstrip("/") if path.startswith("/") else posixpath.join(folder, path)
+    return posixpath.normpath(joined) if joined else "."
+
+def resolves(path):
+    if path.startswith("../") or path == "..":
+        return False
+    return os.path.isfile(os.path.join(site, path))
+
+pages, checked, broken, authors = 0, {k: 0 for k, _, _ in PARTS}, [], 0
+for root, dirs, files in os.walk(site):
+    for f in files:
+        full = os.path.join(root, f)
+        if not f.endswith(".html") or os.path.islink(full) or f == "index.html" and root == site:
+            continue
+        pages += 1
+        folder = os.path.relpath(root, site)
+        folder = "" if folder == "." else folder
+        page = open(full, encoding="utf-8", errors="surrogateescape").read()
+        for kind, start, end in PARTS:
+            for href in HREF.findall(part(page, start, end)):
+                path = local_path(href, folder)
+                if path is None:
+                    continue
+                if kind == "content":
+                    if path.endswith(".md"):
+                        broken.append(f"{full}: {kind} link {href} still names a Markdown file")
+                        continue
+                    if not path.endswith(".html"):
+                        continue
+                    if path[:-5] + ".md" not in markdown:
+                        authors += 1
+                        continue
+                checked[kind] += 1
+                if not resolves(path):
+                    broken.append(f"{full}: {kind} link {href} does not resolve ({path})")
+
+index = os.path.join(site, "index.html")
+if os.path.isfile(index) and not os.path.islink(index):
+    for href in HREF.findall(open(index, encoding="utf-8").read()):
+        path = local_path(href, "")
+        if path is not None and not path.endswith(".css"):
+            checked["menu"] += 1
+            if not resolves(path):
+                broken.append(f"{index}: link {href} does not resolve")
+
+summary = ", ".join(f"{n} {k}" for k, n in checked.items())
+print(f"link check, {name}: {pages} pages; links resolved: {summary}; "
+      f"{authors} content links name no Markdown file of the content (the author's)")
+if sum(checked.values()) == 0 or checked["menu"] == 0:
+    broken.append("no links were checked")
+for line in broken[:20]:
+    print("BROKEN " + line)
+if broken:
+    print(f"link check, {name}: {len(broken)} broken")
+    sys.exit(1)
+PY
+}
+
+status=0
+
+DEMO_SKIP_SETUP=1 DEMO_NO_SERVE=1 DEMO_WIKI="$tmp/demo-wiki" DEMO_OUT="$tmp/demo-site" QUILLBOOK_BIN="$BIN" \
+  timeout 120 scripts/demo >"$tmp/demo.log" 2>&1 || { cat "$tmp/demo.log" >&2; fail "the demo site was not built"; }
+check "$tmp/demo-site" "$tmp/demo-wiki" demo || status=1
+
+if [ -x "$shared/make-wiki-repo" ]; then
+  "$shared/make-wiki-repo" "$tmp/small" --preset small >"$tmp/make.log" 2>&1 || { cat "$tmp/make.log" >&2; fail "make-wiki-repo failed"; }
+  (cd "$tmp" && "$BIN" --path small --out small-site >/dev/null 2>"$tmp/run.log") || { cat "$tmp/run.log" >&2; fail "the small preset's site was not built"; }
+  check "$tmp/small-site" "$tmp/small" "small preset, full history" || status=1
+else
+  echo "link check: no benchmark scripts at $shared (set SHARED_BENCH); the small preset is skipped"
+fi
+exit $status
