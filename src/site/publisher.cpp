@@ -24,20 +24,20 @@ bool Searched(const File& file, std::size_t v) {
 
 MadePage Publisher::MakePage(const File& file, std::size_t v, bool stage, bool search) const {
   MadePage made;
-  if (search) made.search.emplace();
-  auto page = renderer_.RenderPage(file, v, made.search ? &*made.search : nullptr);
+  SearchText text;
+  auto page = renderer_.RenderPage(file, v, search ? &text : nullptr);
   if (!page) {
     made.error = std::move(page.error());
-    made.search.reset();
     return made;
   }
+  if (search) made.search = IndexBuilder::Prepare(text.title, MenuLink(file), text.text);
   if (stage) made.staged = tree_.Stage(*page, 0666);
   if (!made.staged) made.bytes = std::move(*page);
   return made;
 }
 
 Status Publisher::WritePage(const File& file, std::size_t v, MadePage&& made, IndexBuilder* index) {
-  if (index && made.search && !made.error) index->Add(made.search->title, MenuLink(file), made.search->text);
+  if (index && made.search) index->Add(std::move(*made.search));
   const OutputPath path = PagePath(out_, file, file.Versions[v]);
   // The line comes first, so it is there even when the page fails.
   streams::WritePageLine(PageLine(path.text));

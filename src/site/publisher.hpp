@@ -27,7 +27,7 @@ struct MadePage {
   std::string bytes;           ///< the page; empty once staged
   StagedFile staged;           ///< the page written ahead, unnamed; empty: not staged
   std::optional<Error> error;  ///< rendering failed
-  std::optional<SearchText> search;  ///< the page's text for the search index, when asked for
+  std::optional<IndexBuilder::Prepared> search;  ///< the page prepared for the search index, when asked for
 };
 
 /// Which of the run's own files at the top of the output the content leaves
@@ -54,14 +54,14 @@ class Publisher {
 
   /// Renders the page of `file`'s version `v` (a Markdown file's, in range)
   /// and, when `stage`, writes it ahead into an unnamed file that WritePage
-  /// names; with `search`, keeps the page's text for the index. Prints and
-  /// names nothing.
+  /// names; with `search`, also prepares the page for the index (so the
+  /// words are split and counted on the calling worker). Prints and names nothing.
   MadePage MakePage(const File& file, std::size_t v, bool stage, bool search = false) const;
 
   /// Prints the page line of version `v` and a line feed on standard output,
-  /// then writes the page (mode 0666 before the umask), and adds the page's
-  /// text, when it was kept, to `index` under its menu link. Returns the
-  /// page's rendering failure or the write's.
+  /// then writes the page (mode 0666 before the umask), and adds the page,
+  /// when it was prepared, to `index`. Returns the page's rendering failure
+  /// or the write's.
   Status WritePage(const File& file, std::size_t v, MadePage&& made, IndexBuilder* index = nullptr);
 
   /// Loads version `v` of a file that is not Markdown and writes its bytes as

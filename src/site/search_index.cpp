@@ -163,6 +163,11 @@ bool IsCaseIgnorable(utf8proc_int32_t c) {
 // simple mapping, except for U+0130 (two characters) and the capital sigma at
 // the end of a word (final form).
 std::string LowerWord(std::string_view word) {
+  if (std::all_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::string out(word);
+    for (char& c : out) c = Lower(c);
+    return out;
+  }
   std::vector<utf8proc_int32_t> cps;
   for (std::size_t i = 0; i < word.size();) cps.push_back(Next(word, i));
   std::string out;
@@ -349,32 +354,48 @@ void AppendJsonString(std::string_view text, std::string& out) {
   out += '"';
 }
 
-void IndexBuilder::AddField(std::size_t field, std::string_view text, Page& page) {
-  // The library counts a field's length as its distinct words before folding,
-  // an empty piece included; the counts per folded word go into the postings.
+namespace {
+
+// One field of a page: the library counts its length as its distinct words
+// before folding, an empty piece included; the counts per folded word become
+// the postings.
+void PrepareField(std::string_view text, std::uint32_t& length,
+                  std::vector<std::pair<std::string, std::uint32_t>>& terms) {
   std::unordered_set<std::string_view> distinct;
   std::unordered_map<std::string, std::uint32_t> counts;
   SplitWords(text, [&](std::string_view piece) {
     distinct.insert(piece);
     if (!piece.empty()) ++counts[LowerWord(piece)];
   });
-  const auto id = static_cast<std::uint32_t>(pages_.size());
-  page.length[field] = static_cast<std::uint32_t>(distinct.size());
-  // A running mean, computed as the library computes it, so that a loaded
-  // index scores exactly like one the library built itself.
-  averageLength_[field] = (averageLength_[field] * id + static_cast<double>(distinct.size())) / (id + 1.0);
-  for (auto& [term, count] : counts) terms_[term][field].push_back({id, count});
+  length = static_cast<std::uint32_t>(distinct.size());
+  terms.reserve(counts.size());
+  for (auto& [term, count] : counts) terms.emplace_back(term, count);
 }
 
-void IndexBuilder::Add(std::string_view title, std::string_view link, const PageText& text) {
-  Page page;
+}  // namespace
+
+IndexBuilder::Prepared IndexBuilder::Prepare(std::string_view title, std::string_view link, const PageText& text) {
+  Prepared page;
   page.title = ValidUtf8(title);
   page.link = ValidUtf8(link);
   page.excerpt = Excerpt(text.body);
-  AddField(0, page.title, page);
-  AddField(1, ValidUtf8(text.headings), page);
-  AddField(2, ValidUtf8(text.body), page);
-  pages_.push_back(std::move(page));
+  PrepareField(page.title, page.length[0], page.terms[0]);
+  PrepareField(ValidUtf8(text.headings), page.length[1], page.terms[1]);
+  PrepareField(ValidUtf8(text.body), page.length[2], page.terms[2]);
+  return page;
+}
+
+void IndexBuilder::Add(Prepared page) {
+  const auto id = static_cast<std::uint32_t>(pages_.size());
+  for (std::size_t field = 0; field < kFields; ++field) {
+    // A running mean, computed as the library computes it, so that a loaded
+    // index scores exactly like one the library built itself.
+    averageLength_[field] = (averageLength_[field] * id + static_cast<double>(page.length[field])) / (id + 1.0);
+    for (auto& [term, count] : page.terms[field]) {
+      terms_.try_emplace(std::move(term)).first->second[field].push_back({id, count});
+    }
+  }
+  pages_.push_back({std::move(page.title), std::move(page.link), std::move(page.excerpt), page.length});
 }
 
 std::string IndexBuilder::Json() const {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace quillbook::site {
@@ -42,11 +43,28 @@ std::string Excerpt(std::string_view body, std::size_t limit = 160);
 void AppendJsonString(std::string_view text, std::string& out);
 
 /// The index of a site, filled page by page in the order the pages are to be
-/// numbered.
+/// numbered. A page is prepared on any thread (its words split, folded and
+/// counted) and added on the thread that owns the builder, which only merges.
 class IndexBuilder {
  public:
-  /// Adds one page: its title, its site-absolute link and its text.
-  void Add(std::string_view title, std::string_view link, const PageText& text);
+  static constexpr std::size_t kFields = 3;  ///< title, headings, body
+
+  /// One page ready to be added.
+  struct Prepared {
+    std::string title, link, excerpt;                ///< the stored fields, valid UTF-8
+    std::array<std::uint32_t, kFields> length{};     ///< distinct raw words, as the library counts them
+    /// Per field, each folded word with its count, in no particular order.
+    std::array<std::vector<std::pair<std::string, std::uint32_t>>, kFields> terms;
+  };
+
+  /// Prepares one page: its title, its site-absolute link and its text.
+  /// Depends on nothing but its arguments; safe on any thread.
+  static Prepared Prepare(std::string_view title, std::string_view link, const PageText& text);
+
+  /// Adds a prepared page as the next one.
+  void Add(Prepared page);
+  /// Prepares and adds one page.
+  void Add(std::string_view title, std::string_view link, const PageText& text) { Add(Prepare(title, link, text)); }
 
   /// The index in the library's serialised form (loadJSON): fields "t"
   /// (title), "h" (headings), "b" (body); stored "t", "l" (link), "x"
@@ -56,18 +74,15 @@ class IndexBuilder {
   std::size_t pages() const { return pages_.size(); }
 
  private:
-  static constexpr std::size_t kFields = 3;
   struct Page {
     std::string title, link, excerpt;
-    std::array<std::uint32_t, kFields> length{};  ///< distinct raw words, as the library counts them
+    std::array<std::uint32_t, kFields> length{};
   };
   struct Posting {
     std::uint32_t page;
     std::uint32_t count;
   };
   using Postings = std::array<std::vector<Posting>, kFields>;
-
-  void AddField(std::size_t field, std::string_view text, Page& page);
 
   std::vector<Page> pages_;
   std::unordered_map<std::string, Postings> terms_;
