@@ -14,6 +14,8 @@
 #include "site/output_names.hpp"
 #include "site/search_index.hpp"
 #include "site/site_fixture.hpp"
+#include "support/records.hpp"
+#include "support/temp_dir.hpp"
 
 namespace quillbook::run {
 namespace {
@@ -45,7 +47,7 @@ TEST(DescriptorBudget, WorkersAndStagedPagesFitTheLimit) {
 
 // A version whose bytes count their reads.
 Version Counted(std::string content, std::string hash, std::vector<std::shared_ptr<site_test::CountingBlob>>& blobs) {
-  Version v = site_test::V("", std::move(hash));
+  Version v = testing::MakeVersion("", std::move(hash));
   auto blob = std::make_shared<site_test::CountingBlob>(std::move(content));
   blobs.push_back(blob);
   v.blob = blob;
@@ -58,11 +60,11 @@ Version Counted(std::string content, std::string hash, std::vector<std::shared_p
 TEST(PublishAll, GathersTheSearchIndexFromThePagesItRenders) {
   std::vector<std::shared_ptr<site_test::CountingBlob>> blobs;
   std::vector<File> files;
-  files.push_back(site_test::F("b/two.md", {Counted("title: Old\n---\nold wombat", "t1", blobs),
+  files.push_back(testing::MakeFile("b/two.md", {Counted("title: Old\n---\nold wombat", "t1", blobs),
                                             Counted("title: Two\n---\n# Head\n\nnew quokka", "t2", blobs)}));
-  files.push_back(site_test::F("one.md", {Counted("plain *text* &amp; more", "o1", blobs)}));
-  files.push_back(site_test::F("gone.md", {Counted("deleted numbat", "g1", blobs)}, /*deleted=*/true));
-  files.push_back(site_test::F("pic.png", {Counted("PNG", "p1", blobs)}));
+  files.push_back(testing::MakeFile("one.md", {Counted("plain *text* &amp; more", "o1", blobs)}));
+  files.push_back(testing::MakeFile("gone.md", {Counted("deleted numbat", "g1", blobs)}, /*deleted=*/true));
+  files.push_back(testing::MakeFile("pic.png", {Counted("PNG", "p1", blobs)}));
 
   site::IndexBuilder want;
   for (const File& f : files) {
@@ -77,7 +79,7 @@ TEST(PublishAll, GathersTheSearchIndexFromThePagesItRenders) {
   for (const unsigned jobs : {1u, 4u}) {
     SCOPED_TRACE(jobs);
     for (auto& b : blobs) b->reads = 0;
-    site_test::TempDir dir;
+    testing::TempDir dir;
     const std::string out = dir.path() + "/out";
     site::OutputTree tree = site::OutputTree::Open(out, ::mkdir(out.c_str(), 0755) == 0 ? 0 : errno);
     site::IndexBuilder index;

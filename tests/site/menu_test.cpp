@@ -276,10 +276,10 @@ TEST(FirstPage, IsTheFirstLinkTheMenuShows) {
     const char* first;  // its Link; nullptr: none
   } cases[] = {
       {{}, nullptr},
-      {{F1("img/x.png")}, nullptr},
-      {{F1("Zeta.md"), F1("guide/b.md"), F1("guide/a.md")}, "/guide/a.html"},
-      {{F1("z.md"), F1("empty/sub/deep/x.md"), F1("a/")}, "/empty/sub/deep/x.html"},
-      {{F1("Alpha.md"), F("first.md", {V("order: 1\n---\n")}), F1("f/x.md")}, "/first.html"},
+      {{MakeFileWith("img/x.png")}, nullptr},
+      {{MakeFileWith("Zeta.md"), MakeFileWith("guide/b.md"), MakeFileWith("guide/a.md")}, "/guide/a.html"},
+      {{MakeFileWith("z.md"), MakeFileWith("empty/sub/deep/x.md"), MakeFileWith("a/")}, "/empty/sub/deep/x.html"},
+      {{MakeFileWith("Alpha.md"), MakeFile("first.md", {MakeVersion("order: 1\n---\n")}), MakeFileWith("f/x.md")}, "/first.html"},
   };
   for (const auto& c : cases) {
     const MenuItem menu = GenerateMenu(c.files);
@@ -293,7 +293,7 @@ TEST(FirstPage, IsTheFirstLinkTheMenuShows) {
   }
   std::string path;
   for (int i = 0; i < 3000; ++i) path += "d/";
-  const std::vector<File> deep = {F1(path + "x.md")};
+  const std::vector<File> deep = {MakeFileWith(path + "x.md")};
   const MenuItem deepMenu = GenerateMenu(deep);
   const MenuItem* first = FirstPage(deepMenu);
   ASSERT_NE(first, nullptr);

@@ -122,11 +122,11 @@ TEST(OutputNames, WhatTakesANameAtTheTop) {
       {"index", "index.html", false},
       {"indexes/a.md", "index.html", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(TakesTopName(F(c.file, {V("", "h1")}), c.name), c.takes) << c.file;
+  for (const auto& c : cases) EXPECT_EQ(TakesTopName(MakeFile(c.file, {MakeVersion("", "h1")}), c.name), c.takes) << c.file;
   // A page or copy of one version named like the file itself.
-  EXPECT_TRUE(TakesTopName(F("search.js", {V("", "h1")}), "search_h1.js"));
-  EXPECT_TRUE(TakesTopName(F("a.md", {V("", "h1"), V("", "h2")}), "a_h1.html"));
-  EXPECT_FALSE(TakesTopName(F("index.md", {}), "index.html"));  // nothing written without versions
+  EXPECT_TRUE(TakesTopName(MakeFile("search.js", {MakeVersion("", "h1")}), "search_h1.js"));
+  EXPECT_TRUE(TakesTopName(MakeFile("a.md", {MakeVersion("", "h1"), MakeVersion("", "h2")}), "a_h1.html"));
+  EXPECT_FALSE(TakesTopName(MakeFile("index.md", {}), "index.html"));  // nothing written without versions
 }
 
 TEST(OutputNames, PageLinesQuoteWhatCouldDriveTheTerminal) {

@@ -246,7 +246,7 @@ TEST(PageRenderer, VersionLinksNameTheFileWhateverItsName) {
       {"x:y.md", "./x:y_h1.html", "./x:y.html"},  // "./" keeps the colon from reading as a scheme
   };
   for (const auto& row : rows) {
-    const std::vector<File> files = {F(row.name, {V("one", "h1"), V("two", "h2")})};
+    const std::vector<File> files = {MakeFile(row.name, {MakeVersion("one", "h1"), MakeVersion("two", "h2")})};
     const MenuItem menu = GenerateMenu(files);
     const PageRenderer r = MakeRenderer(menu);
     const std::string page = Page(r, files[0], 0);

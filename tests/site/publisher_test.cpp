@@ -203,7 +203,7 @@ TEST_F(PublisherTest, TheStylesheetIsWrittenOnceAndNeverThroughALink) {
 
 TEST_F(PublisherTest, TheIndexPageSendsTheReaderToTheFirstPageOfTheMenu) {
   Status st;
-  Publish({F("Zeta.md", {V("z", "z1")}), F("my docs/a&b's.md", {V("a", "a1")})}, st);
+  Publish({MakeFile("Zeta.md", {MakeVersion("z", "z1")}), MakeFile("my docs/a&b's.md", {MakeVersion("a", "a1")})}, st);
   ASSERT_TRUE(st);
   OutputTree tree = OutputTree::Open(out_);
   Publisher publisher(tree, *renderer_, out_);
@@ -219,7 +219,7 @@ TEST_F(PublisherTest, TheIndexPageSendsTheReaderToTheFirstPageOfTheMenu) {
 
 TEST_F(PublisherTest, NoIndexPageWithoutAPageInTheMenu) {
   Status st;
-  Publish({F("logo.png", {V("png", "p1")}), F("gone.md", {V("x", "g1")}, true)}, st);
+  Publish({MakeFile("logo.png", {MakeVersion("png", "p1")}), MakeFile("gone.md", {MakeVersion("x", "g1")}, true)}, st);
   ASSERT_TRUE(st);
   OutputTree tree = OutputTree::Open(out_);
   Publisher publisher(tree, *renderer_, out_);
@@ -246,12 +246,12 @@ TEST(TopFiles, YieldToTheContent) {
     std::vector<File> files;
     bool indexPage, search;
   } cases[] = {
-      {{F("a.md", {V("x")})}, true, true},
-      {{F("index.md", {V("x")})}, false, true},
-      {{F("index.md", {V("x")}, /*deleted=*/true)}, false, true},  // its pages and link are still written
-      {{F("docs/index.md", {V("x")})}, true, true},
-      {{F("search.js", {V("x")})}, true, false},
-      {{F("search-index.json/a.md", {V("x")})}, true, false},
+      {{MakeFile("a.md", {MakeVersion("x")})}, true, true},
+      {{MakeFile("index.md", {MakeVersion("x")})}, false, true},
+      {{MakeFile("index.md", {MakeVersion("x")}, /*deleted=*/true)}, false, true},  // its pages and link are still written
+      {{MakeFile("docs/index.md", {MakeVersion("x")})}, true, true},
+      {{MakeFile("search.js", {MakeVersion("x")})}, true, false},
+      {{MakeFile("search-index.json/a.md", {MakeVersion("x")})}, true, false},
   };
   for (const auto& c : cases) {
     const TopFiles top = TopFiles::For(c.files);
