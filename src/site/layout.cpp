@@ -38,8 +38,9 @@ std::string IndexPage(std::string_view link) {
       "  <meta name=\"viewport\" content=\"width=device-width, initial-scale=1.0\">\n"
       "  <title>Mein Wiki</title>\n  <meta http-equiv=\"refresh\" content=\"0; url='";
   page += href;
-  page += "'\">\n  <link rel=\"stylesheet\" href=\"/output.css\">\n</head>\n"
-          "<body class=\"bg-gray-100 text-gray-900 font-sans\">\n  <main class=\"p-8\">\n    <p><a href=\"";
+  page +=
+      "'\">\n  <link rel=\"stylesheet\" href=\"/output.css\">\n</head>\n"
+      "<body class=\"bg-gray-100 text-gray-900 font-sans\">\n  <main class=\"p-8\">\n    <p><a href=\"";
   page += href;
   page += "\" class=\"underline\">Zur ersten Seite des Wikis</a></p>\n  </main>\n</body>\n</html>\n";
   return page;

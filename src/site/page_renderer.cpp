@@ -123,8 +123,8 @@ Result<std::string> Assemble(const PageState& s, const File& file, std::size_t v
   const bool older = versionIndex + 1 < file.Versions.size();
 
   std::string out;
-  out.reserve(s.pageStatic + menu.html.size() + history.html.size() + content->size() + title.size() +
-              date.size() + version.Author.Name.size() + (older ? 256 + file.Name.size() : 0) + 64);
+  out.reserve(s.pageStatic + menu.html.size() + history.html.size() + content->size() + title.size() + date.size() +
+              version.Author.Name.size() + (older ? 256 + file.Name.size() : 0) + 64);
   for (const auto& p : s.pieces.page) {
     out += p.text;
     switch (p.slot) {

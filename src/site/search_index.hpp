@@ -51,8 +51,8 @@ class IndexBuilder {
 
   /// One page ready to be added.
   struct Prepared {
-    std::string title, link, excerpt;                ///< the stored fields, valid UTF-8
-    std::array<std::uint32_t, kFields> length{};     ///< distinct raw words, as the library counts them
+    std::string title, link, excerpt;             ///< the stored fields, valid UTF-8
+    std::array<std::uint32_t, kFields> length{};  ///< distinct raw words, as the library counts them
     /// Per field, each folded word with its count, in no particular order.
     std::array<std::vector<std::pair<std::string, std::uint32_t>>, kFields> terms;
   };

@@ -186,10 +186,17 @@ TEST(RunTest, FolderModeGivesOneVersionPerFile) {
   const Outcome o = Quillbook(dir.path(), {"--path", "wiki/", "--no-git"});
   ASSERT_EQ(o.status, 0) << o.err;
   const std::map<std::string, std::string> expected{
-      {"LICENSE_abc", "file"}, {"LICENSE", "-> ./LICENSE_abc"}, {"a_abc.html", "file"},
-      {"a.html", "-> ./a_abc.html"}, {"img", "dir"}, {"img/x_abc.png", "file"},
-      {"img/x.png", "-> ./x_abc.png"}, {"output.css", "file"}, {"index.html", "file"},
-      {"search-index.json", "file"}, {"search.js", "file"},
+      {"LICENSE_abc", "file"},
+      {"LICENSE", "-> ./LICENSE_abc"},
+      {"a_abc.html", "file"},
+      {"a.html", "-> ./a_abc.html"},
+      {"img", "dir"},
+      {"img/x_abc.png", "file"},
+      {"img/x.png", "-> ./x_abc.png"},
+      {"output.css", "file"},
+      {"index.html", "file"},
+      {"search-index.json", "file"},
+      {"search.js", "file"},
   };
   EXPECT_EQ(Listing(dir / "public"), expected);
   EXPECT_EQ(Lines(o.out), std::vector<std::string>{"./public//a_abc.html"});

@@ -61,7 +61,7 @@ TEST(PublishAll, GathersTheSearchIndexFromThePagesItRenders) {
   std::vector<std::shared_ptr<site_test::CountingBlob>> blobs;
   std::vector<File> files;
   files.push_back(testing::MakeFile("b/two.md", {Counted("title: Old\n---\nold wombat", "t1", blobs),
-                                            Counted("title: Two\n---\n# Head\n\nnew quokka", "t2", blobs)}));
+                                                 Counted("title: Two\n---\n# Head\n\nnew quokka", "t2", blobs)}));
   files.push_back(testing::MakeFile("one.md", {Counted("plain *text* &amp; more", "o1", blobs)}));
   files.push_back(testing::MakeFile("gone.md", {Counted("deleted numbat", "g1", blobs)}, /*deleted=*/true));
   files.push_back(testing::MakeFile("pic.png", {Counted("PNG", "p1", blobs)}));

@@ -227,8 +227,8 @@ TEST(CutLayout, RefusesLayoutsConcatenationCannotReproduce) {
       {"a mark holding a value", "{{#File.Versions}}{{#Current}}{{Message}}{{/Current}}{{/File.Versions}}", node},
       {"a menu mark holding a value", "p",
        "{{#Menu.Children}}<li>{{#Page}}{{#Current}}{{Name}}{{/Current}}{{/Page}}</li>{{/Menu.Children}}"},
-      {"a mark twice in an entry", "{{#File.Versions}}{{#Current}}a{{/Current}}{{#Current}}b{{/Current}}{{/File.Versions}}",
-       node},
+      {"a mark twice in an entry",
+       "{{#File.Versions}}{{#Current}}a{{/Current}}{{#Current}}b{{/Current}}{{/File.Versions}}", node},
   };
   for (const auto& row : rows) EXPECT_FALSE(CutLayout({row.page, row.node}).has_value()) << row.what;
 }

@@ -279,7 +279,8 @@ TEST(FirstPage, IsTheFirstLinkTheMenuShows) {
       {{MakeFileWith("img/x.png")}, nullptr},
       {{MakeFileWith("Zeta.md"), MakeFileWith("guide/b.md"), MakeFileWith("guide/a.md")}, "/guide/a.html"},
       {{MakeFileWith("z.md"), MakeFileWith("empty/sub/deep/x.md"), MakeFileWith("a/")}, "/empty/sub/deep/x.html"},
-      {{MakeFileWith("Alpha.md"), MakeFile("first.md", {MakeVersion("order: 1\n---\n")}), MakeFileWith("f/x.md")}, "/first.html"},
+      {{MakeFileWith("Alpha.md"), MakeFile("first.md", {MakeVersion("order: 1\n---\n")}), MakeFileWith("f/x.md")},
+       "/first.html"},
   };
   for (const auto& c : cases) {
     const MenuItem menu = GenerateMenu(c.files);

@@ -111,18 +111,19 @@ TEST(OutputNames, WhatTakesANameAtTheTop) {
     const char* name;
     bool takes;
   } cases[] = {
-      {"index.md", "index.html", true},           // its latest link
-      {"index.html", "index.html", true},         // a copied file's latest link
+      {"index.md", "index.html", true},             // its latest link
+      {"index.html", "index.html", true},           // a copied file's latest link
       {"index.html/notes.md", "index.html", true},  // a folder of that name
       {"search.js", "search.js", true},
       {"search-index.json/x.png", "search-index.json", true},
-      {"docs/index.md", "index.html", false},     // below the top
+      {"docs/index.md", "index.html", false},  // below the top
       {"index.htm", "index.html", false},
       {"Index.md", "index.html", false},
       {"index", "index.html", false},
       {"indexes/a.md", "index.html", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(TakesTopName(MakeFile(c.file, {MakeVersion("", "h1")}), c.name), c.takes) << c.file;
+  for (const auto& c : cases)
+    EXPECT_EQ(TakesTopName(MakeFile(c.file, {MakeVersion("", "h1")}), c.name), c.takes) << c.file;
   // A page or copy of one version named like the file itself.
   EXPECT_TRUE(TakesTopName(MakeFile("search.js", {MakeVersion("", "h1")}), "search_h1.js"));
   EXPECT_TRUE(TakesTopName(MakeFile("a.md", {MakeVersion("", "h1"), MakeVersion("", "h2")}), "a_h1.html"));

@@ -178,12 +178,14 @@ TEST(PageRenderer, EscapesTitlesNamesAndLinks) {
   const PageRenderer r = MakeRenderer(menu);
   const std::string page = Page(r, Named(files, "amp.md"), 0);
   EXPECT_TRUE(Contains(page, "<h1 class=\"text-4xl font-bold mb-6 float-left\">&amp; &lt; &#43;</h1>"));
-  EXPECT_TRUE(Contains(page, "<a href=\"/amp.html\" class=\"block px-2 py-1 rounded hover:bg-gray-300\" "
-                             "aria-current=\"page\">&amp; &lt; &#43;</a>"));
+  EXPECT_TRUE(Contains(page,
+                       "<a href=\"/amp.html\" class=\"block px-2 py-1 rounded hover:bg-gray-300\" "
+                       "aria-current=\"page\">&amp; &lt; &#43;</a>"));
   EXPECT_TRUE(Contains(page, "<a href=\"/my%20notes/a%20b.html\" "));
   EXPECT_TRUE(Contains(page, "from O&#39;Brien &#34;Ob&#34; at "));
-  EXPECT_TRUE(Contains(page, "<li><a href=\"./amp_a1.html\" aria-current=\"page\"><b>fix &#39;quotes&#39;</b> "
-                             "from O&#39;Brien &#34;Ob&#34; at "));
+  EXPECT_TRUE(Contains(page,
+                       "<li><a href=\"./amp_a1.html\" aria-current=\"page\"><b>fix &#39;quotes&#39;</b> "
+                       "from O&#39;Brien &#34;Ob&#34; at "));
   EXPECT_TRUE(Contains(page, ">My Notes</button>"));
 }
 
@@ -193,13 +195,14 @@ TEST(PageRenderer, HistoryListsAllVersionsOldestFirst) {
   const PageRenderer r = MakeRenderer(menu);
   const File& install = Named(files, "guide/setup/install.md");
   // Each entry links its version's page; the entry of the version shown is marked.
-  const std::string first = "<b>add &lt;install&gt; &amp; more</b> from Bob at 2024-03-09 08:15:30 &#43;0100 &#43;0100</a></li>";
+  const std::string first =
+      "<b>add &lt;install&gt; &amp; more</b> from Bob at 2024-03-09 08:15:30 &#43;0100 &#43;0100</a></li>";
   const std::string second = "<b>rename &#43; expand</b> from Carol at 2024-03-10 02:15:30 -0500 -0500</a></li>";
   const std::string mark = " aria-current=\"page\">";
-  EXPECT_TRUE(Contains(Page(r, install, 0),
-                       "<li><a href=\"./install_i1.html\"" + mark + first + "<li><a href=\"./install_i2.html\">" + second));
-  EXPECT_TRUE(Contains(Page(r, install, 1),
-                       "<li><a href=\"./install_i1.html\">" + first + "<li><a href=\"./install_i2.html\"" + mark + second));
+  EXPECT_TRUE(Contains(Page(r, install, 0), "<li><a href=\"./install_i1.html\"" + mark + first +
+                                                "<li><a href=\"./install_i2.html\">" + second));
+  EXPECT_TRUE(Contains(Page(r, install, 1), "<li><a href=\"./install_i1.html\">" + first +
+                                                "<li><a href=\"./install_i2.html\"" + mark + second));
   // The heading line shows the version the page shows.
   EXPECT_TRUE(Contains(Page(r, install, 0), "<h5 class=\"float-right\">from Bob at 2024-03-09 08:15:30 &#43;0100 &#43;0100</h5>"));
   EXPECT_TRUE(Contains(Page(r, install, 1), "<h5 class=\"float-right\">from Carol at 2024-03-10 02:15:30 -0500 -0500</h5>"));
@@ -226,8 +229,9 @@ TEST(PageRenderer, AnOlderVersionShowsTheNoticeWithItsDateAndTheLatestLink) {
   const File& install = Named(files, "guide/setup/install.md");
   const std::string older = Page(r, install, 0);
   EXPECT_TRUE(Contains(older, "<div class=\"clear-both\"></div><p id=\"version-notice\" "));
-  EXPECT_TRUE(Contains(older, ">Diese Seite zeigt eine \u00e4ltere Version vom 2024-03-09 08:15:30 &#43;0100 &#43;0100. "
-                              "<a href=\"./install.html\" class=\"underline\">Zur aktuellen Version</a></p>"));
+  EXPECT_TRUE(Contains(older,
+                       ">Diese Seite zeigt eine \u00e4ltere Version vom 2024-03-09 08:15:30 &#43;0100 &#43;0100. "
+                       "<a href=\"./install.html\" class=\"underline\">Zur aktuellen Version</a></p>"));
   // The notice stands above the tabs, so it shows with either panel.
   EXPECT_LT(older.find("version-notice"), older.find("<nav id=\"tabs\""));
   EXPECT_FALSE(Contains(Page(r, install, 1), "version-notice"));

@@ -248,7 +248,9 @@ TEST(TopFiles, YieldToTheContent) {
   } cases[] = {
       {{MakeFile("a.md", {MakeVersion("x")})}, true, true},
       {{MakeFile("index.md", {MakeVersion("x")})}, false, true},
-      {{MakeFile("index.md", {MakeVersion("x")}, /*deleted=*/true)}, false, true},  // its pages and link are still written
+      {{MakeFile("index.md", {MakeVersion("x")}, /*deleted=*/true)},
+       false,
+       true},  // its pages and link are still written
       {{MakeFile("docs/index.md", {MakeVersion("x")})}, true, true},
       {{MakeFile("search.js", {MakeVersion("x")})}, true, false},
       {{MakeFile("search-index.json/a.md", {MakeVersion("x")})}, true, false},
