@@ -30,7 +30,7 @@ shared=${SHARED_BENCH:-$repo_root/../shared/bench}
 old_commit=${OLD_COMMIT:-1b91d6e}
 preset=${PRESET:-medium}
 runs=${RUNS:-3}
-work=${1:-$(mktemp -d /tmp/quillbook-reader.XXXXXX)}
+work=${1:-$(mktemp -d -t quillbook-reader.XXXXXX)}
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
 cores=$(nproc)
