@@ -20,12 +20,15 @@ constexpr EntityRow kEntities[] = {
 #include "markdown/entities_table.inc"
 };
 
+// Every HTML5 named character reference, with and without ";" where HTML5
+// has both forms; a regenerated table that lost names fails the build.
+static_assert(std::size(kEntities) == 2231);
+
 /// Longest name in the table, ";" included.
 constexpr std::size_t kMaxEntityName = 32;
 
 }  // namespace
 
-std::size_t EntityTableSize() { return std::size(kEntities); }
 
 std::string_view LookupEntity(std::string_view name) {
   const auto* it = std::lower_bound(std::begin(kEntities), std::end(kEntities), name,

@@ -11,9 +11,6 @@ namespace quillbook::markdown::detail {
 /// empty when HTML5 has no such name.
 std::string_view LookupEntity(std::string_view name);
 
-/// How many rows the named-reference table has.
-std::size_t EntityTableSize();
-
 /// A decoded reference: its characters, in static storage or in `buf`.
 struct EntityValue {
   std::string_view text;  ///< the characters the reference stands for

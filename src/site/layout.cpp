@@ -104,12 +104,6 @@ Data OlderNotice(std::string date, std::string latest) {
   return notice;
 }
 
-Data VersionValue(const Version& version) {
-  Data v = VersionEntry(version.Message, version.Author.Name, version.Date.Text());
-  v.set("Hash", Data(version.Hash));
-  return v;
-}
-
 Data PageEntry(std::string name, std::string href, bool current) {
   Data entry;
   entry.set("Page", Bool(true));

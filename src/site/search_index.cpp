@@ -294,14 +294,6 @@ PageText ExtractText(std::string_view input) {
   return text;
 }
 
-std::vector<std::string> Terms(std::string_view text) {
-  std::vector<std::string> terms;
-  SplitWords(text, [&](std::string_view piece) {
-    if (!piece.empty()) terms.push_back(LowerWord(piece));
-  });
-  return terms;
-}
-
 std::string Excerpt(std::string_view body, std::size_t limit) {
   std::size_t i = 0, count = 0;
   while (i < body.size() && count < limit) {
@@ -356,9 +348,11 @@ void AppendJsonString(std::string_view text, std::string& out) {
 
 namespace {
 
-// One field of a page: the library counts its length as its distinct words
-// before folding, an empty piece included; the counts per folded word become
-// the postings.
+// One field of a page, its words split and folded as the library does: pieces
+// between runs of line ends, Unicode separators (Z*) and punctuation (P*),
+// each lower-cased by the full Unicode mapping (as JavaScript's toLowerCase).
+// The library counts the field's length as its distinct words before folding,
+// an empty piece included; the counts per folded word become the postings.
 void PrepareField(std::string_view text, std::uint32_t& length,
                   std::vector<std::pair<std::string, std::uint32_t>>& terms) {
   std::unordered_set<std::string_view> distinct;

@@ -28,12 +28,6 @@ struct PageText {
 /// becomes U+FFFD. One pass; markup that is never closed ends the text.
 PageText ExtractText(std::string_view html);
 
-/// The words of `text` as the library splits and folds them: pieces between
-/// runs of line ends, Unicode separators (Z*) and punctuation (P*), each
-/// lower-cased by the full Unicode mapping (as JavaScript's toLowerCase).
-/// Empty pieces are left out.
-std::vector<std::string> Terms(std::string_view text);
-
 /// The start of `body` shown under a search result: at most `limit`
 /// characters, cut at a space where one is near, with "…" when cut.
 std::string Excerpt(std::string_view body, std::size_t limit = 160);

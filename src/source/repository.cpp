@@ -106,14 +106,4 @@ Result<std::string> ResolveContentFolder(std::string_view path) {
   return MakeAbsolute(*expanded);
 }
 
-Result<std::vector<std::string>> GitDataFolders(std::string_view path) {
-  auto folder = ResolveContentFolder(path);
-  if (!folder) return Fail(folder.error());
-  auto dirs = git::FindDataFolders(*folder);
-  if (!dirs) return Fail(dirs.error());
-  std::vector<std::string> out{dirs->dataDir};
-  if (dirs->commonDir != dirs->dataDir) out.push_back(dirs->commonDir);
-  return out;
-}
-
 }  // namespace quillbook

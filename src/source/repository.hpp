@@ -46,10 +46,4 @@ namespace quillbook {
 /// normalised, links not resolved).
 Result<std::string> ResolveContentFolder(std::string_view path);
 
-/// The repository data folders the history reader uses for option value
-/// `path`: the data folder (the ".git" folder, the folder a ".git" file names,
-/// or the folder itself when bare) and, for a worktree, the common folder its
-/// "commondir" names. Absolute paths, not normalised; they may not exist.
-Result<std::vector<std::string>> GitDataFolders(std::string_view path);
-
 }  // namespace quillbook

@@ -6,10 +6,6 @@
 namespace quillbook::markdown {
 namespace {
 
-TEST(EntityTable, HoldsEveryHtml5Name) {
-  EXPECT_EQ(detail::EntityTableSize(), 2231u);
-}
-
 /// A name (with ";") and the characters it stands for ("" when HTML5 lacks it).
 struct EntityCase {
   const char* name;

@@ -2,6 +2,8 @@
 // JSON form the library loads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -63,7 +65,17 @@ TEST(SearchTerms, SplitAndFoldAsTheLibraryDoes) {
       {"", {}},
       {" ,;", {}},
   };
-  for (const auto& row : rows) EXPECT_EQ(Terms(row.text), row.terms) << row.text;
+  for (const auto& row : rows) {
+    // The body's postings: each folded word with how often it stands there.
+    PageText text;
+    text.body = row.text;
+    auto postings = IndexBuilder::Prepare("", "/p.html", text).terms[2];
+    std::sort(postings.begin(), postings.end());
+    std::map<std::string, std::uint32_t> counted;
+    for (const std::string& term : row.terms) ++counted[term];
+    const std::vector<std::pair<std::string, std::uint32_t>> expected(counted.begin(), counted.end());
+    EXPECT_EQ(postings, expected) << row.text;
+  }
 }
 
 TEST(SearchExcerpt, CutsAtASpaceAndNeverInsideACharacter) {

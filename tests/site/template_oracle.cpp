@@ -9,6 +9,13 @@
 namespace quillbook::site {
 namespace {
 
+// The values of `version` as the layout sees them; the date as its text.
+Data VersionValue(const Version& version) {
+  Data v = VersionEntry(version.Message, version.Author.Name, version.Date.Text());
+  v.set("Hash", Data(version.Hash));
+  return v;
+}
+
 Data FolderList(const std::vector<std::string_view>& folders) {
   Data list(Data::type::list);
   for (const auto f : folders) list.push_back(Data(std::string(f)));
