@@ -105,9 +105,10 @@ int main(int argc, char** argv) {
   converters.push_back({"md4c", [](const std::string& in) {
                           std::string out;
                           out.reserve(in.size() * 2);
-                          md_html(in.data(), static_cast<unsigned>(in.size()),
-                                  [](const char* t, unsigned n, void* u) { static_cast<std::string*>(u)->append(t, n); },
-                                  &out, kMd4cDialectGithub, 0);
+                          md_html(
+                              in.data(), static_cast<unsigned>(in.size()),
+                              [](const char* t, unsigned n, void* u) { static_cast<std::string*>(u)->append(t, n); },
+                              &out, kMd4cDialectGithub, 0);
                           return out.size();
                         }});
 #endif
@@ -123,9 +124,9 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < converters.size(); ++i) {
     const Timing& t = timings[i];
     std::string ratio = i == 0 ? "" : std::to_string(timings[0].median / t.median).substr(0, 5);
-    std::printf("| %s | %.2f | %.2f | %.1f | %.2f | %s |\n", converters[i].name.c_str(), t.best * 1e3,
-                t.median * 1e3, static_cast<double>(input.size()) / 1e6 / t.best,
-                static_cast<double>(t.out_bytes) / 1e6, ratio.c_str());
+    std::printf("| %s | %.2f | %.2f | %.1f | %.2f | %s |\n", converters[i].name.c_str(), t.best * 1e3, t.median * 1e3,
+                static_cast<double>(input.size()) / 1e6 / t.best, static_cast<double>(t.out_bytes) / 1e6,
+                ratio.c_str());
   }
   return 0;
 }

@@ -119,12 +119,30 @@ std::string UnescapeScript(std::string_view s) {
     QB_CHECK(i + 1 < s.size());
     const char e = s[i + 1];
     switch (e) {
-      case 't': out += '\t'; i += 2; continue;
-      case 'n': out += '\n'; i += 2; continue;
-      case 'f': out += '\f'; i += 2; continue;
-      case 'r': out += '\r'; i += 2; continue;
-      case '\\': out += '\\'; i += 2; continue;
-      case '/': out += '/'; i += 2; continue;
+      case 't':
+        out += '\t';
+        i += 2;
+        continue;
+      case 'n':
+        out += '\n';
+        i += 2;
+        continue;
+      case 'f':
+        out += '\f';
+        i += 2;
+        continue;
+      case 'r':
+        out += '\r';
+        i += 2;
+        continue;
+      case '\\':
+        out += '\\';
+        i += 2;
+        continue;
+      case '/':
+        out += '/';
+        i += 2;
+        continue;
       case 'u': {
         QB_CHECK(s.size() - i >= 6);
         std::uint32_t cp = 0;

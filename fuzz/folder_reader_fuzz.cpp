@@ -39,7 +39,7 @@ const std::string& Base() {
     std::string pattern = (fs::temp_directory_path() / "qb-fuzz-folder-XXXXXX").string();
     QB_CHECK(::mkdtemp(pattern.data()) != nullptr);
     static std::string made_dir = pattern;  // outlives the handler below
-    std::atexit([] {  // the folder goes when the fuzzer ends normally
+    std::atexit([] {                        // the folder goes when the fuzzer ends normally
       std::error_code ignored;
       fs::remove_all(made_dir, ignored);
     });

@@ -124,7 +124,8 @@ void CheckRefs(std::string_view data) {
   const auto id = quillbook::git::ResolveHead(DataDir());
   if (!id) {
     const std::string& e = id.error().text();
-    QB_CHECK(e == "reference not found" || e == "max. recursion level reached" || e.find(DataDir()) != std::string::npos);
+    QB_CHECK(e == "reference not found" || e == "max. recursion level reached" ||
+             e.find(DataDir()) != std::string::npos);
   }
 }
 
@@ -155,8 +156,8 @@ void CheckLoose(std::string_view input) {
   const std::string_view raw = input.substr(2);
   uLongf packed_size = compressBound(raw.size());
   std::string packed(packed_size, '\0');
-  QB_CHECK(compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_size,
-                     reinterpret_cast<const Bytef*>(raw.data()), raw.size(), Z_DEFAULT_COMPRESSION) == Z_OK);
+  QB_CHECK(compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_size, reinterpret_cast<const Bytef*>(raw.data()),
+                     raw.size(), Z_DEFAULT_COMPRESSION) == Z_OK);
   packed.resize(packed_size);
   if (cut != 0) packed.resize(packed.size() * cut / 256);
   if (damage != 0 && !packed.empty()) packed[packed.size() * damage / 256] ^= static_cast<char>(damage);
@@ -169,8 +170,7 @@ void CheckLoose(std::string_view input) {
     ::mkdir((objects + "/00").c_str(), 0755);
     return oid;
   }();
-  std::ofstream(objects + "/00/112233445566778899aabbccddeeff00112233", std::ios::binary | std::ios::trunc)
-      << packed;
+  std::ofstream(objects + "/00/112233445566778899aabbccddeeff00112233", std::ios::binary | std::ios::trunc) << packed;
   const auto read = quillbook::git::ReadLooseObject(objects, id);
   if (cut != 0) QB_CHECK(!read || !read->has_value());  // the stream's end and checksum are gone
   if (cut == 0 && damage == 0) {

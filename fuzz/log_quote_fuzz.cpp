@@ -153,9 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const quillbook::log::Field fields[] = {{"file", value}, {"error", value}, {"a", "b"}, {"a", value}};
   const auto level = static_cast<quillbook::log::Level>(size % 7);
   for (const bool colour : {false, true}) {
-    const std::string line =
-        quillbook::log::FormatLine({static_cast<int>(size % 24), static_cast<int>(size % 60)}, level, "Generate Page",
-                                   fields, colour);
+    const std::string line = quillbook::log::FormatLine({static_cast<int>(size % 24), static_cast<int>(size % 60)},
+                                                        level, "Generate Page", fields, colour);
     QB_CHECK(!line.empty() && line.back() == '\n' && line.find('\n') == line.size() - 1);
   }
   return 0;

@@ -67,7 +67,8 @@ bool SafeModeImplemented() {
     std::string html;
     quillbook::markdown::Render("<script>x</script>\n", options, html);
     const bool yes = html.find("<script") == std::string::npos;
-    if (!yes) std::fprintf(stderr, "fuzz_markdown: raw HTML is copied even when unsafe is off; safe-mode checks skipped\n");
+    if (!yes)
+      std::fprintf(stderr, "fuzz_markdown: raw HTML is copied even when unsafe is off; safe-mode checks skipped\n");
     return yes;
   }();
   return implemented;

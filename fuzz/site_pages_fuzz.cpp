@@ -77,7 +77,9 @@ void CheckAttributes(const std::string& page) {
   constexpr std::string_view kToggle = "onclick=\"toggleSubtree('";
   for (auto at = page.find(kToggle); at != std::string::npos; at = page.find(kToggle, at + 1)) {
     std::size_t i = at + kToggle.size();
-    while (i < page.size() && ((page[i] >= '0' && page[i] <= '9') || (page[i] >= 'a' && page[i] <= 'f') || page[i] == '-')) ++i;
+    while (i < page.size() &&
+           ((page[i] >= '0' && page[i] <= '9') || (page[i] >= 'a' && page[i] <= 'f') || page[i] == '-'))
+      ++i;
     QB_CHECK(page.compare(i, 3, "')\"") == 0);
   }
 }

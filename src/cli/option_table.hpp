@@ -23,12 +23,12 @@ enum class Slot { Path, Out, NoGit, Help };
 /// One option of the command.
 struct OptionSpec {
   std::string_view name;
-  std::string_view alias;         ///< empty: no alias
+  std::string_view alias;  ///< empty: no alias
   Kind kind;
   Slot slot;
   std::string_view default_text;  ///< the default as the help screen shows it (unquoted)
   std::string_view help;
-  bool show_default;              ///< false: the help row has no "(default: ...)"
+  bool show_default;  ///< false: the help row has no "(default: ...)"
 };
 
 /// The options in help-screen order.

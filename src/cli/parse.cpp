@@ -109,7 +109,8 @@ Parsed Parse(std::span<const std::string> args) {
     if (!inline_value.empty()) {
       const auto parsed_value = ParseBool(inline_value);
       if (!parsed_value) {
-        parsed.error = "invalid value " + text::Quote(inline_value) + " for flag -" + std::string(name) + ": parse error";
+        parsed.error =
+            "invalid value " + text::Quote(inline_value) + " for flag -" + std::string(name) + ": parse error";
         return parsed;
       }
       value = *parsed_value;

@@ -1,6 +1,6 @@
 // Extended autolinks (extension): bare "www." addresses, "http://", "https://" and "ftp://"
-// URLs, "mailto:" and "xmpp:" addresses and bare e-mail addresses, recognised while scanning where they start at a boundary
-// (see AtBoundary). Trailing punctuation and unbalanced closing parentheses stay outside.
+// URLs, "mailto:" and "xmpp:" addresses and bare e-mail addresses, recognised while scanning where they start at a
+// boundary (see AtBoundary). Trailing punctuation and unbalanced closing parentheses stay outside.
 #include <string>
 
 #include "markdown/inline_chars.hpp"
@@ -82,9 +82,16 @@ std::size_t TrimLinkEnd(std::string_view text, std::size_t start, std::size_t en
         --closing;
         --end;
         break;
-      case '?': case '!': case '.': case ',': case ':': case '*': case '_': case '~': case '\'': case '"':
-        --end;
-        break;
+      case '?':
+      case '!':
+      case '.':
+      case ',':
+      case ':':
+      case '*':
+      case '_':
+      case '~':
+      case '\'':
+      case '"': --end; break;
       case ';': {
         std::size_t p = end - 1;
         while (p > start && IsAsciiAlnum(static_cast<unsigned char>(text[p - 1]))) --p;
@@ -95,8 +102,7 @@ std::size_t TrimLinkEnd(std::string_view text, std::size_t start, std::size_t en
         }
         break;
       }
-      default:
-        return end;
+      default: return end;
     }
   }
   return end;
@@ -229,8 +235,8 @@ bool InlineParser::MatchProtocolAutolink(std::size_t start, std::string_view sch
   if (end == 0) return false;
   if (xmpp && end < text_.size() && text_[end] == '/') {
     std::size_t r = end + 1;
-    while (r < text_.size() && (IsAsciiAlnum(static_cast<unsigned char>(text_[r])) || text_[r] == '@' ||
-                                text_[r] == '.')) {
+    while (r < text_.size() &&
+           (IsAsciiAlnum(static_cast<unsigned char>(text_[r])) || text_[r] == '@' || text_[r] == '.')) {
       ++r;
     }
     while (r > end + 1 && text_[r - 1] == '.') --r;

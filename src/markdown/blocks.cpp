@@ -22,20 +22,15 @@ bool CanContain(NodeType parent, NodeType child) {
     case NodeType::Item:
     case NodeType::FootnoteDefinition:
     case NodeType::DefinitionDescription:
-      return child != NodeType::Item && child != NodeType::DefinitionTerm &&
-             child != NodeType::DefinitionDescription;
-    case NodeType::List:
-      return child == NodeType::Item;
-    case NodeType::DefinitionList:
-      return child == NodeType::DefinitionTerm || child == NodeType::DefinitionDescription;
-    default:
-      return false;
+      return child != NodeType::Item && child != NodeType::DefinitionTerm && child != NodeType::DefinitionDescription;
+    case NodeType::List: return child == NodeType::Item;
+    case NodeType::DefinitionList: return child == NodeType::DefinitionTerm || child == NodeType::DefinitionDescription;
+    default: return false;
   }
 }
 
 bool AcceptsLines(NodeType t) {
-  return t == NodeType::Paragraph || t == NodeType::Heading || t == NodeType::CodeBlock ||
-         t == NodeType::Table;
+  return t == NodeType::Paragraph || t == NodeType::Heading || t == NodeType::CodeBlock || t == NodeType::Table;
 }
 
 bool IsBlank(std::string_view s) {
@@ -53,8 +48,7 @@ std::string_view Trim(std::string_view s) {
 
 /// A block ends with a blank line, looking into the last items of lists.
 bool EndsWithBlankLine(const Node* n) {
-  return n->last_line_blank ||
-         ((n->type == NodeType::List || n->type == NodeType::Item) && n->ends_blank);
+  return n->last_line_blank || ((n->type == NodeType::List || n->type == NodeType::Item) && n->ends_blank);
 }
 
 }  // namespace
@@ -247,9 +241,7 @@ bool BlockParser::CheckOpenBlocks(bool& all_matched) {
           matched = false;
         }
         break;
-      case NodeType::FootnoteDefinition:
-        matched = MatchFootnoteContinuation();
-        break;
+      case NodeType::FootnoteDefinition: matched = MatchFootnoteContinuation(); break;
       case NodeType::CodeBlock:
         if (!b.node->fenced) {
           if (indent_ >= kCodeIndent) {
@@ -277,20 +269,11 @@ bool BlockParser::CheckOpenBlocks(bool& all_matched) {
           }
         }
         break;
-      case NodeType::Heading:
-        matched = false;
-        break;
-      case NodeType::HtmlBlock:
-        matched = b.html_kind <= 5 || !blank_;
-        break;
-      case NodeType::Paragraph:
-        matched = !blank_;
-        break;
-      case NodeType::Table:
-        matched = !blank_ && MatchTableRow(b.columns);
-        break;
-      default:
-        break;
+      case NodeType::Heading: matched = false; break;
+      case NodeType::HtmlBlock: matched = b.html_kind <= 5 || !blank_; break;
+      case NodeType::Paragraph: matched = !blank_; break;
+      case NodeType::Table: matched = !blank_ && MatchTableRow(b.columns); break;
+      default: break;
     }
     if (!matched) {
       container_ = i;
@@ -349,15 +332,13 @@ void BlockParser::OpenNewBlocks(bool all_matched) {
         h->level = kind;
         AdvanceOffset(line_.size() - offset_, false);
       }
-    } else if (!indented && !(cont == NodeType::Paragraph && !all_matched) &&
-               (c == '*' || c == '-' || c == '_') && thematic_break_kill_pos_ <= first_nonspace_ &&
-               ScanThematicBreak(first_nonspace_) > 0) {
+    } else if (!indented && !(cont == NodeType::Paragraph && !all_matched) && (c == '*' || c == '-' || c == '_') &&
+               thematic_break_kill_pos_ <= first_nonspace_ && ScanThematicBreak(first_nonspace_) > 0) {
       AddChild(NodeType::ThematicBreak);
       AdvanceOffset(line_.size() - offset_, false);
     } else if (!indented && extensions_ && c == '[' && TryFootnoteStart()) {
       // footnote_block.cpp opened the definition.
-    } else if (!indented &&
-               (marker = ScanListMarker(line_, first_nonspace_, cont == NodeType::Paragraph)).length > 0) {
+    } else if (!indented && (marker = ScanListMarker(line_, first_nonspace_, cont == NodeType::Paragraph)).length > 0) {
       AdvanceOffset(first_nonspace_ + marker.length - offset_, false);
       bool save_tab = partially_consumed_tab_;
       std::size_t save_offset = offset_;
@@ -412,10 +393,10 @@ void BlockParser::AddTextToContainer(std::size_t last_matched) {
   // Block quote lines are never blank (they start with ">"); blank lines in
   // fenced code do not count for tight and loose lists; nor does the blank
   // rest of the line that opened an empty list item.
-  c->last_line_blank = blank_ && t != NodeType::BlockQuote && t != NodeType::Heading &&
-                       t != NodeType::ThematicBreak && !(t == NodeType::CodeBlock && c->fenced) &&
-                       !(t == NodeType::Item && c->first_child == nullptr &&
-                         stack_[container_].start_line == line_number_);
+  c->last_line_blank =
+      blank_ && t != NodeType::BlockQuote && t != NodeType::Heading && t != NodeType::ThematicBreak &&
+      !(t == NodeType::CodeBlock && c->fenced) &&
+      !(t == NodeType::Item && c->first_child == nullptr && stack_[container_].start_line == line_number_);
   // The ancestors of the container lose the flag. Only the previous line's
   // container can hold it among them (every other ancestor was reset on an
   // earlier line), so one reset suffices instead of a walk down the stack.
@@ -516,9 +497,7 @@ void BlockParser::CloseTop() {
   if (container_ >= stack_.size()) container_ = stack_.size() - 1;
   Node* n = b.node;
   switch (n->type) {
-    case NodeType::Paragraph:
-      FinalizeParagraph(n);
-      break;
+    case NodeType::Paragraph: FinalizeParagraph(n); break;
     case NodeType::Heading:
       n->literal = ContentLiteral(Trim(Content()));
       ContentClear();
@@ -564,11 +543,8 @@ void BlockParser::CloseTop() {
       n->ends_blank = n->last_child != nullptr && EndsWithBlankLine(n->last_child);
       break;
     }
-    case NodeType::Item:
-      n->ends_blank = n->last_child != nullptr && EndsWithBlankLine(n->last_child);
-      break;
-    default:
-      break;
+    case NodeType::Item: n->ends_blank = n->last_child != nullptr && EndsWithBlankLine(n->last_child); break;
+    default: break;
   }
 }
 

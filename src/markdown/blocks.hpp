@@ -82,12 +82,12 @@ class BlockParser {
   }
 
   // --- extensions ---
-  bool TryTableStart();                      // table.cpp
-  bool MatchTableRow(int columns);           // table.cpp
-  void AddTableRow();                        // table.cpp
-  bool TryFootnoteStart();                   // footnote_block.cpp
-  bool MatchFootnoteContinuation();          // footnote_block.cpp
-  bool TryDescriptionStart(bool indented);   // definition_list.cpp
+  bool TryTableStart();                     // table.cpp
+  bool MatchTableRow(int columns);          // table.cpp
+  void AddTableRow();                       // table.cpp
+  bool TryFootnoteStart();                  // footnote_block.cpp
+  bool MatchFootnoteContinuation();         // footnote_block.cpp
+  bool TryDescriptionStart(bool indented);  // definition_list.cpp
 
   Document& doc_;
   InlineContext& ctx_;
@@ -108,7 +108,7 @@ class BlockParser {
   bool blank_ = false;
   bool partially_consumed_tab_ = false;
   int line_number_ = 0;
-  bool prev_line_blank_ = false;  ///< the previous line was blank after its container prefixes
+  bool prev_line_blank_ = false;        ///< the previous line was blank after its container prefixes
   bool prev_whole_line_blank_ = false;  ///< the previous line held only blanks
   bool unlinked_paragraph_ = false;     ///< a paragraph of reference definitions was removed on this line
   /// The container of the previous line, whose last_line_blank may be set (index in stack_ and node).
@@ -130,19 +130,23 @@ class BlockParser {
                     : std::string_view(content_);
   }
   void ContentDropPrefix(std::size_t n) {
-    if (in_view_) view_begin_ += n; else content_.erase(0, n);
+    if (in_view_)
+      view_begin_ += n;
+    else
+      content_.erase(0, n);
   }
   void ContentResize(std::size_t n) {
-    if (in_view_) view_end_ = view_begin_ + n; else content_.resize(n);
+    if (in_view_)
+      view_end_ = view_begin_ + n;
+    else
+      content_.resize(n);
   }
   void ContentClear() {
     content_.clear();
     in_view_ = false;
   }
   /// The leaf text as node text: the input range itself, or a copy in the document.
-  std::string_view ContentLiteral(std::string_view text) const {
-    return in_view_ ? text : doc_.Copy(text);
-  }
+  std::string_view ContentLiteral(std::string_view text) const { return in_view_ ? text : doc_.Copy(text); }
   /// Table rows: cells of the current line, reused.
   std::vector<CellSpan> cells_;
   /// Table rows: cells added to fill short rows so far (capped, see table.cpp).

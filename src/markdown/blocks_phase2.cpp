@@ -18,9 +18,7 @@ void ParseInlinesIn(Node* top, InlineContext& ctx) {
         break;
       case NodeType::Heading:
       case NodeType::TableCell:
-      case NodeType::DefinitionTerm:
-        ParseInlines(n, n->literal, ctx);
-        break;
+      case NodeType::DefinitionTerm: ParseInlines(n, n->literal, ctx); break;
       case NodeType::FootnoteDefinition:
         descend = n == top;  // a nested definition waits for the footnotes section
         break;
@@ -31,11 +29,8 @@ void ParseInlinesIn(Node* top, InlineContext& ctx) {
       case NodeType::Table:
       case NodeType::TableRow:
       case NodeType::DefinitionList:
-      case NodeType::DefinitionDescription:
-        descend = true;
-        break;
-      default:
-        break;
+      case NodeType::DefinitionDescription: descend = true; break;
+      default: break;
     }
     n = NextInWalk(n, root, descend);
   }

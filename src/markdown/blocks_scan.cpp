@@ -58,12 +58,13 @@ std::size_t ScanAttrValue(std::string_view line, std::size_t i) {
 
 /// The block-level tag names of HTML block kind 6, lower case, sorted.
 constexpr std::array<std::string_view, 62> kBlockTags = {
-    "address", "article", "aside", "base", "basefont", "blockquote", "body", "caption", "center",
-    "col", "colgroup", "dd", "details", "dialog", "dir", "div", "dl", "dt", "fieldset",
-    "figcaption", "figure", "footer", "form", "frame", "frameset", "h1", "h2", "h3", "h4", "h5",
-    "h6", "head", "header", "hr", "html", "iframe", "legend", "li", "link", "main", "menu",
-    "menuitem", "nav", "noframes", "ol", "optgroup", "option", "p", "param", "search", "section",
-    "summary", "table", "tbody", "td", "tfoot", "th", "thead", "title", "tr", "track", "ul"};
+    "address",  "article",    "aside",  "base",    "basefont", "blockquote", "body",     "caption",  "center",
+    "col",      "colgroup",   "dd",     "details", "dialog",   "dir",        "div",      "dl",       "dt",
+    "fieldset", "figcaption", "figure", "footer",  "form",     "frame",      "frameset", "h1",       "h2",
+    "h3",       "h4",         "h5",     "h6",      "head",     "header",     "hr",       "html",     "iframe",
+    "legend",   "li",         "link",   "main",    "menu",     "menuitem",   "nav",      "noframes", "ol",
+    "optgroup", "option",     "p",      "param",   "search",   "section",    "summary",  "table",    "tbody",
+    "td",       "tfoot",      "th",     "thead",   "title",    "tr",         "track",    "ul"};
 
 bool IsBlockTag(std::string_view line, std::size_t b, std::size_t e) {
   std::size_t n = e - b;
@@ -191,22 +192,17 @@ bool ScanHtmlBlockEnd(std::string_view line, std::size_t pos, int kind) {
   switch (kind) {
     case 1:
       for (std::size_t i = rest.find("</"); i != std::string_view::npos; i = rest.find("</", i + 1)) {
-        for (std::string_view w : {std::string_view("pre>"), std::string_view("script>"),
-                                   std::string_view("style>"), std::string_view("textarea>")}) {
+        for (std::string_view w : {std::string_view("pre>"), std::string_view("script>"), std::string_view("style>"),
+                                   std::string_view("textarea>")}) {
           if (StartsWithNoCase(rest, i + 2, w)) return true;
         }
       }
       return false;
-    case 2:
-      return rest.find("-->") != std::string_view::npos;
-    case 3:
-      return rest.find("?>") != std::string_view::npos;
-    case 4:
-      return rest.find('>') != std::string_view::npos;
-    case 5:
-      return rest.find("]]>") != std::string_view::npos;
-    default:
-      return false;
+    case 2: return rest.find("-->") != std::string_view::npos;
+    case 3: return rest.find("?>") != std::string_view::npos;
+    case 4: return rest.find('>') != std::string_view::npos;
+    case 5: return rest.find("]]>") != std::string_view::npos;
+    default: return false;
   }
 }
 

@@ -35,8 +35,8 @@ int ScanSetextHeadingLine(std::string_view line, std::size_t pos);
 /// What a list marker says about its list.
 struct ListMarker {
   bool ordered = false;
-  char marker = 0;    ///< bullet character, or the delimiter "." or ")" of an ordered list
-  int start = 0;      ///< ordered lists: the number
+  char marker = 0;         ///< bullet character, or the delimiter "." or ")" of an ordered list
+  int start = 0;           ///< ordered lists: the number
   std::size_t length = 0;  ///< bytes of the marker
 };
 /// A list marker at `pos`; `interrupts_paragraph` applies the stricter rules

@@ -29,7 +29,6 @@ constexpr std::size_t kMaxEntityName = 32;
 
 }  // namespace
 
-
 std::string_view LookupEntity(std::string_view name) {
   const auto* it = std::lower_bound(std::begin(kEntities), std::end(kEntities), name,
                                     [](const EntityRow& row, std::string_view key) { return row.name < key; });

@@ -48,8 +48,7 @@ std::size_t ScanEmailAutolink(std::string_view text, std::size_t pos) {
   // One or more labels separated by ".": alphanumeric at both ends, hyphens inside, at most 63.
   while (true) {
     std::size_t label_start = i;
-    while (i < n && i - label_start < 64 &&
-           (IsAsciiAlnum(static_cast<unsigned char>(text[i])) || text[i] == '-')) {
+    while (i < n && i - label_start < 64 && (IsAsciiAlnum(static_cast<unsigned char>(text[i])) || text[i] == '-')) {
       ++i;
     }
     std::size_t len = i - label_start;
@@ -125,8 +124,8 @@ std::size_t ScanTag(std::string_view text, std::size_t pos, HtmlMemo& memo) {
         std::size_t start = v;
         while (v < n) {
           auto b = static_cast<unsigned char>(text[v]);
-          if (b == ' ' || b == '\t' || b == '\n' || b == '\r' || b == '\f' || b == '"' || b == '\'' ||
-              b == '=' || b == '<' || b == '>' || b == '`') {
+          if (b == ' ' || b == '\t' || b == '\n' || b == '\r' || b == '\f' || b == '"' || b == '\'' || b == '=' ||
+              b == '<' || b == '>' || b == '`') {
             break;
           }
           ++v;
@@ -184,4 +183,3 @@ std::size_t ScanHtmlInline(std::string_view text, std::size_t pos, HtmlMemo& mem
 }
 
 }  // namespace quillbook::markdown::detail
-

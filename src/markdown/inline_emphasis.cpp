@@ -124,8 +124,7 @@ void InlineParser::ProcessEmphasis(int bottom) {
     bool found = false;
     while (opener > bottom && opener > openers_bottom[cls]) {
       const Delimiter& op = delims_[opener];
-      if (op.can_open && op.ch == cl.ch &&
-          (cl.ch == '~' ? StrikethroughMatches(op, cl) : RuleOfThreeAllows(op, cl))) {
+      if (op.can_open && op.ch == cl.ch && (cl.ch == '~' ? StrikethroughMatches(op, cl) : RuleOfThreeAllows(op, cl))) {
         found = true;
         break;
       }

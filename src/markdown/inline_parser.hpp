@@ -18,23 +18,23 @@ namespace quillbook::markdown::detail {
 
 /// One run of "*", "_" or "~" that may open or close emphasis.
 struct Delimiter {
-  Node* node = nullptr;          ///< the Text node holding the run's remaining characters
-  int prev = -1;                 ///< previous live delimiter (index), -1: none
-  int next = -1;                 ///< next live delimiter (index), -1: none
-  std::uint32_t length = 0;      ///< characters not yet used by emphasis
-  std::uint32_t orig_length = 0; ///< length of the whole run
-  char ch = 0;                   ///< '*', '_' or '~'
-  bool can_open = false;         ///< may start emphasis (left-flanking, plus the "_" rules)
-  bool can_close = false;        ///< may end emphasis (right-flanking, plus the "_" rules)
+  Node* node = nullptr;           ///< the Text node holding the run's remaining characters
+  int prev = -1;                  ///< previous live delimiter (index), -1: none
+  int next = -1;                  ///< next live delimiter (index), -1: none
+  std::uint32_t length = 0;       ///< characters not yet used by emphasis
+  std::uint32_t orig_length = 0;  ///< length of the whole run
+  char ch = 0;                    ///< '*', '_' or '~'
+  bool can_open = false;          ///< may start emphasis (left-flanking, plus the "_" rules)
+  bool can_close = false;         ///< may end emphasis (right-flanking, plus the "_" rules)
 };
 
 /// One "[" or "![" waiting for its "]".
 struct Bracket {
-  Node* node = nullptr;     ///< the Text node "[" or "!["
-  int prev_delim = -1;      ///< top of the delimiter stack when the bracket was pushed
-  std::size_t pos = 0;      ///< text position just after the bracket
-  bool image = false;       ///< "![" rather than "["
-  bool active = true;       ///< false once a link closed after it (no links in links)
+  Node* node = nullptr;        ///< the Text node "[" or "!["
+  int prev_delim = -1;         ///< top of the delimiter stack when the bracket was pushed
+  std::size_t pos = 0;         ///< text position just after the bracket
+  bool image = false;          ///< "![" rather than "["
+  bool active = true;          ///< false once a link closed after it (no links in links)
   bool bracket_after = false;  ///< another bracket was pushed after it (no shortcut label)
 };
 
@@ -89,20 +89,20 @@ class InlineParser {
   // --- footnote references (footnote_ref.cpp) ---
   bool MatchFootnoteReference(const Bracket& opener, std::size_t close);
 
-  Node* parent_;          ///< receives the inline nodes
-  std::string_view text_; ///< the text being parsed (trailing blanks removed)
-  InlineContext& ctx_;    ///< references, footnote labels, settings
-  Document& doc_;         ///< owns the nodes and copied texts
-  bool extensions_;       ///< the dialect's inline extensions are on
-  std::size_t pos_ = 0;   ///< scan position
-  std::size_t text_start_ = 0;  ///< start of the pending plain text (ends at pos_)
-  std::vector<Delimiter>& delims_;  ///< scratch: the delimiter stack
-  int last_delim_ = -1;   ///< top of the delimiter stack, -1: empty
-  std::vector<Bracket>& brackets_;  ///< scratch: the bracket stack
+  Node* parent_;                             ///< receives the inline nodes
+  std::string_view text_;                    ///< the text being parsed (trailing blanks removed)
+  InlineContext& ctx_;                       ///< references, footnote labels, settings
+  Document& doc_;                            ///< owns the nodes and copied texts
+  bool extensions_;                          ///< the dialect's inline extensions are on
+  std::size_t pos_ = 0;                      ///< scan position
+  std::size_t text_start_ = 0;               ///< start of the pending plain text (ends at pos_)
+  std::vector<Delimiter>& delims_;           ///< scratch: the delimiter stack
+  int last_delim_ = -1;                      ///< top of the delimiter stack, -1: empty
+  std::vector<Bracket>& brackets_;           ///< scratch: the bracket stack
   std::vector<std::size_t>& backtick_last_;  ///< scratch: see InlineScratch
-  bool backticks_scanned_ = false;  ///< every backtick run up to the end has been recorded
-  HtmlMemo html_memo_;    ///< closers of raw HTML known to be absent
-  TitleMemo title_memo_;  ///< closers of link titles known to be absent
+  bool backticks_scanned_ = false;           ///< every backtick run up to the end has been recorded
+  HtmlMemo html_memo_;                       ///< closers of raw HTML known to be absent
+  TitleMemo title_memo_;                     ///< closers of link titles known to be absent
 };
 
 }  // namespace quillbook::markdown::detail

@@ -66,9 +66,7 @@ void InlineParser::Run() {
       case '_':
       case '~': handled = HandleDelimiterRun(); break;
       case '[': handled = HandleOpenBracket(false); break;
-      case '!':
-        handled = pos_ + 1 < n && text_[pos_ + 1] == '[' && HandleOpenBracket(true);
-        break;
+      case '!': handled = pos_ + 1 < n && text_[pos_ + 1] == '[' && HandleOpenBracket(true); break;
       case ']': handled = HandleCloseBracket(); break;
       case 'w': handled = HandleWww(); break;
       case ':': handled = HandleSchemeColon(); break;

@@ -63,8 +63,7 @@ bool ScanLinkDestination(std::string_view text, std::size_t pos, std::string_vie
   return true;
 }
 
-bool ScanLinkTitle(std::string_view text, std::size_t pos, std::string_view& title, std::size_t& end,
-                   TitleMemo& memo) {
+bool ScanLinkTitle(std::string_view text, std::size_t pos, std::string_view& title, std::size_t& end, TitleMemo& memo) {
   const std::size_t n = text.size();
   if (pos >= n) return false;
   char open = text[pos];

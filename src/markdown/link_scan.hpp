@@ -33,8 +33,7 @@ bool ScanLinkDestination(std::string_view text, std::size_t pos, std::string_vie
 
 /// A link title at `pos` ('"', '\'' or '('). On success returns true, sets `title` (raw,
 /// without the delimiters) and `end` (after the closing delimiter).
-bool ScanLinkTitle(std::string_view text, std::size_t pos, std::string_view& title, std::size_t& end,
-                   TitleMemo& memo);
+bool ScanLinkTitle(std::string_view text, std::size_t pos, std::string_view& title, std::size_t& end, TitleMemo& memo);
 
 /// A link label at `pos` ('['): up to the first unescaped ']' with no unescaped '[' before it
 /// and at most kMaxLabelLength bytes. On success sets `label` (raw inner text) and `end`.

@@ -22,12 +22,12 @@ enum class NodeType : std::uint8_t {
   Paragraph,
   Heading,
   ThematicBreak,
-  Table,           ///< children: TableRow; the first row is the head
-  TableRow,        ///< children: TableCell
-  TableCell,       ///< inline children
-  FootnoteDefinition,  ///< `label`; block children; rendered in the footnotes section
-  DefinitionList,      ///< children: DefinitionTerm and DefinitionDescription
-  DefinitionTerm,      ///< inline children
+  Table,                  ///< children: TableRow; the first row is the head
+  TableRow,               ///< children: TableCell
+  TableCell,              ///< inline children
+  FootnoteDefinition,     ///< `label`; block children; rendered in the footnotes section
+  DefinitionList,         ///< children: DefinitionTerm and DefinitionDescription
+  DefinitionTerm,         ///< inline children
   DefinitionDescription,  ///< block children; `tight` says whether paragraphs lose their tags
   // Inlines.
   Text,
@@ -99,15 +99,24 @@ struct Node {
     last_child = child;
   }
   void Unlink() {
-    if (prev) prev->next = next; else if (parent) parent->first_child = next;
-    if (next) next->prev = prev; else if (parent) parent->last_child = prev;
+    if (prev)
+      prev->next = next;
+    else if (parent)
+      parent->first_child = next;
+    if (next)
+      next->prev = prev;
+    else if (parent)
+      parent->last_child = prev;
     parent = prev = next = nullptr;
   }
   void InsertAfter(Node* sibling) {
     sibling->parent = parent;
     sibling->prev = this;
     sibling->next = next;
-    if (next) next->prev = sibling; else if (parent) parent->last_child = sibling;
+    if (next)
+      next->prev = sibling;
+    else if (parent)
+      parent->last_child = sibling;
     next = sibling;
   }
 };

@@ -22,8 +22,7 @@ bool AtLineEnd(std::string_view text, std::size_t pos, std::size_t& next) {
 
 /// Parses one definition at `pos`; on success stores it (unless its label is taken) and
 /// returns the start of the line after it; returns 0 when there is none.
-std::size_t ParseOneDefinition(std::string_view text, std::size_t pos, InlineContext& ctx,
-                               detail::TitleMemo& memo) {
+std::size_t ParseOneDefinition(std::string_view text, std::size_t pos, InlineContext& ctx, detail::TitleMemo& memo) {
   std::size_t p = detail::SkipSpaces(text, pos);
   std::string_view label;
   if (!detail::ScanLinkLabel(text, p, label, p) || !detail::HasNonSpace(label)) return 0;

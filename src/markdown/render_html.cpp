@@ -71,20 +71,14 @@ bool HtmlWriter::Enter(Node* n) {
     switch (n->type) {
       case NodeType::Text:
       case NodeType::Code:
-      case NodeType::HtmlInline:
-        EscapeHtml(n->literal, out_);
-        return false;
+      case NodeType::HtmlInline: EscapeHtml(n->literal, out_); return false;
       case NodeType::SoftBreak:
-      case NodeType::LineBreak:
-        out_ += ' ';
-        return false;
-      default:
-        return true;
+      case NodeType::LineBreak: out_ += ' '; return false;
+      default: return true;
     }
   }
   switch (n->type) {
-    case NodeType::Document:
-      return true;
+    case NodeType::Document: return true;
     case NodeType::BlockQuote:
       Cr();
       Put("<blockquote>\n");
@@ -162,22 +156,14 @@ bool HtmlWriter::Enter(Node* n) {
     case NodeType::TableCell:
       Put(n->header ? "<th" : "<td");
       switch (n->align) {
-        case Alignment::Left:
-          Put(" style=\"text-align:left\"");
-          break;
-        case Alignment::Center:
-          Put(" style=\"text-align:center\"");
-          break;
-        case Alignment::Right:
-          Put(" style=\"text-align:right\"");
-          break;
-        case Alignment::None:
-          break;
+        case Alignment::Left: Put(" style=\"text-align:left\""); break;
+        case Alignment::Center: Put(" style=\"text-align:center\""); break;
+        case Alignment::Right: Put(" style=\"text-align:right\""); break;
+        case Alignment::None: break;
       }
       out_ += '>';
       return true;
-    case NodeType::FootnoteDefinition:
-      return false;  // written in the footnotes section
+    case NodeType::FootnoteDefinition: return false;  // written in the footnotes section
     case NodeType::DefinitionList:
       Cr();
       Put("<dl>\n");
@@ -190,9 +176,7 @@ bool HtmlWriter::Enter(Node* n) {
       Cr();
       Put(n->tight ? "<dd>" : "<dd>\n");
       return true;
-    case NodeType::Text:
-      EscapeHtml(n->literal, out_);
-      return false;
+    case NodeType::Text: EscapeHtml(n->literal, out_); return false;
     case NodeType::SoftBreak:
       if (options_.hard_wraps) {
         Break();
@@ -200,9 +184,7 @@ bool HtmlWriter::Enter(Node* n) {
         out_ += '\n';
       }
       return false;
-    case NodeType::LineBreak:
-      Break();
-      return false;
+    case NodeType::LineBreak: Break(); return false;
     case NodeType::Code:
       Put("<code>");
       EscapeHtml(n->literal, out_);
@@ -211,15 +193,9 @@ bool HtmlWriter::Enter(Node* n) {
     case NodeType::HtmlInline:
       Put(options_.unsafe ? n->literal : std::string_view("<!-- raw HTML omitted -->"));
       return false;
-    case NodeType::Emph:
-      Put("<em>");
-      return true;
-    case NodeType::Strong:
-      Put("<strong>");
-      return true;
-    case NodeType::Strikethrough:
-      Put("<del>");
-      return true;
+    case NodeType::Emph: Put("<em>"); return true;
+    case NodeType::Strong: Put("<strong>"); return true;
+    case NodeType::Strikethrough: Put("<del>"); return true;
     case NodeType::Link:
       Put("<a href=\"");
       if (const std::size_t at = options_.md_links_as_html ? LocalMarkdownSuffix(n->url) : std::string_view::npos;
@@ -275,9 +251,7 @@ void HtmlWriter::Exit(Node* n) {
       Cr();
       Put(n->ordered ? "</ol>\n" : "</ul>\n");
       break;
-    case NodeType::Item:
-      Put("</li>\n");
-      break;
+    case NodeType::Item: Put("</li>\n"); break;
     case NodeType::Heading:
       Put("</h");
       out_ += static_cast<char>('0' + n->level);
@@ -299,32 +273,20 @@ void HtmlWriter::Exit(Node* n) {
       Put("</tr>\n");
       if (n->header) Put("</thead>\n");
       break;
-    case NodeType::TableCell:
-      Put(n->header ? "</th>\n" : "</td>\n");
-      break;
+    case NodeType::TableCell: Put(n->header ? "</th>\n" : "</td>\n"); break;
     case NodeType::DefinitionList:
       Cr();
       Put("</dl>\n");
       break;
-    case NodeType::DefinitionTerm:
-      Put("</dt>\n");
-      break;
+    case NodeType::DefinitionTerm: Put("</dt>\n"); break;
     case NodeType::DefinitionDescription:
       if (!n->tight) Cr();
       Put("</dd>\n");
       break;
-    case NodeType::Emph:
-      Put("</em>");
-      break;
-    case NodeType::Strong:
-      Put("</strong>");
-      break;
-    case NodeType::Strikethrough:
-      Put("</del>");
-      break;
-    case NodeType::Link:
-      Put("</a>");
-      break;
+    case NodeType::Emph: Put("</em>"); break;
+    case NodeType::Strong: Put("</strong>"); break;
+    case NodeType::Strikethrough: Put("</del>"); break;
+    case NodeType::Link: Put("</a>"); break;
     case NodeType::Image:
       plain_ = nullptr;
       if (!n->title.empty()) {
@@ -333,8 +295,7 @@ void HtmlWriter::Exit(Node* n) {
       }
       Put(options_.xhtml ? "\" />" : "\">");
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -41,9 +41,9 @@ class HtmlWriter {
 
   const Options& options_;
   std::string& out_;
-  std::size_t start_;            ///< where this document's output begins in out_
+  std::size_t start_;  ///< where this document's output begins in out_
   FootnoteNumbers& notes_;
-  const Node* plain_ = nullptr;  ///< the image whose description is being written (plain text only)
+  const Node* plain_ = nullptr;          ///< the image whose description is being written (plain text only)
   const Node* footnote_ = nullptr;       ///< the footnote being written in the footnotes section
   const Node* backlink_para_ = nullptr;  ///< its last block when that is a paragraph
 };

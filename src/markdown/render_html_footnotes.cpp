@@ -9,10 +9,9 @@ FootnoteNumbers::FootnoteNumbers(Document& doc, bool any) {
   Node* root = doc.root();
   for (Node* n = root; n != nullptr;) {
     if (n->type == NodeType::FootnoteDefinition) definitions_.emplace(n->label, n);
-    bool descend = n->type == NodeType::Document || n->type == NodeType::BlockQuote ||
-                   n->type == NodeType::List || n->type == NodeType::Item ||
-                   n->type == NodeType::FootnoteDefinition || n->type == NodeType::DefinitionList ||
-                   n->type == NodeType::DefinitionDescription;
+    bool descend = n->type == NodeType::Document || n->type == NodeType::BlockQuote || n->type == NodeType::List ||
+                   n->type == NodeType::Item || n->type == NodeType::FootnoteDefinition ||
+                   n->type == NodeType::DefinitionList || n->type == NodeType::DefinitionDescription;
     n = NextInWalk(n, root, descend);
   }
 }

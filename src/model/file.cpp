@@ -37,9 +37,7 @@ std::string_view File::GetName() const {
   return name.substr(start, dot - start);
 }
 
-std::string File::GetTitle() const {
-  return GetLastVersion().GetHeader("title", GetName());
-}
+std::string File::GetTitle() const { return GetLastVersion().GetHeader("title", GetName()); }
 
 std::int64_t File::GetMenuPosition() const {
   if (Versions.empty()) return 1000;

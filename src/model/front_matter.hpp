@@ -11,9 +11,9 @@ namespace quillbook::front_matter {
 
 /// A content divided at its first "---".
 struct Division {
-  bool found = false;          ///< false: no "---"; no headers, the whole content is the body
-  std::string_view header;     ///< the text before the first "---"; empty when not found
-  std::string_view body;       ///< the text after it; the whole content when not found
+  bool found = false;       ///< false: no "---"; no headers, the whole content is the body
+  std::string_view header;  ///< the text before the first "---"; empty when not found
+  std::string_view body;    ///< the text after it; the whole content when not found
 };
 
 /// Divides `content` at its first "---".

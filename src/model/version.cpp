@@ -35,8 +35,6 @@ std::int64_t Version::GetHeaderInt(std::string_view name, std::int64_t defaultVa
   return front_matter::ParseInt(*value).value_or(defaultValue);
 }
 
-Result<std::string> GetHTMLContent(const Version& version) {
-  return markdown::ToPageHTML(version.GetBody());
-}
+Result<std::string> GetHTMLContent(const Version& version) { return markdown::ToPageHTML(version.GetBody()); }
 
 }  // namespace quillbook

@@ -44,9 +44,8 @@ void LogNote(log::Level level, const Note& note) {
 }
 
 Result<std::vector<File>> ReadSource(const Settings& settings) {
-  auto files = settings.no_git
-                   ? ListFilesFromHDD(settings.path, [](const Note& n) { LogNote(log::Level::Warn, n); })
-                   : ListFilesFromGitRepro(settings.path);
+  auto files = settings.no_git ? ListFilesFromHDD(settings.path, [](const Note& n) { LogNote(log::Level::Warn, n); })
+                               : ListFilesFromGitRepro(settings.path);
   // The causes of a failure come before the run's fatal line.
   if (!files) {
     for (const Note& n : files.error().notes()) LogNote(log::Level::Error, n);

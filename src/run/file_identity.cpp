@@ -26,7 +26,7 @@ Result<Fd> OpenFolderPath(const std::string& path) {
 }
 
 Result<FileId> IdOfFd(int fd) {
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0) return Fail("fstat: " + ErrnoText(errno));
   return IdOf(st);
 }

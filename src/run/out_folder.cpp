@@ -51,11 +51,11 @@ std::string BaseText(std::string path) {
 
 // A folder that emptying `out` must leave alone, by identity.
 struct Guarded {
-  std::string what;            // "the content folder wiki", "the git folder wiki/.git of the content folder wiki"
+  std::string what;  // "the content folder wiki", "the git folder wiki/.git of the content folder wiki"
   FileId id;
-  std::vector<FileId> chain;   // id first, then every folder above it
-  bool git = false;            // a git folder: `out` must not lie inside it either
-  bool missing = false;        // the content folder is not there yet: `id` is where it will be made
+  std::vector<FileId> chain;  // id first, then every folder above it
+  bool git = false;           // a git folder: `out` must not lie inside it either
+  bool missing = false;       // the content folder is not there yet: `id` is where it will be made
 };
 
 Status AddFolder(std::vector<Guarded>& guarded, const std::string& text, std::string what, bool git) {
@@ -79,7 +79,8 @@ Status AddGitFolders(std::vector<Guarded>& guarded, const std::string& text, con
   if (dirs->dataDir != text) folders.push_back(dirs->dataDir);
   if (dirs->commonDir != dirs->dataDir) folders.push_back(dirs->commonDir);
   for (const std::string& folder : folders) {
-    if (auto ok = AddFolder(guarded, folder, "the git folder " + folder + " of the content folder " + path, true); !ok) {
+    if (auto ok = AddFolder(guarded, folder, "the git folder " + folder + " of the content folder " + path, true);
+        !ok) {
       return ok;
     }
   }
@@ -184,8 +185,8 @@ struct Verdict {
 // a link. `names` are the folder's entries (sorted), `top` tells whether it is
 // the output folder itself, `dev` is the output folder's device. With `paired`,
 // a copy whose hash is too plain to count alone needs its latest link beside it.
-Result<Verdict> Judge(int dirfd, const std::string& name, const std::vector<std::string>& names, bool top,
-                      dev_t dev, bool paired, const std::string& shown) {
+Result<Verdict> Judge(int dirfd, const std::string& name, const std::vector<std::string>& names, bool top, dev_t dev,
+                      bool paired, const std::string& shown) {
   Verdict v{Kind::kForeign, {}};
   if (::fstatat(dirfd, name.c_str(), &v.st, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) return Verdict{Kind::kGone, {}};
@@ -228,8 +229,8 @@ std::string RelPath(const std::vector<Frame>& frames, const std::string& name) {
 // Why one entry below `out` stops the emptying.
 std::unexpected<Error> RefuseEntry(const std::string& out, const std::string& rel, Kind kind,
                                    const std::string& inside) {
-  const std::string what = kind == Kind::kMount ? ", another file system mounted there"
-                                                : ", which this program did not write";
+  const std::string what =
+      kind == Kind::kMount ? ", another file system mounted there" : ", which this program did not write";
   return Refuse(out, (inside.empty() ? "it holds " : inside + " and holds ") + rel + what + std::string(kAdvice));
 }
 
@@ -242,7 +243,7 @@ std::unexpected<Error> RefuseEntry(const std::string& out, const std::string& re
 Status Walk(int root, const std::string& out, bool remove, const std::string& inside) {
   Fd cur(::openat(root, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!cur) return Fail(PathError("open", out, errno));
-  struct stat rootSt{};
+  struct stat rootSt {};
   if (::fstat(cur.get(), &rootSt) != 0) return Fail(PathError("stat", out, errno));
   auto names = ReadNames(cur.get(), out);
   if (!names) return Fail(names.error());
@@ -259,11 +260,9 @@ Status Walk(int root, const std::string& out, bool remove, const std::string& in
       auto v = Judge(cur.get(), name, frame.names, frames.size() == 1, rootSt.st_dev, !remove, shown);
       if (!v) return Fail(v.error());
       switch (v->kind) {
-        case Kind::kGone:
-          continue;
+        case Kind::kGone: continue;
         case Kind::kForeign:
-        case Kind::kMount:
-          return RefuseEntry(out, rel, v->kind, inside);
+        case Kind::kMount: return RefuseEntry(out, rel, v->kind, inside);
         case Kind::kOurs:
           if (remove && ::unlinkat(cur.get(), name.c_str(), 0) != 0 && errno != ENOENT) {
             return Fail(PathError("remove", shown, errno));
@@ -296,7 +295,7 @@ Status Walk(int root, const std::string& out, bool remove, const std::string& in
     cur = std::move(parent);
     if (!remove) continue;
     const std::string shown = JoinPath(out, RelPath(frames, name));
-    struct stat st{};
+    struct stat st {};
     if (::fstatat(cur.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || IdOf(st) != id) return changed();
     if (::unlinkat(cur.get(), name.c_str(), AT_REMOVEDIR) != 0) {
       return Fail(PathError("remove", shown, errno));
@@ -309,7 +308,7 @@ struct Plan {
   bool exists = false;  // anything answers at `out`
   bool dot = false;     // a path ending in ".": written into, never emptied
   Fd fd;                // the output folder, open for reading (when it is to be emptied)
-  struct stat st{};     // its status
+  struct stat st {};    // its status
 };
 
 // Refuses a missing `out` that would be made inside a git folder.
@@ -329,7 +328,7 @@ Status CheckMissing(const std::vector<Guarded>& guarded, const std::string& out)
 
 Result<Plan> Examine(const std::string& path, const std::string& out) {
   Plan plan;
-  struct stat lst{};
+  struct stat lst {};
   if (::lstat(out.c_str(), &lst) != 0) {
     if (errno != ENOENT) return Fail(PathError("stat", out, errno));
     auto guarded = GuardedFolders(path);
@@ -392,7 +391,7 @@ Status RemoveItself(const std::string& out, const struct stat& st) {
   const std::string base = BaseText(out);
   if (parent.empty() || base.empty() || base == "." || base == "..") return {};
   Fd at(::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  struct stat named{};
+  struct stat named {};
   if (!at || ::fstatat(at.get(), base.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || IdOf(named) != IdOf(st)) {
     return {};  // reached through a link: the link's target stays, emptied
   }
@@ -411,9 +410,7 @@ Status CheckPaths(const std::string& path, const std::string& out) {
   return {};
 }
 
-bool EndsWithDot(const std::string& out) {
-  return out == "." || (out.size() >= 2 && out.ends_with("/."));
-}
+bool EndsWithDot(const std::string& out) { return out == "." || (out.size() >= 2 && out.ends_with("/.")); }
 
 Status CheckRemovable(const std::string& path, const std::string& out) {
   auto plan = Examine(path, out);

@@ -49,9 +49,9 @@ struct Shared {
   std::atomic<std::size_t> next{0};  ///< the next task index to hand out
   /// Lowest index whose produce failed; no task after it is started.
   std::atomic<std::size_t> first_failed{std::numeric_limits<std::size_t>::max()};
-  std::atomic<bool> stop{false};              ///< the consumer has ended the run
-  std::vector<std::atomic<Ticket>> tickets;   ///< per slot
-  std::vector<std::optional<Error>> errors;   ///< per slot: produce's failure
+  std::atomic<bool> stop{false};             ///< the consumer has ended the run
+  std::vector<std::atomic<Ticket>> tickets;  ///< per slot
+  std::vector<std::optional<Error>> errors;  ///< per slot: produce's failure
 };
 
 // Waits until `ticket` holds `want`; false when the run was stopped first.

@@ -57,8 +57,7 @@ auto Guarded(Produce& produce, std::size_t i) -> decltype(produce(i)) {
 /// started, the ones that were go on alone; with none, the calling thread
 /// produces each task itself before consuming it.
 Status RunIndexed(std::size_t count, unsigned jobs, std::size_t window,
-                  const std::function<Status(std::size_t)>& produce,
-                  const std::function<Status(std::size_t)>& consume);
+                  const std::function<Status(std::size_t)>& produce, const std::function<Status(std::size_t)>& consume);
 
 }  // namespace detail
 

@@ -62,7 +62,8 @@ std::size_t DescriptorsInUse(std::size_t limit) {
     return n > 0 ? n - 1 : 0;  // less the folder's own
   }
   std::size_t n = 0;
-  for (std::size_t fd = 0; fd < std::min<std::size_t>(limit, 4096); ++fd) n += ::fcntl(static_cast<int>(fd), F_GETFD) != -1;
+  for (std::size_t fd = 0; fd < std::min<std::size_t>(limit, 4096); ++fd)
+    n += ::fcntl(static_cast<int>(fd), F_GETFD) != -1;
   return n;
 }
 

@@ -211,8 +211,8 @@ Result<std::string> RenderWith(const std::string& text, const Data& data) {
 // A section value that renders nothing but `marker` and keeps the section's
 // raw text, so the section's body can be cut on its own.
 Data Capture(std::string& body, int& calls, std::string marker) {
-  return Data(kainjow::mustache::lambda2(
-      [&body, &calls, marker](const std::string& text, const kainjow::mustache::renderer&) {
+  return Data(
+      kainjow::mustache::lambda2([&body, &calls, marker](const std::string& text, const kainjow::mustache::renderer&) {
         body = text;
         ++calls;
         return marker;

@@ -44,10 +44,10 @@ class MenuProgram {
   void EmitText(std::string_view text);
   std::size_t EmitFolder(const std::vector<Piece>& ps, std::size_t from, const MenuItem& folder);
 
-  std::string text_;       ///< all static bytes, in order
-  std::vector<Op> ops_;    ///< the program
-  std::string marker_[2];  ///< escaped folder markers: [0] closed, [1] open
-  std::string hidden_[2];  ///< escaped hidden classes: [0] closed, [1] open
+  std::string text_;         ///< all static bytes, in order
+  std::vector<Op> ops_;      ///< the program
+  std::string marker_[2];    ///< escaped folder markers: [0] closed, [1] open
+  std::string hidden_[2];    ///< escaped hidden classes: [0] closed, [1] open
   std::size_t entries_ = 0;  ///< page entries shown, one kMark each
   /// The entry of each file shown, by its Name (the first when names repeat).
   std::unordered_map<std::string_view, std::size_t> entryOf_;

@@ -104,11 +104,11 @@ class OutputTree {
   /// minus the errno that keeps it from being made or opened.
   int Folder(const std::string& folder);
 
-  int root_ = -1;        ///< the output folder; -1 when it cannot be opened
-  int rootError_ = 0;    ///< why it cannot be opened
-  std::size_t outSize_ = 0;  ///< length of the output folder's text
-  std::string cached_;   ///< the folder last opened below the root ("" none)
-  int cachedFd_ = -1;    ///< its descriptor
+  int root_ = -1;                                ///< the output folder; -1 when it cannot be opened
+  int rootError_ = 0;                            ///< why it cannot be opened
+  std::size_t outSize_ = 0;                      ///< length of the output folder's text
+  std::string cached_;                           ///< the folder last opened below the root ("" none)
+  int cachedFd_ = -1;                            ///< its descriptor
   std::unordered_map<std::string, int> failed_;  ///< folders that cannot be made, with the first cause
 };
 

@@ -17,15 +17,15 @@ namespace quillbook::site {
 struct PageState {
   /// The history list of one file, with what identifies the file it was made for.
   struct CachedHistory {
-    std::shared_ptr<const MarkedHtml> html;   ///< the list entries, a mark place per version
-    std::string name;                         ///< the file's Name
-    const Version* versions = nullptr;        ///< the file's Versions.data()
-    std::size_t count = 0;                    ///< the file's Versions.size()
+    std::shared_ptr<const MarkedHtml> html;  ///< the list entries, a mark place per version
+    std::string name;                        ///< the file's Name
+    const Version* versions = nullptr;       ///< the file's Versions.data()
+    std::size_t count = 0;                   ///< the file's Versions.size()
   };
-  MenuItem root;                  ///< the tree (a copy of the root sharing its children)
-  LayoutPieces pieces;            ///< the layout, cut once
-  std::size_t pageStatic = 0;     ///< bytes of the page's static texts
-  MenuProgram menu;               ///< the menu of `root` for any folder path
+  MenuItem root;               ///< the tree (a copy of the root sharing its children)
+  LayoutPieces pieces;         ///< the layout, cut once
+  std::size_t pageStatic = 0;  ///< bytes of the page's static texts
+  MenuProgram menu;            ///< the menu of `root` for any folder path
   /// Menus of recently used folder paths (GetFolder() texts). Pages reach the
   /// workers in list order, so a few entries serve; each holds a whole menu
   /// (hundreds of KB on large wikis), which bounds the memory they take.

@@ -62,8 +62,8 @@ Status Publisher::WriteCopy(const File& file, std::size_t v) {
   if (auto bytes = version.Load(); !bytes) {
     written = Fail(std::move(bytes.error()));
   } else {
-    written = tree_.WriteFile(CopyPath(out_, file, version), *bytes ? std::string_view(**bytes) : std::string_view(),
-                              0644);
+    written =
+        tree_.WriteFile(CopyPath(out_, file, version), *bytes ? std::string_view(**bytes) : std::string_view(), 0644);
   }
   if (!written) return Fail(std::string(kCopyFailed) + ": " + written.error().text());
   return {};

@@ -24,9 +24,9 @@ inline constexpr std::string_view kCopyFailed = "cant create file page and copy 
 /// A page made ahead of its writing: the bytes, or the same bytes already
 /// written into an unnamed file, or the failure to render it.
 struct MadePage {
-  std::string bytes;           ///< the page; empty once staged
-  StagedFile staged;           ///< the page written ahead, unnamed; empty: not staged
-  std::optional<Error> error;  ///< rendering failed
+  std::string bytes;                             ///< the page; empty once staged
+  StagedFile staged;                             ///< the page written ahead, unnamed; empty: not staged
+  std::optional<Error> error;                    ///< rendering failed
   std::optional<IndexBuilder::Prepared> search;  ///< the page prepared for the search index, when asked for
 };
 

@@ -135,10 +135,8 @@ bool IsWordSeparator(utf8proc_int32_t c) {
     case UTF8PROC_CATEGORY_PE:
     case UTF8PROC_CATEGORY_PI:
     case UTF8PROC_CATEGORY_PF:
-    case UTF8PROC_CATEGORY_PO:
-      return true;
-    default:
-      return false;
+    case UTF8PROC_CATEGORY_PO: return true;
+    default: return false;
   }
 }
 
@@ -152,10 +150,8 @@ bool IsCaseIgnorable(utf8proc_int32_t c) {
     case UTF8PROC_CATEGORY_ME:
     case UTF8PROC_CATEGORY_CF:
     case UTF8PROC_CATEGORY_LM:
-    case UTF8PROC_CATEGORY_SK:
-      return true;
-    default:
-      return false;
+    case UTF8PROC_CATEGORY_SK: return true;
+    default: return false;
   }
 }
 
@@ -284,7 +280,8 @@ PageText ExtractText(std::string_view input) {
     }
     if (closing) continue;
     // Content no reader sees as text: scripts, styles, the footnotes' back-links.
-    const bool backLink = name == "a" && h.substr(nameEnd, end - nameEnd).find("footnote-backref") != std::string_view::npos;
+    const bool backLink =
+        name == "a" && h.substr(nameEnd, end - nameEnd).find("footnote-backref") != std::string_view::npos;
     if (name == "script" || name == "style" || backLink) {
       const std::size_t after = ClosingEnd(h, end, name);
       if (after == std::string_view::npos) break;

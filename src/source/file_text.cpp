@@ -35,7 +35,7 @@ Result<std::optional<std::string>> ReadFileIfPresent(const std::string& path, st
     if (errno == ENOENT || errno == ENOTDIR) return std::optional<std::string>();
     return Fail(PathError("open", path, errno));
   }
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0) {
     const int err = errno;
     ::close(fd);

@@ -132,7 +132,7 @@ class BeneathOpener {
 
 Result<std::vector<File>> ListFilesFromHDD(std::string_view path, const WarningSink& warn) {
   const std::string root = std::string(path) + "/";
-  struct stat st{};
+  struct stat st {};
   if (::lstat(root.c_str(), &st) != 0) return Fail(PathError("lstat", root, errno));
   if (!S_ISDIR(st.st_mode)) return Fail(PathError("lstat", root, ENOTDIR));
   const std::string realRoot = RealPath(root);
@@ -207,7 +207,7 @@ Result<std::vector<File>> ListFilesFromHDD(std::string_view path, const WarningS
       // No openat2: open by path, then make sure the file opened is the one checked.
       Fd byPath(::open(entryPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
       if (byPath.get() < 0) return Fail(PathError("open", entryPath, errno));
-      struct stat opened{};
+      struct stat opened {};
       if (::fstat(byPath.get(), &opened) != 0) return Fail(PathError("read", entryPath, errno));
       if (unresolved || !SameFile(opened, expected)) {
         skip(kSkipOutside, name);
@@ -215,7 +215,7 @@ Result<std::vector<File>> ListFilesFromHDD(std::string_view path, const WarningS
       }
       fd.reset(byPath.release());
     }
-    struct stat opened{};
+    struct stat opened {};
     if (::fstat(fd.get(), &opened) != 0) return Fail(PathError("read", entryPath, errno));
     if (S_ISDIR(opened.st_mode)) {
       skip(kSkipFolderLink, name);  // swapped for a link to a folder after the check

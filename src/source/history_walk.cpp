@@ -62,8 +62,8 @@ class PreviousEntries {
   }
 
  private:
-  TreePtr tree_;             ///< null: nothing to compare with
-  std::size_t cursor_ = 0;   ///< entries before it can no longer match
+  TreePtr tree_;            ///< null: nothing to compare with
+  std::size_t cursor_ = 0;  ///< entries before it can no longer match
 };
 
 /// A 64-bit FNV-1a hash of a folder's path, extended name by name.
@@ -96,9 +96,8 @@ class Collector {
     if (previousRoot && SameOid(*previousRoot, commit.tree)) return {};
     commit_ = &commit;
     proto_.reset();
-    return Walk(commit.tree, previousRoot, [this](const std::string& path, const git_oid& id) {
-      return Record(path, id);
-    });
+    return Walk(commit.tree, previousRoot,
+                [this](const std::string& path, const git_oid& id) { return Record(path, id); });
   }
 
   // Marks every record whose path is not a file of `head`'s tree as deleted,
@@ -208,8 +207,7 @@ class Collector {
       path.resize(frame.prefixSize);
       path.append(entry.name);
       switch (entry.kind()) {
-        case EntryKind::Submodule:
-          break;
+        case EntryKind::Submodule: break;
         case EntryKind::Folder: {
           if (frame.depth + 1 > kMaxTreeDepth) return Fail("maximum tree depth exceeded");
           path.push_back('/');
@@ -286,14 +284,14 @@ class Collector {
   }
 
   std::shared_ptr<const ObjectStore> objects_;
-  std::vector<File> files_;                             ///< the records, in order of creation
-  std::vector<git_oid> last_;                           ///< per record: the blob of its last version
+  std::vector<File> files_;                                ///< the records, in order of creation
+  std::vector<git_oid> last_;                              ///< per record: the blob of its last version
   std::vector<std::shared_ptr<const std::string>> paths_;  ///< per record: its path, shared by its blobs
-  std::unordered_map<std::string, std::size_t> index_;  ///< path -> index into files_
-  std::optional<bool> emptyBlobPresent_;                ///< unset until an empty file is met
-  const Commit* commit_ = nullptr;                      ///< the commit being visited
-  std::optional<Version> proto_;                        ///< its shared fields, once needed
-  std::unordered_map<PathKey, TreePtr> latest_;         ///< folder path hash -> the tree last loaded there
+  std::unordered_map<std::string, std::size_t> index_;     ///< path -> index into files_
+  std::optional<bool> emptyBlobPresent_;                   ///< unset until an empty file is met
+  const Commit* commit_ = nullptr;                         ///< the commit being visited
+  std::optional<Version> proto_;                           ///< its shared fields, once needed
+  std::unordered_map<PathKey, TreePtr> latest_;            ///< folder path hash -> the tree last loaded there
 };
 
 }  // namespace

@@ -33,7 +33,7 @@ constexpr std::size_t kMaxHeader = 32;
 }  // namespace
 
 bool HasLooseObject(const std::string& objectsDir, const git_oid& id) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(LoosePath(objectsDir, id).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 

@@ -81,7 +81,7 @@ constexpr int kMaxAlternateDepth = 6;
 Status CollectStores(const std::string& objectsDir, int depth, std::vector<std::string>& out) {
   // Only folders that exist are stores; each is taken once, however named.
   std::unique_ptr<char, void (*)(void*)> real(::realpath(objectsDir.c_str(), nullptr), std::free);
-  struct stat st{};
+  struct stat st {};
   if (!real || ::stat(real.get(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
   for (const std::string& known : out) {
     if (known == real.get()) return {};

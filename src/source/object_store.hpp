@@ -70,12 +70,12 @@ class ObjectStore {
 
  private:
   ObjectStore(std::shared_ptr<Library> library, git_odb* odb, std::vector<std::string> looseDirs);
-  std::shared_ptr<Library> library_;   ///< keeps libgit2 initialised while the store lives
-  git_odb* odb_;                       ///< owned; pack files only
+  std::shared_ptr<Library> library_;    ///< keeps libgit2 initialised while the store lives
+  git_odb* odb_;                        ///< owned; pack files only
   std::vector<std::string> looseDirs_;  ///< the store and its alternates, in lookup order
-  bool threadSafe_;                   ///< false: libgit2 lacks thread support, reads take mutex_
-  mutable std::mutex mutex_;          ///< serialises reads when !threadSafe_
-  std::string promisorRemote_;        ///< empty: no partial clone
+  bool threadSafe_;                     ///< false: libgit2 lacks thread support, reads take mutex_
+  mutable std::mutex mutex_;            ///< serialises reads when !threadSafe_
+  std::string promisorRemote_;          ///< empty: no partial clone
 };
 
 /// The error for object `id`, absent from `objects`, that `path` (a file or

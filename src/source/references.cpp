@@ -124,10 +124,8 @@ Result<git_oid> ResolveHead(const std::string& dataDir, const std::string& commo
   for (int steps = 0;; ++steps) {
     if (!ref) return Fail(ref.error());
     switch (ref->kind) {
-      case Reference::Kind::Missing:
-        return Fail("reference not found");
-      case Reference::Kind::Direct:
-        return ref->id;
+      case Reference::Kind::Missing: return Fail("reference not found");
+      case Reference::Kind::Direct: return ref->id;
       case Reference::Kind::Symbolic:
         if (steps >= kMaxSymbolicSteps) return Fail("max. recursion level reached");
         ref = reader.Read(ref->target);

@@ -23,7 +23,7 @@ std::string_view TrimBlanks(std::string_view s) {
 }
 
 bool IsFolder(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -41,7 +41,7 @@ std::string Against(const std::string& base, std::string_view target) {
 Result<DataFolders> FindDataFolders(const std::string& folder) {
   DataFolders out;
   const std::string dotGit = folder + "/.git";
-  struct stat st{};
+  struct stat st {};
   if (::stat(dotGit.c_str(), &st) != 0) {
     if (errno != ENOENT && errno != ENOTDIR) return Fail(PathError("stat", dotGit, errno));
     out.dataDir = folder;  // bare, or nothing at all
@@ -66,7 +66,7 @@ Result<Repository> OpenRepository(std::string_view path) {
   auto folder = ResolveContentFolder(path);
   if (!folder) return Fail(folder.error());
   const bool hasGitFile = [&] {
-    struct stat st{};
+    struct stat st {};
     return ::lstat((*folder + "/.git").c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
   }();
   auto dirs = FindDataFolders(*folder);

@@ -70,7 +70,7 @@ class Error {
  private:
   Error(std::string text, const Sentinel* wraps) : text_(std::move(text)), wraps_(wraps) {}
   std::string text_;
-  const Sentinel* wraps_ = nullptr;                ///< nullptr: wraps no sentinel
+  const Sentinel* wraps_ = nullptr;                 ///< nullptr: wraps no sentinel
   std::shared_ptr<const std::vector<Note>> notes_;  ///< null: no notes (errors stay cheap to copy)
 };
 

@@ -107,8 +107,6 @@ bool NeedsQuote(std::string_view value) {
   return false;
 }
 
-std::string QuoteValue(std::string_view value) {
-  return NeedsQuote(value) ? Quote(value) : std::string(value);
-}
+std::string QuoteValue(std::string_view value) { return NeedsQuote(value) ? Quote(value) : std::string(value); }
 
 }  // namespace quillbook::text

@@ -16,11 +16,11 @@ std::size_t SpaceAt(std::string_view s, std::size_t i) {
   if (i + 2 < s.size()) {
     const auto c = static_cast<unsigned char>(s[i + 1]);
     const auto d = static_cast<unsigned char>(s[i + 2]);
-    if (b == 0xE1 && c == 0x9A && d == 0x80) return 3;                // U+1680
+    if (b == 0xE1 && c == 0x9A && d == 0x80) return 3;  // U+1680
     if (b == 0xE2 && c == 0x80 && ((d >= 0x80 && d <= 0x8A) || d == 0xA8 || d == 0xA9 || d == 0xAF))
-      return 3;                                                       // U+2000-200A, 2028, 2029, 202F
-    if (b == 0xE2 && c == 0x81 && d == 0x9F) return 3;                // U+205F
-    if (b == 0xE3 && c == 0x80 && d == 0x80) return 3;                // U+3000
+      return 3;                                         // U+2000-200A, 2028, 2029, 202F
+    if (b == 0xE2 && c == 0x81 && d == 0x9F) return 3;  // U+205F
+    if (b == 0xE3 && c == 0x80 && d == 0x80) return 3;  // U+3000
   }
   return 0;
 }

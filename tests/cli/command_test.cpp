@@ -100,7 +100,10 @@ const std::vector<CommandCase> kPlainCases = {
      1},
     // A usage error inside the help subcommand shows no help screen.
     {{"help", "--out"}, "", Usage("flag needs an argument: --out", R"("flag needs an argument: --out")"), 1},
-    {{"h", "x", "--bogus"}, "", Usage("flag provided but not defined: -bogus", R"("flag provided but not defined: -bogus")"), 1},
+    {{"h", "x", "--bogus"},
+     "",
+     Usage("flag provided but not defined: -bogus", R"("flag provided but not defined: -bogus")"),
+     1},
 };
 
 std::string Show(const std::vector<std::string>& args) {

@@ -22,12 +22,30 @@ struct ParseCase {
 
 // Builders that keep the table short: every case states only what differs from the defaults.
 ParseCase Args(std::vector<std::string> args) { return ParseCase{.args = std::move(args)}; }
-ParseCase Path(ParseCase c, std::string v) { c.path = std::move(v); return c; }
-ParseCase Out(ParseCase c, std::string v) { c.out = std::move(v); return c; }
-ParseCase NoGit(ParseCase c) { c.no_git = true; return c; }
-ParseCase Help(ParseCase c) { c.help = true; return c; }
-ParseCase Pos(ParseCase c, std::vector<std::string> v) { c.positional = std::move(v); return c; }
-ParseCase Err(ParseCase c, std::string v) { c.error = std::move(v); return c; }
+ParseCase Path(ParseCase c, std::string v) {
+  c.path = std::move(v);
+  return c;
+}
+ParseCase Out(ParseCase c, std::string v) {
+  c.out = std::move(v);
+  return c;
+}
+ParseCase NoGit(ParseCase c) {
+  c.no_git = true;
+  return c;
+}
+ParseCase Help(ParseCase c) {
+  c.help = true;
+  return c;
+}
+ParseCase Pos(ParseCase c, std::vector<std::string> v) {
+  c.positional = std::move(v);
+  return c;
+}
+ParseCase Err(ParseCase c, std::string v) {
+  c.error = std::move(v);
+  return c;
+}
 
 const std::vector<ParseCase>& Cases() {
   static const std::vector<ParseCase> cases = {
@@ -89,7 +107,7 @@ const std::vector<ParseCase>& Cases() {
       Err(Args({"--=x"}), "flag provided but not defined: -"),
       Err(Args({"-\xc3\xa9"}), "flag provided but not defined: -\xc3\xa9"),  // 0xC3 is a Latin-1 letter
       Err(Args({"-\xaa"}), "flag provided but not defined: -\xaa"),
-      Err(Args({"--\xd7"}), "flag provided but not defined: -\xd7"),       // two dashes: any name
+      Err(Args({"--\xd7"}), "flag provided but not defined: -\xd7"),  // two dashes: any name
       Err(Args({"notes", "--bogus", "--no-git"}), "flag provided but not defined: -bogus"),
       // Trimming with Unicode white space; an argument that is then empty ends parsing.
       NoGit(Args({"\t--no-git\n"})),

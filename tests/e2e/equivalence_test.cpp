@@ -117,9 +117,9 @@ std::map<std::string, std::string> Snapshot(const std::string& root, bool dates)
 /// What one run shows to the outside.
 struct RunView {
   int status = -1;
-  std::string out;                            ///< page lines
-  std::vector<std::string> log;               ///< log lines without their times
-  std::map<std::string, std::string> tree;    ///< the output folder
+  std::string out;                          ///< page lines
+  std::vector<std::string> log;             ///< log lines without their times
+  std::map<std::string, std::string> tree;  ///< the output folder
 };
 
 /// Runs the program in `cwd` with `args`, QUILLBOOK_JOBS set to `jobs` (empty:
@@ -189,13 +189,16 @@ void WriteWiki(const GitRepo& repo, int pages, int round) {
   for (int p = 0; p < pages; ++p) {
     if ((p + round) % 3 != 0 && round > 0) continue;  // later rounds change a third of the pages
     const std::string name = std::string(folders[p % 5]) + "page " + std::to_string(p) + ".md";
-    std::string text = "title: Page " + std::to_string(p) + (p % 4 == 0 ? " & <more>" : "") + "\norder: " +
-                       std::to_string((p * 37) % 11) + "\n---\n# Heading\n\nRound " + std::to_string(round) +
-                       " of *page* " + std::to_string(p) + ".\n\n| a | b |\n|---|:-:|\n| 1 | 2 |\n\n- [ ] task\n";
-    for (int k = 0; k < p % 7; ++k) text += "\nMore text " + std::to_string(k) + " with a [link](/guide/page 1.html).\n";
+    std::string text = "title: Page " + std::to_string(p) + (p % 4 == 0 ? " & <more>" : "") +
+                       "\norder: " + std::to_string((p * 37) % 11) + "\n---\n# Heading\n\nRound " +
+                       std::to_string(round) + " of *page* " + std::to_string(p) +
+                       ".\n\n| a | b |\n|---|:-:|\n| 1 | 2 |\n\n- [ ] task\n";
+    for (int k = 0; k < p % 7; ++k)
+      text += "\nMore text " + std::to_string(k) + " with a [link](/guide/page 1.html).\n";
     repo.Write(name, text);
   }
-  repo.Write("img/pic " + std::to_string(round % 2) + ".png", std::string("\x89PNG\r\n\x1a\n", 8) + std::to_string(round));
+  repo.Write("img/pic " + std::to_string(round % 2) + ".png",
+             std::string("\x89PNG\r\n\x1a\n", 8) + std::to_string(round));
   repo.Write("LICENSE", "license round " + std::to_string(round) + "\n");
 }
 

@@ -29,12 +29,14 @@ TEST(FailureTest, OutputFolderDotKeepsLeftoversAndCollidesWithThem) {
   repo.Write("Start.md", "hi\n");
   const std::string h = repo.Commit("one\n");
   fs::create_directories(dir / "site");
-  const Outcome first = RunProgram({ProgramPath(), "--path", "../content", "--out", "."}, dir / "site", {{"NO_COLOR", "1"}});
+  const Outcome first =
+      RunProgram({ProgramPath(), "--path", "../content", "--out", "."}, dir / "site", {{"NO_COLOR", "1"}});
   ASSERT_EQ(first.status, 0) << first.err;
   EXPECT_EQ(Lines(first.out), std::vector<std::string>{".//Start_" + h + ".html"});
   // The folder exists, so the warn line comes, but "." is never removed.
   WriteAll(dir / "site/keep.txt", "mine");
-  const Outcome second = RunProgram({ProgramPath(), "--path", "../content", "--out", "."}, dir / "site", {{"NO_COLOR", "1"}});
+  const Outcome second =
+      RunProgram({ProgramPath(), "--path", "../content", "--out", "."}, dir / "site", {{"NO_COLOR", "1"}});
   EXPECT_EQ(second.status, 1);
   const std::vector<std::string> log = LogLines(second.err);
   EXPECT_NE(std::find(log.begin(), log.end(), "WRN Remove out folder"), log.end()) << second.err;
@@ -71,8 +73,8 @@ TEST(FailureTest, HalfWayFailureKeepsEarlierFilesAndSkipsTheRest) {
   // The plain file "b" is copied to b_abc, where the folder of the next file
   // would have to be; the folder reader's order is a.txt, b, b_abc/..., z.md.
   struct Case {
-    std::string blocked;        // the file that cannot be written
-    std::string error;          // the run's error
+    std::string blocked;           // the file that cannot be written
+    std::string error;             // the run's error
     std::vector<std::string> out;  // page lines
   };
   const Case cases[] = {

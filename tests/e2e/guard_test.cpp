@@ -23,7 +23,8 @@ TEST(GuardTest, RefusesToRemoveTheContentOrWhatHoldsIt) {
       {"wiki", "./wiki/", "refusing to remove ./wiki/: it is the content folder wiki"},
       {"site/wiki", "site", "refusing to remove site: it holds the content folder site/wiki"},
       {"wiki", "wiki/..", "refusing to remove wiki/..: it holds the content folder wiki"},
-      {"site/wiki", "site/wiki/../../site", "refusing to remove site/wiki/../../site: it holds the content folder site/wiki"},
+      {"site/wiki", "site/wiki/../../site",
+       "refusing to remove site/wiki/../../site: it holds the content folder site/wiki"},
       // Through a link to a folder that holds the content.
       {"site/wiki", "alias/", "refusing to remove alias/: it holds the content folder site/wiki"},
       // A link is judged by what it leads to, and is never removed.

@@ -64,15 +64,18 @@ TEST(OutputRun, ContentNamedLikeTheRunsOwnTopFilesWins) {
 // run out of descriptors: the result is that of one worker.
 TEST(OutputRun, ASmallDescriptorLimitChangesNothing) {
   TempDir dir;
-  for (int i = 0; i < 120; ++i) WriteAll(dir / ("content/d" + std::to_string(i % 7) + "/p" + std::to_string(i) + ".md"), "---\nbody\n");
+  for (int i = 0; i < 120; ++i)
+    WriteAll(dir / ("content/d" + std::to_string(i % 7) + "/p" + std::to_string(i) + ".md"), "---\nbody\n");
   for (int i = 0; i < 10; ++i) WriteAll(dir / ("content/img/x" + std::to_string(i) + ".png"), "png");
   const std::string cmd = "ulimit -n 24 && exec \"$0\" --no-git --out \"$1\"";
-  const Outcome one = RunProgram({"sh", "-c", cmd, ProgramPath(), "one"}, dir.path(), {{"NO_COLOR", "1"}, {"QUILLBOOK_JOBS", "1"}});
+  const Outcome one =
+      RunProgram({"sh", "-c", cmd, ProgramPath(), "one"}, dir.path(), {{"NO_COLOR", "1"}, {"QUILLBOOK_JOBS", "1"}});
   ASSERT_EQ(one.status, 0) << one.err;
   for (const char* jobs : {"", "4", "16"}) {
     SCOPED_TRACE(jobs);
     const std::string out = std::string("many") + jobs;
-    const Outcome many = RunProgram({"sh", "-c", cmd, ProgramPath(), out}, dir.path(), {{"NO_COLOR", "1"}, {"QUILLBOOK_JOBS", jobs}});
+    const Outcome many =
+        RunProgram({"sh", "-c", cmd, ProgramPath(), out}, dir.path(), {{"NO_COLOR", "1"}, {"QUILLBOOK_JOBS", jobs}});
     ASSERT_EQ(many.status, 0) << many.err;
     EXPECT_EQ(Listing(dir / out), Listing(dir / "one"));
     EXPECT_EQ(Lines(many.out).size(), 120u);
@@ -88,14 +91,16 @@ TEST(OutputRun, AnOutputFolderThatCannotBeMadeReportsPermissionDenied) {
   fs::create_directories(dir / "locked");
   fs::permissions(dir.path(), fs::perms::all);
   for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
-    fs::permissions(entry.path(), entry.is_directory() ? fs::perms::all : fs::perms::owner_all | fs::perms::others_read |
-                                                                              fs::perms::group_read);
+    fs::permissions(entry.path(), entry.is_directory()
+                                      ? fs::perms::all
+                                      : fs::perms::owner_all | fs::perms::others_read | fs::perms::group_read);
   }
   fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                       fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
   std::vector<std::string> argv = {ProgramPath(), "--no-git", "--out", "locked/sub/out"};
   if (::geteuid() == 0) {
-    const Outcome probe = RunProgram({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "true"}, dir.path());
+    const Outcome probe =
+        RunProgram({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "true"}, dir.path());
     if (probe.status != 0) GTEST_SKIP() << "running as root and setpriv cannot drop privileges: " << probe.err;
     argv.insert(argv.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
   }

@@ -115,10 +115,9 @@ TEST(RunTest, WritesPagesCopiesLinksAndStylesheet) {
   log.erase(log.begin());
   std::sort(log.begin(), log.end());
   const std::vector<std::string> debug{
-      "DBG Generate Page file=LICENSE",      "DBG Generate Page file=README.MD",
-      "DBG Generate Page file=Start.md",     "DBG Generate Page file=docs/a.md",
-      "DBG Generate Page file=img/logo.png", "DBG Generate Page file=old.md",
-      "DBG Generate Page file=old.txt",      "DBG Generate Page file=release-1.2/notes",
+      "DBG Generate Page file=LICENSE",   "DBG Generate Page file=README.MD",         "DBG Generate Page file=Start.md",
+      "DBG Generate Page file=docs/a.md", "DBG Generate Page file=img/logo.png",      "DBG Generate Page file=old.md",
+      "DBG Generate Page file=old.txt",   "DBG Generate Page file=release-1.2/notes",
   };
   EXPECT_EQ(log, debug);
 }
@@ -159,9 +158,9 @@ TEST(RunTest, MergedHistoryAndPathsWithSpaces) {
   std::vector<std::string> pages;
   for (const std::string& l : Lines(o.out))
     if (l.find("x y") != std::string::npos) pages.push_back(l);
-  EXPECT_EQ(pages, (std::vector<std::string>{"out//my notes/x y_" + side + ".html",
-                                             "out//my notes/x y_" + root + ".html",
-                                             "out//my notes/x y_" + merge + ".html"}));
+  EXPECT_EQ(pages,
+            (std::vector<std::string>{"out//my notes/x y_" + side + ".html", "out//my notes/x y_" + root + ".html",
+                                      "out//my notes/x y_" + merge + ".html"}));
   EXPECT_EQ(fs::read_symlink(dir / "out/my notes/x y.html"), "./x y_" + merge + ".html");
   EXPECT_TRUE(fs::exists(dir / ("out/other_" + a + ".html")));
   // The menu link is percent-encoded; the history follows the visiting order.

@@ -19,7 +19,7 @@ TEST(KitchenTime, TwelveHourClock) {
     ClockTime time;
     std::string_view text;
   } cases[] = {
-      {{0, 0}, "12:00AM"}, {{0, 59}, "12:59AM"}, {{9, 5}, "9:05AM"},   {{11, 30}, "11:30AM"},
+      {{0, 0}, "12:00AM"},  {{0, 59}, "12:59AM"}, {{9, 5}, "9:05AM"},    {{11, 30}, "11:30AM"},
       {{12, 0}, "12:00PM"}, {{15, 4}, "3:04PM"},  {{23, 59}, "11:59PM"},
   };
   for (const auto& c : cases) EXPECT_EQ(KitchenTime(c.time), c.text) << c.time.hour << ":" << c.time.minute;
@@ -71,7 +71,8 @@ TEST(FormatLine, ErrorFirstThenByteOrderOfNames) {
 }
 
 TEST(FormatLine, LaterFieldOfTheSameNameWins) {
-  EXPECT_EQ(Line(Level::Info, "m", {{"k", "first"}, {"a", "x"}, {"k", "second"}}, false), "3:04PM INF m a=x k=second\n");
+  EXPECT_EQ(Line(Level::Info, "m", {{"k", "first"}, {"a", "x"}, {"k", "second"}}, false),
+            "3:04PM INF m a=x k=second\n");
 }
 
 TEST(FormatLine, EmptyPartsAndValues) {

@@ -37,8 +37,7 @@ TEST(Logger, WritesOnePlainLineWithNoColor) {
   Init();
   const std::string text = CaptureStderr([] { Info("Hello world", {{"foo", "bar"}}); });
   unsetenv("NO_COLOR");
-  EXPECT_TRUE(std::regex_match(text, std::regex("(1[0-2]|[1-9]):[0-5][0-9][AP]M INF Hello world foo=bar\n")))
-      << text;
+  EXPECT_TRUE(std::regex_match(text, std::regex("(1[0-2]|[1-9]):[0-5][0-9][AP]M INF Hello world foo=bar\n"))) << text;
 }
 
 TEST(Logger, EmptyNoColorKeepsColours) {
@@ -46,7 +45,9 @@ TEST(Logger, EmptyNoColorKeepsColours) {
   const std::string text = CaptureStderr([] { Warn("Remove out folder"); });
   unsetenv("NO_COLOR");
   EXPECT_TRUE(std::regex_match(
-      text, std::regex("\x1b\\[90m[0-9]{1,2}:[0-9]{2}[AP]M\x1b\\[0m \x1b\\[33mWRN\x1b\\[0m \x1b\\[1mRemove out folder\x1b\\[0m\n")))
+      text,
+      std::regex(
+          "\x1b\\[90m[0-9]{1,2}:[0-9]{2}[AP]M\x1b\\[0m \x1b\\[33mWRN\x1b\\[0m \x1b\\[1mRemove out folder\x1b\\[0m\n")))
       << text;
 }
 

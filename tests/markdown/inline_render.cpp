@@ -24,7 +24,11 @@ void Open(const Node* n, std::string& out) {
     case NodeType::Text: Escape(n->literal, out); break;
     case NodeType::SoftBreak: out += "\n"; break;
     case NodeType::LineBreak: out += "<br>"; break;
-    case NodeType::Code: out += "<code>"; Escape(n->literal, out); out += "</code>"; break;
+    case NodeType::Code:
+      out += "<code>";
+      Escape(n->literal, out);
+      out += "</code>";
+      break;
     case NodeType::HtmlInline: out += n->literal; break;
     case NodeType::Emph: out += "<em>"; break;
     case NodeType::Strong: out += "<strong>"; break;
@@ -41,7 +45,11 @@ void Open(const Node* n, std::string& out) {
       }
       out += ">";
       break;
-    case NodeType::FootnoteReference: out += "<fn "; out += n->label; out += ">"; break;
+    case NodeType::FootnoteReference:
+      out += "<fn ";
+      out += n->label;
+      out += ">";
+      break;
     default: out += "<?>"; break;
   }
 }

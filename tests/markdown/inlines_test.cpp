@@ -30,27 +30,37 @@ TEST_P(EmphasisTest, GivesTree) {
   EXPECT_EQ(RenderInlines(c.input, setup), c.expected) << c.input;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, EmphasisTest, ::testing::Values(
-    InlineCase{"simple", "*a* _b_", "<em>a</em> <em>b</em>"},
-    InlineCase{"strong", "**a** __b__", "<strong>a</strong> <strong>b</strong>"},
-    InlineCase{"triple", "***a***", "<em><strong>a</strong></em>"},
-    InlineCase{"opener_longer", "***a**", "*<strong>a</strong>"},
-    InlineCase{"intraword_star", "a*b*c", "a<em>b</em>c"},
-    InlineCase{"intraword_underscore_literal", "snake_case_name", "snake_case_name"},
-    InlineCase{"space_after_opener", "* a *", "* a *"},
-    InlineCase{"rule_of_three", "*foo**bar**baz*", "<em>foo<strong>bar</strong>baz</em>"},
-    InlineCase{"rule_of_three_blocks", "*foo**bar*", "<em>foo**bar</em>"},
-    InlineCase{"multiple_of_three_both", "foo***bar***baz", "foo<em><strong>bar</strong></em>baz"},
-    InlineCase{"punctuation_flanking", "*(*foo*)*", "<em>(<em>foo</em>)</em>"},
-    InlineCase{"unicode_punctuation_opens", "a*\xe2\x80\x9c" "b\xe2\x80\x9d*", "a*\xe2\x80\x9c" "b\xe2\x80\x9d*"},
-    InlineCase{"symbol_counts_as_punctuation", "\xe2\x82\xac*a*\xe2\x82\xac", "\xe2\x82\xac<em>a</em>\xe2\x82\xac"},
-    InlineCase{"nbsp_is_whitespace", "*\xc2\xa0" "a*", "*\xc2\xa0" "a*"},
-    InlineCase{"mismatched_chars", "*a_", "*a_"},
-    // A closer that failed because it could also open must not hide the opener from later
-    // closers that cannot open (the search bound depends on that too).
-    InlineCase{"search_bound_by_can_open", "*a**b *y*** c**", "<em>a<strong>b <em>y</em></strong> c</em>*"},
-    InlineCase{"unclosed_inside_link", "[*a](u)*", "<a href=\"u\">*a</a>*"},
-    InlineCase{"tildes_plain_without_extensions", "~~a~~", "~~a~~"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EmphasisTest,
+    ::testing::Values(
+        InlineCase{"simple", "*a* _b_", "<em>a</em> <em>b</em>"},
+        InlineCase{"strong", "**a** __b__", "<strong>a</strong> <strong>b</strong>"},
+        InlineCase{"triple", "***a***", "<em><strong>a</strong></em>"},
+        InlineCase{"opener_longer", "***a**", "*<strong>a</strong>"},
+        InlineCase{"intraword_star", "a*b*c", "a<em>b</em>c"},
+        InlineCase{"intraword_underscore_literal", "snake_case_name", "snake_case_name"},
+        InlineCase{"space_after_opener", "* a *", "* a *"},
+        InlineCase{"rule_of_three", "*foo**bar**baz*", "<em>foo<strong>bar</strong>baz</em>"},
+        InlineCase{"rule_of_three_blocks", "*foo**bar*", "<em>foo**bar</em>"},
+        InlineCase{"multiple_of_three_both", "foo***bar***baz", "foo<em><strong>bar</strong></em>baz"},
+        InlineCase{"punctuation_flanking", "*(*foo*)*", "<em>(<em>foo</em>)</em>"},
+        InlineCase{"unicode_punctuation_opens",
+                   "a*\xe2\x80\x9c"
+                   "b\xe2\x80\x9d*",
+                   "a*\xe2\x80\x9c"
+                   "b\xe2\x80\x9d*"},
+        InlineCase{"symbol_counts_as_punctuation", "\xe2\x82\xac*a*\xe2\x82\xac", "\xe2\x82\xac<em>a</em>\xe2\x82\xac"},
+        InlineCase{"nbsp_is_whitespace",
+                   "*\xc2\xa0"
+                   "a*",
+                   "*\xc2\xa0"
+                   "a*"},
+        InlineCase{"mismatched_chars", "*a_", "*a_"},
+        // A closer that failed because it could also open must not hide the opener from later
+        // closers that cannot open (the search bound depends on that too).
+        InlineCase{"search_bound_by_can_open", "*a**b *y*** c**", "<em>a<strong>b <em>y</em></strong> c</em>*"},
+        InlineCase{"unclosed_inside_link", "[*a](u)*", "<a href=\"u\">*a</a>*"},
+        InlineCase{"tildes_plain_without_extensions", "~~a~~", "~~a~~"}));
 
 class InlineConstructTest : public ::testing::TestWithParam<InlineCase> {};
 
@@ -62,44 +72,46 @@ TEST_P(InlineConstructTest, GivesTree) {
   EXPECT_EQ(RenderInlines(c.input, setup), c.expected) << c.input;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, InlineConstructTest, ::testing::Values(
-    InlineCase{"code_span", "`a` ``b`c``", "<code>a</code> <code>b`c</code>"},
-    InlineCase{"code_span_strips_one_space", "`` `x` ``", "<code>`x`</code>"},
-    InlineCase{"code_span_newline_is_space", "`a\nb`", "<code>a b</code>"},
-    InlineCase{"code_span_unmatched_run", "```a``", "```a``"},
-    // After a search to the end, a later span of an already seen length must still be found.
-    InlineCase{"code_span_after_full_scan", "``x `a` `b`", "``x <code>a</code> <code>b</code>"},
-    InlineCase{"escapes", "\\*a\\* \\q", "*a* \\q"},
-    InlineCase{"escaped_backtick", "\\`a`", "`a`"},
-    InlineCase{"entities", "&amp; &copy; &#35; &#x22; &nope; &#0;", "&amp; \xc2\xa9 # &quot; &amp;nope; \xef\xbf\xbd"},
-    InlineCase{"hard_break_trims_blanks", "a \t  \n   b", "a<br>b"},
-    InlineCase{"tab_before_line_end_is_soft", "a  \t\nb", "a\nb"},
-    InlineCase{"soft_break", "a \n b", "a\nb"},
-    InlineCase{"backslash_hard_break", "a\\\nb", "a<br>b"},
-    InlineCase{"trailing_blanks_dropped", "a  ", "a"},
-    InlineCase{"inline_link", "[a *b*](/u \"t\")", "<a href=\"/u\" title=\"t\">a <em>b</em></a>"},
-    InlineCase{"pointy_destination", "[a](<b c>)", "<a href=\"b c\">a</a>"},
-    InlineCase{"destination_escapes", "[a](/\\(x\\)&amp;)", "<a href=\"/(x)&amp;\">a</a>"},
-    InlineCase{"balanced_parens", "[a](b(c)d)", "<a href=\"b(c)d\">a</a>"},
-    InlineCase{"empty_destination", "[a]()", "<a href=\"\">a</a>"},
-    InlineCase{"no_link_in_link", "[a [b](c) d](e)", "[a <a href=\"c\">b</a> d](e)"},
-    InlineCase{"image_in_link", "[![i](s)](l)", "<a href=\"l\"><img src=\"s\">i</img></a>"},
-    InlineCase{"full_reference", "[x][REF]", "<a href=\"/r\" title=\"T\">x</a>"},
-    InlineCase{"collapsed_reference", "[ref][]", "<a href=\"/r\" title=\"T\">ref</a>"},
-    InlineCase{"shortcut_reference", "[Ref]", "<a href=\"/r\" title=\"T\">Ref</a>"},
-    InlineCase{"unicode_label_folds", "[ÜNÏ]", "<a href=\"/u\">ÜNÏ</a>"},
-    InlineCase{"undefined_full_reference", "[x][nope]", "[x][nope]"},
-    InlineCase{"brackets_in_shortcut", "[[ref]]", "[<a href=\"/r\" title=\"T\">ref</a>]"},
-    InlineCase{"uri_autolink", "<http://a.b/c?d&amp;e>", "<a href=\"http://a.b/c?d&amp;e\">http://a.b/c?d&amp;e</a>"},
-    InlineCase{"email_autolink", "<me@x.org>", "<a href=\"mailto:me@x.org\">me@x.org</a>"},
-    InlineCase{"not_autolink", "<a b@c>", "&lt;a b@c&gt;"},
-    InlineCase{"raw_tag", "a <b class=\"x\">c</b>", "a <b class=\"x\">c</b>"},
-    InlineCase{"raw_comment", "<!-- a -->", "<!-- a -->"},
-    InlineCase{"short_comments", "<!--> <!--->", "<!--> <!--->"},
-    InlineCase{"processing_instruction", "<?php x ?>", "<?php x ?>"},
-    InlineCase{"cdata", "<![CDATA[<x>]]>", "<![CDATA[<x>]]>"},
-    InlineCase{"declaration", "<!DOCTYPE html>", "<!DOCTYPE html>"},
-    InlineCase{"bad_tag", "<a =x>", "&lt;a =x&gt;"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InlineConstructTest,
+    ::testing::Values(InlineCase{"code_span", "`a` ``b`c``", "<code>a</code> <code>b`c</code>"},
+                      InlineCase{"code_span_strips_one_space", "`` `x` ``", "<code>`x`</code>"},
+                      InlineCase{"code_span_newline_is_space", "`a\nb`", "<code>a b</code>"},
+                      InlineCase{"code_span_unmatched_run", "```a``", "```a``"},
+                      // After a search to the end, a later span of an already seen length must still be found.
+                      InlineCase{"code_span_after_full_scan", "``x `a` `b`", "``x <code>a</code> <code>b</code>"},
+                      InlineCase{"escapes", "\\*a\\* \\q", "*a* \\q"}, InlineCase{"escaped_backtick", "\\`a`", "`a`"},
+                      InlineCase{"entities", "&amp; &copy; &#35; &#x22; &nope; &#0;",
+                                 "&amp; \xc2\xa9 # &quot; &amp;nope; \xef\xbf\xbd"},
+                      InlineCase{"hard_break_trims_blanks", "a \t  \n   b", "a<br>b"},
+                      InlineCase{"tab_before_line_end_is_soft", "a  \t\nb", "a\nb"},
+                      InlineCase{"soft_break", "a \n b", "a\nb"},
+                      InlineCase{"backslash_hard_break", "a\\\nb", "a<br>b"},
+                      InlineCase{"trailing_blanks_dropped", "a  ", "a"},
+                      InlineCase{"inline_link", "[a *b*](/u \"t\")", "<a href=\"/u\" title=\"t\">a <em>b</em></a>"},
+                      InlineCase{"pointy_destination", "[a](<b c>)", "<a href=\"b c\">a</a>"},
+                      InlineCase{"destination_escapes", "[a](/\\(x\\)&amp;)", "<a href=\"/(x)&amp;\">a</a>"},
+                      InlineCase{"balanced_parens", "[a](b(c)d)", "<a href=\"b(c)d\">a</a>"},
+                      InlineCase{"empty_destination", "[a]()", "<a href=\"\">a</a>"},
+                      InlineCase{"no_link_in_link", "[a [b](c) d](e)", "[a <a href=\"c\">b</a> d](e)"},
+                      InlineCase{"image_in_link", "[![i](s)](l)", "<a href=\"l\"><img src=\"s\">i</img></a>"},
+                      InlineCase{"full_reference", "[x][REF]", "<a href=\"/r\" title=\"T\">x</a>"},
+                      InlineCase{"collapsed_reference", "[ref][]", "<a href=\"/r\" title=\"T\">ref</a>"},
+                      InlineCase{"shortcut_reference", "[Ref]", "<a href=\"/r\" title=\"T\">Ref</a>"},
+                      InlineCase{"unicode_label_folds", "[ÜNÏ]", "<a href=\"/u\">ÜNÏ</a>"},
+                      InlineCase{"undefined_full_reference", "[x][nope]", "[x][nope]"},
+                      InlineCase{"brackets_in_shortcut", "[[ref]]", "[<a href=\"/r\" title=\"T\">ref</a>]"},
+                      InlineCase{"uri_autolink", "<http://a.b/c?d&amp;e>",
+                                 "<a href=\"http://a.b/c?d&amp;e\">http://a.b/c?d&amp;e</a>"},
+                      InlineCase{"email_autolink", "<me@x.org>", "<a href=\"mailto:me@x.org\">me@x.org</a>"},
+                      InlineCase{"not_autolink", "<a b@c>", "&lt;a b@c&gt;"},
+                      InlineCase{"raw_tag", "a <b class=\"x\">c</b>", "a <b class=\"x\">c</b>"},
+                      InlineCase{"raw_comment", "<!-- a -->", "<!-- a -->"},
+                      InlineCase{"short_comments", "<!--> <!--->", "<!--> <!--->"},
+                      InlineCase{"processing_instruction", "<?php x ?>", "<?php x ?>"},
+                      InlineCase{"cdata", "<![CDATA[<x>]]>", "<![CDATA[<x>]]>"},
+                      InlineCase{"declaration", "<!DOCTYPE html>", "<!DOCTYPE html>"},
+                      InlineCase{"bad_tag", "<a =x>", "&lt;a =x&gt;"}));
 
 // Inline extensions: strikethrough, extended autolinks, footnote references.
 
@@ -121,57 +133,61 @@ TEST_P(InlineExtensionTest, GivesTree) {
   EXPECT_EQ(RenderInlines(c.input, setup), c.expected) << c.input;
 }
 
-INSTANTIATE_TEST_SUITE_P(Strikethrough, InlineExtensionTest, ::testing::Values(
-    ExtensionCase{"double", "~~a~~ b", "<del>a</del> b"},
-    ExtensionCase{"single", "~a~", "<del>a</del>"},
-    ExtensionCase{"lengths_must_match", "~a~~", "~a~~"},
-    ExtensionCase{"triple_is_literal", "~~~a~~~", "~~~a~~~"},
-    ExtensionCase{"not_left_flanking", "~ a~", "~ a~"},
-    ExtensionCase{"with_emphasis", "~~*a*~~", "<del><em>a</em></del>"}));
+INSTANTIATE_TEST_SUITE_P(Strikethrough, InlineExtensionTest,
+                         ::testing::Values(ExtensionCase{"double", "~~a~~ b", "<del>a</del> b"},
+                                           ExtensionCase{"single", "~a~", "<del>a</del>"},
+                                           ExtensionCase{"lengths_must_match", "~a~~", "~a~~"},
+                                           ExtensionCase{"triple_is_literal", "~~~a~~~", "~~~a~~~"},
+                                           ExtensionCase{"not_left_flanking", "~ a~", "~ a~"},
+                                           ExtensionCase{"with_emphasis", "~~*a*~~", "<del><em>a</em></del>"}));
 
-INSTANTIATE_TEST_SUITE_P(Autolinks, InlineExtensionTest, ::testing::Values(
-    ExtensionCase{"www", "see www.x.org.", "see <a href=\"http://www.x.org\">www.x.org</a>."},
-    ExtensionCase{"www_needs_boundary", "awww.x.org", "awww.x.org"},
-    ExtensionCase{"www_needs_period", "www.x", "<a href=\"http://www.x\">www.x</a>"},
-    ExtensionCase{"www_underscore_in_last_segments", "www.a_b.com", "www.a_b.com"},
-    ExtensionCase{"http", "(http://a.b/c_(d))", "(<a href=\"http://a.b/c_(d)\">http://a.b/c_(d)</a>)"},
-    ExtensionCase{"unbalanced_parens_trimmed", "http://a.b/c))", "<a href=\"http://a.b/c\">http://a.b/c</a>))"},
-    ExtensionCase{"entity_like_end", "http://a.b/?q&amp;", "<a href=\"http://a.b/?q\">http://a.b/?q</a>&amp;"},
-    ExtensionCase{"less_than_ends", "http://a.b/c<d", "<a href=\"http://a.b/c\">http://a.b/c</a>&lt;d"},
-    ExtensionCase{"scheme_must_be_whole_word", "xhttp://a.b", "xhttp://a.b"},
-    ExtensionCase{"emoji_host", "http://\xf0\x9f\x8d\x84.ga/", "<a href=\"http://\xf0\x9f\x8d\x84.ga/\">http://\xf0\x9f\x8d\x84.ga/</a>"},
-    ExtensionCase{"punctuation_host", "http://\xe2\x80\x94x.ga", "http://\xe2\x80\x94x.ga"},
-    ExtensionCase{"ftp", "ftp://f.g/h.", "<a href=\"ftp://f.g/h\">ftp://f.g/h</a>."},
-    ExtensionCase{"not_in_link_text", "[www.x.org](/u)", "<a href=\"/u\">www.x.org</a>"},
-    ExtensionCase{"email", "mail a.b-c_d+e@x.y.z.", "mail <a href=\"mailto:a.b-c_d+e@x.y.z\">a.b-c_d+e@x.y.z</a>."},
-    ExtensionCase{"email_plus_after_at", "a@b+c.d", "a@b+c.d"},
-    ExtensionCase{"email_bad_end", "a@b.c-", "a@b.c-"},
-    ExtensionCase{"email_in_emphasis", "*a@b.cd*", "<em><a href=\"mailto:a@b.cd\">a@b.cd</a></em>"},
-    ExtensionCase{"two_emails", "a@b.cd, e@f.gh", "<a href=\"mailto:a@b.cd\">a@b.cd</a>, <a href=\"mailto:e@f.gh\">e@f.gh</a>"},
-    ExtensionCase{"email_needs_boundary", "x/a@b.cd <a@b.cd", "x/a@b.cd &lt;a@b.cd"},
-    ExtensionCase{"email_underscore_end", "a_b@c.d_", "a_b@c.d_"},
-    ExtensionCase{"url_needs_boundary", "<http://a.b c>", "&lt;http://a.b c&gt;"},
-    ExtensionCase{"mailto", "mailto:a@b.cd.", "<a href=\"mailto:a@b.cd\">mailto:a@b.cd</a>."},
-    ExtensionCase{"mailto_bad_end", "mailto:a@b.c_", "mailto:a@b.c_"},
-    ExtensionCase{"xmpp_resource", "xmpp:a@b.cd/r@s.t/u", "<a href=\"xmpp:a@b.cd/r@s.t\">xmpp:a@b.cd/r@s.t</a>/u"},
-    ExtensionCase{"after_emphasis_delimiter", "_www.x.org_", "<em><a href=\"http://www.x.org\">www.x.org</a></em>"}));
+INSTANTIATE_TEST_SUITE_P(
+    Autolinks, InlineExtensionTest,
+    ::testing::Values(
+        ExtensionCase{"www", "see www.x.org.", "see <a href=\"http://www.x.org\">www.x.org</a>."},
+        ExtensionCase{"www_needs_boundary", "awww.x.org", "awww.x.org"},
+        ExtensionCase{"www_needs_period", "www.x", "<a href=\"http://www.x\">www.x</a>"},
+        ExtensionCase{"www_underscore_in_last_segments", "www.a_b.com", "www.a_b.com"},
+        ExtensionCase{"http", "(http://a.b/c_(d))", "(<a href=\"http://a.b/c_(d)\">http://a.b/c_(d)</a>)"},
+        ExtensionCase{"unbalanced_parens_trimmed", "http://a.b/c))", "<a href=\"http://a.b/c\">http://a.b/c</a>))"},
+        ExtensionCase{"entity_like_end", "http://a.b/?q&amp;", "<a href=\"http://a.b/?q\">http://a.b/?q</a>&amp;"},
+        ExtensionCase{"less_than_ends", "http://a.b/c<d", "<a href=\"http://a.b/c\">http://a.b/c</a>&lt;d"},
+        ExtensionCase{"scheme_must_be_whole_word", "xhttp://a.b", "xhttp://a.b"},
+        ExtensionCase{"emoji_host", "http://\xf0\x9f\x8d\x84.ga/",
+                      "<a href=\"http://\xf0\x9f\x8d\x84.ga/\">http://\xf0\x9f\x8d\x84.ga/</a>"},
+        ExtensionCase{"punctuation_host", "http://\xe2\x80\x94x.ga", "http://\xe2\x80\x94x.ga"},
+        ExtensionCase{"ftp", "ftp://f.g/h.", "<a href=\"ftp://f.g/h\">ftp://f.g/h</a>."},
+        ExtensionCase{"not_in_link_text", "[www.x.org](/u)", "<a href=\"/u\">www.x.org</a>"},
+        ExtensionCase{"email", "mail a.b-c_d+e@x.y.z.", "mail <a href=\"mailto:a.b-c_d+e@x.y.z\">a.b-c_d+e@x.y.z</a>."},
+        ExtensionCase{"email_plus_after_at", "a@b+c.d", "a@b+c.d"}, ExtensionCase{"email_bad_end", "a@b.c-", "a@b.c-"},
+        ExtensionCase{"email_in_emphasis", "*a@b.cd*", "<em><a href=\"mailto:a@b.cd\">a@b.cd</a></em>"},
+        ExtensionCase{"two_emails", "a@b.cd, e@f.gh",
+                      "<a href=\"mailto:a@b.cd\">a@b.cd</a>, <a href=\"mailto:e@f.gh\">e@f.gh</a>"},
+        ExtensionCase{"email_needs_boundary", "x/a@b.cd <a@b.cd", "x/a@b.cd &lt;a@b.cd"},
+        ExtensionCase{"email_underscore_end", "a_b@c.d_", "a_b@c.d_"},
+        ExtensionCase{"url_needs_boundary", "<http://a.b c>", "&lt;http://a.b c&gt;"},
+        ExtensionCase{"mailto", "mailto:a@b.cd.", "<a href=\"mailto:a@b.cd\">mailto:a@b.cd</a>."},
+        ExtensionCase{"mailto_bad_end", "mailto:a@b.c_", "mailto:a@b.c_"},
+        ExtensionCase{"xmpp_resource", "xmpp:a@b.cd/r@s.t/u", "<a href=\"xmpp:a@b.cd/r@s.t\">xmpp:a@b.cd/r@s.t</a>/u"},
+        ExtensionCase{"after_emphasis_delimiter", "_www.x.org_",
+                      "<em><a href=\"http://www.x.org\">www.x.org</a></em>"}));
 
-INSTANTIATE_TEST_SUITE_P(FootnoteReferences, InlineExtensionTest, ::testing::Values(
-    ExtensionCase{"defined", "a[^note] b", "a<fn note> b"},
-    ExtensionCase{"case_differs_other_label", "[^Note]", "<fn Note>"},
-    ExtensionCase{"case_must_match", "[^NOTE]", "[^NOTE]"},
-    ExtensionCase{"undefined", "[^nope]", "[^nope]"},
-    ExtensionCase{"label_with_space", "[^two words]", "<fn two words>"},
-    ExtensionCase{"emphasis_inside_label_dropped", "[^*note*]", "[^<em>note</em>]"},
-    ExtensionCase{"inside_link_text", "[see [^note]](/u)", "<a href=\"/u\">see <fn note></a>"},
-    ExtensionCase{"empty", "[^]", "[^]"}));
+INSTANTIATE_TEST_SUITE_P(
+    FootnoteReferences, InlineExtensionTest,
+    ::testing::Values(ExtensionCase{"defined", "a[^note] b", "a<fn note> b"},
+                      ExtensionCase{"case_differs_other_label", "[^Note]", "<fn Note>"},
+                      ExtensionCase{"case_must_match", "[^NOTE]", "[^NOTE]"},
+                      ExtensionCase{"undefined", "[^nope]", "[^nope]"},
+                      ExtensionCase{"label_with_space", "[^two words]", "<fn two words>"},
+                      ExtensionCase{"emphasis_inside_label_dropped", "[^*note*]", "[^<em>note</em>]"},
+                      ExtensionCase{"inside_link_text", "[see [^note]](/u)", "<a href=\"/u\">see <fn note></a>"},
+                      ExtensionCase{"empty", "[^]", "[^]"}));
 
 TEST(InlineExtensionsOff, FootnotesAndAutolinksStayText) {
   InlineSetup setup;
   setup.extensions = false;
   setup.footnotes = {"note"};
-  EXPECT_EQ(RenderInlines("[^note] www.x.org http://a.b a@b.cd ~a~", setup),
-            "[^note] www.x.org http://a.b a@b.cd ~a~");
+  EXPECT_EQ(RenderInlines("[^note] www.x.org http://a.b a@b.cd ~a~", setup), "[^note] www.x.org http://a.b a@b.cd ~a~");
 }
 
 // Pathological inline input.

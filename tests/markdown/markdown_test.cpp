@@ -25,11 +25,12 @@ TEST_P(PageHtml, ConvertsTheBody) {
   EXPECT_EQ(*html, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PageHtml, ::testing::Values(
-    ApiCase{"empty", "", ""},
-    ApiCase{"two_lines_hard_wrapped", "line one\nline two\n", "<p>line one<br>\nline two</p>\n"},
-    ApiCase{"html_forms", "***\n![i](a.png)\n", "<hr>\n<p><img src=\"a.png\" alt=\"i\"></p>\n"},
-    ApiCase{"strikethrough", "~~gone~~ ~one~\n", "<p><del>gone</del> <del>one</del></p>\n"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PageHtml,
+    ::testing::Values(ApiCase{"empty", "", ""},
+                      ApiCase{"two_lines_hard_wrapped", "line one\nline two\n", "<p>line one<br>\nline two</p>\n"},
+                      ApiCase{"html_forms", "***\n![i](a.png)\n", "<hr>\n<p><img src=\"a.png\" alt=\"i\"></p>\n"},
+                      ApiCase{"strikethrough", "~~gone~~ ~one~\n", "<p><del>gone</del> <del>one</del></p>\n"}));
 
 TEST(PageHtmlView, ReadsOnlyTheViewedBytes) {
   // The body is a view into a larger text: what follows it is not converted.

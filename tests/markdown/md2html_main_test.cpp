@@ -49,14 +49,14 @@ TEST_P(Md2Html, ConvertsStandardInput) {
   EXPECT_EQ(status, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Flags, Md2Html, ::testing::Values(
-    ToolCase{"", "a\nb\n\n---\n", "<p>a<br>\nb</p>\n<hr>\n"},
-    ToolCase{"--no-hard-wraps", "a\nb\n", "<p>a\nb</p>\n"},
-    ToolCase{"--xhtml", "a\nb\n\n***\n", "<p>a<br />\nb</p>\n<hr />\n"},
-    ToolCase{"--no-hard-wraps --xhtml --commonmark", "~~a~~\n\n| x |\n| - |\n",
-             "<p>~~a~~</p>\n<p>| x |\n| - |</p>\n"},
-    ToolCase{"--commonmark", "a\nb\n", "<p>a<br>\nb</p>\n"},
-    ToolCase{"", "", ""}));
+INSTANTIATE_TEST_SUITE_P(Flags, Md2Html,
+                         ::testing::Values(ToolCase{"", "a\nb\n\n---\n", "<p>a<br>\nb</p>\n<hr>\n"},
+                                           ToolCase{"--no-hard-wraps", "a\nb\n", "<p>a\nb</p>\n"},
+                                           ToolCase{"--xhtml", "a\nb\n\n***\n", "<p>a<br />\nb</p>\n<hr />\n"},
+                                           ToolCase{"--no-hard-wraps --xhtml --commonmark", "~~a~~\n\n| x |\n| - |\n",
+                                                    "<p>~~a~~</p>\n<p>| x |\n| - |</p>\n"},
+                                           ToolCase{"--commonmark", "a\nb\n", "<p>a<br>\nb</p>\n"},
+                                           ToolCase{"", "", ""}));
 
 TEST(Md2HtmlUsage, UnknownFlagIsAUsageError) {
   int status = -1;

@@ -30,20 +30,14 @@ TEST_P(TableSplit, GivesCells) {
   EXPECT_EQ(got, GetParam().cells);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, TableSplit, ::testing::Values(
-    SplitCase{"| a | b |", {"a", "b"}},
-    SplitCase{"a | b", {"a", "b"}},
-    SplitCase{"| a | b", {"a", "b"}},
-    SplitCase{"a |", {"a"}},
-    SplitCase{"a", {"a"}},
-    SplitCase{"|", {}},
-    SplitCase{"||", {""}},
-    SplitCase{"| |", {""}},
-    SplitCase{"|a||b|", {"a", "", "b"}},
-    SplitCase{"| a \\| b | c |", {"a \\| b!", "c"}},
-    SplitCase{"| `x\\|y` |  ", {"`x\\|y`!"}},
-    SplitCase{"|\ta\t|\tb", {"a", "b"}},
-    SplitCase{"| a \\\\| b |", {"a \\\\| b!"}}));  // a pipe after any backslash is escaped
+INSTANTIATE_TEST_SUITE_P(
+    Rows, TableSplit,
+    ::testing::Values(SplitCase{"| a | b |", {"a", "b"}}, SplitCase{"a | b", {"a", "b"}},
+                      SplitCase{"| a | b", {"a", "b"}}, SplitCase{"a |", {"a"}}, SplitCase{"a", {"a"}},
+                      SplitCase{"|", {}}, SplitCase{"||", {""}}, SplitCase{"| |", {""}},
+                      SplitCase{"|a||b|", {"a", "", "b"}}, SplitCase{"| a \\| b | c |", {"a \\| b!", "c"}},
+                      SplitCase{"| `x\\|y` |  ", {"`x\\|y`!"}}, SplitCase{"|\ta\t|\tb", {"a", "b"}},
+                      SplitCase{"| a \\\\| b |", {"a \\\\| b!"}}));  // a pipe after any backslash is escaped
 
 struct DelimiterCase {
   const char* text;
@@ -61,17 +55,13 @@ TEST_P(DelimiterCell, GivesAlignment) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cells, DelimiterCell, ::testing::Values(
-    DelimiterCase{"-", true, Alignment::None},
-    DelimiterCase{"---", true, Alignment::None},
-    DelimiterCase{":-", true, Alignment::Left},
-    DelimiterCase{"-:", true, Alignment::Right},
-    DelimiterCase{":-:", true, Alignment::Center},
-    DelimiterCase{":", false, Alignment::None},
-    DelimiterCase{"::", false, Alignment::None},
-    DelimiterCase{"", false, Alignment::None},
-    DelimiterCase{"- -", false, Alignment::None},
-    DelimiterCase{"-x", false, Alignment::None}));
+INSTANTIATE_TEST_SUITE_P(
+    Cells, DelimiterCell,
+    ::testing::Values(DelimiterCase{"-", true, Alignment::None}, DelimiterCase{"---", true, Alignment::None},
+                      DelimiterCase{":-", true, Alignment::Left}, DelimiterCase{"-:", true, Alignment::Right},
+                      DelimiterCase{":-:", true, Alignment::Center}, DelimiterCase{":", false, Alignment::None},
+                      DelimiterCase{"::", false, Alignment::None}, DelimiterCase{"", false, Alignment::None},
+                      DelimiterCase{"- -", false, Alignment::None}, DelimiterCase{"-x", false, Alignment::None}));
 
 }  // namespace
 }  // namespace quillbook::markdown

@@ -33,8 +33,11 @@ const PathCase kPathCases[] = {
     {"a//b.md", "md", "a/", {"a", ""}, "b"},
     {"/top.md", "md", "", {""}, "top"},
     {"a/", "", "a", {"a"}, ""},
-    {"\xe6\x96\x87\xe6\xa1\xa3/\xe7\xac\x94\xe8\xae\xb0.md", "md", "\xe6\x96\x87\xe6\xa1\xa3",
-     {"\xe6\x96\x87\xe6\xa1\xa3"}, "\xe7\xac\x94\xe8\xae\xb0"},
+    {"\xe6\x96\x87\xe6\xa1\xa3/\xe7\xac\x94\xe8\xae\xb0.md",
+     "md",
+     "\xe6\x96\x87\xe6\xa1\xa3",
+     {"\xe6\x96\x87\xe6\xa1\xa3"},
+     "\xe7\xac\x94\xe8\xae\xb0"},
 };
 
 TEST(File, PathAccessors) {
@@ -54,8 +57,8 @@ TEST(File, MarkdownTestIsExactlyMd) {
     std::string_view name;
     bool markdown;
   } cases[] = {
-      {"a.md", true},     {"docs/a.b.md", true}, {".md", true},      {"a.MD", false},  {"a.Md", false},
-      {"a.markdown", false}, {"md", false},      {"a.md.txt", false}, {"x.md/y", false}, {"a.md ", false},
+      {"a.md", true},        {"docs/a.b.md", true}, {".md", true},       {"a.MD", false},   {"a.Md", false},
+      {"a.markdown", false}, {"md", false},         {"a.md.txt", false}, {"x.md/y", false}, {"a.md ", false},
   };
   for (const auto& c : cases) {
     File f;

@@ -34,10 +34,7 @@ const DivisionCase kDivisionCases[] = {
     {"no delimiter at all: all body", "title: Lost\n# Text\n", {}, "title: Lost\n# Text\n"},
     {"two hyphens only: all body", "a -- b\n--\n", {}, "a -- b\n--\n"},
     {"empty content", "", {}, ""},
-    {"front matter form: nothing before the first ---",
-     "---\ntitle: X\n---\ntext\n",
-     {},
-     "\ntitle: X\n---\ntext\n"},
+    {"front matter form: nothing before the first ---", "---\ntitle: X\n---\ntext\n", {}, "\ntitle: X\n---\ntext\n"},
     {"table delimiter row ends the header block",
      "Intro: text\n\n| a | b |\n| :--- | ---: |\n| 1 | 2 |\n",
      {{"Intro", "text"}, {"| ", ""}},
@@ -96,7 +93,10 @@ TEST(File, TitleLines) {
       // Not white space: U+200B, U+180E, U+FEFF; broken or foreign bytes next to the value.
       {"title: \xe2\x80\x8bNotes\xef\xbb\xbf", "\xe2\x80\x8bNotes\xef\xbb\xbf"},
       {"title: \xe1\xa0\x8eNotes", "\xe1\xa0\x8eNotes"},
-      {"title: \xe2\x80" "A", "\xe2\x80" "A"},
+      {"title: \xe2\x80"
+       "A",
+       "\xe2\x80"
+       "A"},
       {"title: Notes \xc2", "Notes \xc2"},
       {"title: \x85 Notes", "\x85 Notes"},
   };

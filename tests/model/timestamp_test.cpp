@@ -38,7 +38,7 @@ TEST(Timestamp, Text) {
       {At(kMarch9, 0, -(9 * 3600 + 30 * 60), ""), "2024-03-08 21:45:30 -0930 -0930"},
       {At(kMarch9, 0, 5 * 3600 + 30 * 60, "IST"), "2024-03-09 12:45:30 +0530 IST"},
       {At(1709249400, 0, 3600, "CET"), "2024-03-01 00:30:00 +0100 CET"},  // across midnight into March
-      {At(1709249400, 0, 0, "UTC"), "2024-02-29 23:30:00 +0000 UTC"},    // leap day
+      {At(1709249400, 0, 0, "UTC"), "2024-02-29 23:30:00 +0000 UTC"},     // leap day
       {At(-1, 0, 0, "UTC"), "1969-12-31 23:59:59 +0000 UTC"},
       {At(253402300799, 0, 0, "UTC"), "9999-12-31 23:59:59 +0000 UTC"},
       {At(253402300800, 0, 0, "UTC"), "10000-01-01 00:00:00 +0000 UTC"},
@@ -55,9 +55,13 @@ TEST(Timestamp, Text) {
 // Instants at the ends of the 64-bit range and extreme offsets still give a text.
 TEST(Timestamp, ExtremesDoNotOverflow) {
   for (const std::int64_t s : {std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min()}) {
-    for (const std::int32_t offset : {0, std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()}) {
+    for (const std::int32_t offset :
+         {0, std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()}) {
       const std::string text = At(s, 999999999, offset, "").Text();
-      EXPECT_TRUE(std::regex_search(text, std::regex("^-?[0-9]{4,}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\\.999999999 [-+][0-9]{4,} [-+][0-9]{4,}$")))
+      EXPECT_TRUE(std::regex_search(
+          text,
+          std::regex(
+              "^-?[0-9]{4,}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\\.999999999 [-+][0-9]{4,} [-+][0-9]{4,}$")))
           << text;
     }
   }

@@ -81,14 +81,16 @@ TEST(CorruptRepoTest, DamagedObjectsEndTheRunWithTheirError) {
     std::string error;
   };
   const Case cases[] = {
-      {"missing loose blob",
-       [](const GitRepo& r) { fs::remove(r.ObjectPath(BlobId(r, "b.md"))); },
-       "object not found"},
+      {"missing loose blob", [](const GitRepo& r) { fs::remove(r.ObjectPath(BlobId(r, "b.md"))); }, "object not found"},
       {"missing root tree",
-       [](const GitRepo& r) { fs::remove(r.ObjectPath(r.Git({"rev-parse", "HEAD^{tree}"}))); },
+       [](const GitRepo& r) {
+         fs::remove(r.ObjectPath(r.Git({"rev-parse", "HEAD^{tree}"})));
+       },
        "object not found"},
       {"missing HEAD commit",
-       [](const GitRepo& r) { fs::remove(r.ObjectPath(r.Git({"rev-parse", "HEAD"}))); },
+       [](const GitRepo& r) {
+         fs::remove(r.ObjectPath(r.Git({"rev-parse", "HEAD"})));
+       },
        "Cant read git repro: object not found"},
       {"missing parent commit",
        [](const GitRepo& r) {
@@ -107,8 +109,7 @@ TEST(CorruptRepoTest, DamagedObjectsEndTheRunWithTheirError) {
       {"HEAD names a branch that does not exist",
        [](const GitRepo& r) { WriteAll(r.git_dir() + "/HEAD", "ref: refs/heads/nowhere\n"); },
        "Cant read git repro: reference not found"},
-      {"no HEAD at all",
-       [](const GitRepo& r) { fs::remove(r.git_dir() + "/HEAD"); },
+      {"no HEAD at all", [](const GitRepo& r) { fs::remove(r.git_dir() + "/HEAD"); },
        "Cant read git repro: repository does not exist"},
   };
   for (const Case& c : cases) {
@@ -138,10 +139,11 @@ TEST(CorruptRepoTest, UnreadableObjectsEndTheRun) {
   const Case cases[] = {
       {"corrupt zlib stream in a loose blob",
        [](const GitRepo& r) { Overwrite(r.ObjectPath(BlobId(r, "a.md")), 2, std::string(8, '\x55')); }, false},
-      {"truncated loose blob",
-       [](const GitRepo& r) { Truncate(r.ObjectPath(BlobId(r, "img/x.png")), 5); }, false},
+      {"truncated loose blob", [](const GitRepo& r) { Truncate(r.ObjectPath(BlobId(r, "img/x.png")), 5); }, false},
       {"corrupt zlib stream in the HEAD commit",
-       [](const GitRepo& r) { Overwrite(r.ObjectPath(r.Git({"rev-parse", "HEAD"})), 2, std::string(8, '\x55')); },
+       [](const GitRepo& r) {
+         Overwrite(r.ObjectPath(r.Git({"rev-parse", "HEAD"})), 2, std::string(8, '\x55'));
+       },
        true},
       {"garbage in place of a loose blob",
        [](const GitRepo& r) { WriteAll(r.ObjectPath(BlobId(r, "b.md")), "this is not zlib at all"); }, false},
@@ -169,10 +171,10 @@ void WriteLooseObject(const GitRepo& repo, const std::string& id, const std::str
   how.input = body;
   const std::string path = repo.ObjectPath(id);
   fs::create_directories(fs::path(path).parent_path());
-  const Outcome o = RunProgram({"python3", "-c",
-                         "import sys, zlib; open(sys.argv[1], 'wb').write(zlib.compress(sys.stdin.buffer.read()))",
-                         path},
-                        how);
+  const Outcome o =
+      RunProgram({"python3", "-c",
+                  "import sys, zlib; open(sys.argv[1], 'wb').write(zlib.compress(sys.stdin.buffer.read()))", path},
+                 how);
   ASSERT_EQ(o.status, 0) << o.err;
 }
 
@@ -247,8 +249,9 @@ TEST(CorruptRepoTest, ShallowCloneMissesItsParents) {
 }
 
 TEST(CorruptRepoTest, HeadHoldingGarbage) {
-  for (const std::string& garbage : std::vector<std::string>{"garbage\n", "", "ref: \n", "ref: HEAD\n", std::string(5000, 'x'),
-                                    "0123456789abcdef0123456789abcdef0123456\n", "\xff\xfe\n"}) {
+  for (const std::string& garbage :
+       std::vector<std::string>{"garbage\n", "", "ref: \n", "ref: HEAD\n", std::string(5000, 'x'),
+                                "0123456789abcdef0123456789abcdef0123456\n", "\xff\xfe\n"}) {
     SCOPED_TRACE(garbage.substr(0, 40));
     TempDir dir;
     GitRepo repo(dir / "content");
@@ -309,8 +312,8 @@ TEST(CorruptRepoTest, AlternateObjectStores) {
   EXPECT_EQ(Generate(dir, dir / "shared").outcome.status, 0);
 
   const std::string own = dir / "shared/.git/objects";
-  for (const std::string& extra : std::vector<std::string>{own, "../../.git/objects", "/nonexistent/objects",
-                                  std::string(5000, 'x')}) {
+  for (const std::string& extra :
+       std::vector<std::string>{own, "../../.git/objects", "/nonexistent/objects", std::string(5000, 'x')}) {
     SCOPED_TRACE(extra.substr(0, 40));
     WriteAll(alternates, origin.git_dir() + "/objects\n" + extra + "\n");
     const RunResult r = Generate(dir, dir / "shared");
@@ -396,8 +399,8 @@ TEST(CorruptRepoTest, DeeplyNestedTrees) {
 TEST(CorruptRepoTest, EscapingTreeEntryNamesArePassedOver) {
   TempDir dir;
   GitRepo repo(dir / "content");
-  const std::string evil = repo.Tree({{"100644", "evil.md", repo.Blob("evil\n")},
-                                      {"100644", "evil.png", repo.Blob("evil")}});
+  const std::string evil =
+      repo.Tree({{"100644", "evil.md", repo.Blob("evil\n")}, {"100644", "evil.png", repo.Blob("evil")}});
   const std::string ok = repo.Blob("---\nfine\n");
   const std::string root = repo.Tree({{"40000", "..", evil},
                                       {"40000", ".", evil},
@@ -465,7 +468,8 @@ TEST(CorruptRepoTest, EncodingHeaderKeepsMessageBytes) {
   const std::string commit = repo.RawCommit("tree " + tree +
                                             "\nauthor J\xf6rg <j@example.org> 1700000000 +0100\n"
                                             "committer J <j@example.org> 1700000000 +0100\n"
-                                            "encoding ISO-8859-1\n\n" + message);
+                                            "encoding ISO-8859-1\n\n" +
+                                            message);
   repo.SetMain(commit);
   const RunResult r = Generate(dir, repo.dir());
   ExpectCleanEnd(r.outcome);

@@ -38,7 +38,7 @@ std::map<std::string, std::string> Snapshot(const std::string& root, const std::
       if (it->is_directory() && !it->is_symlink()) it.disable_recursion_pending();
       continue;
     }
-    struct stat st{};
+    struct stat st {};
     ::lstat(it->path().c_str(), &st);
     std::string e = std::to_string(st.st_mode) + " " + std::to_string(st.st_uid) + " ";
     if (S_ISLNK(st.st_mode)) {
@@ -58,8 +58,10 @@ std::string Changes(const std::map<std::string, std::string>& before, const std:
   std::string changes;
   for (const auto& [rel, e] : before) {
     const auto it = after.find(rel);
-    if (it == after.end()) changes += "gone: " + rel + "\n";
-    else if (it->second != e) changes += "changed: " + rel + "\n";
+    if (it == after.end())
+      changes += "gone: " + rel + "\n";
+    else if (it->second != e)
+      changes += "changed: " + rel + "\n";
   }
   for (const auto& [rel, e] : after) {
     if (!before.contains(rel)) changes += "new: " + rel + "\n";
@@ -72,7 +74,8 @@ bool IsRoot() { return ::geteuid() == 0; }
 // The program can be run as the unprivileged user.
 bool CanRunAsNobody() {
   if (!IsRoot()) return false;
-  static const bool can = RunProgram({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", ProgramPath(), "--help"}).status == 0;
+  static const bool can =
+      RunProgram({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", ProgramPath(), "--help"}).status == 0;
   return can;
 }
 
@@ -100,9 +103,9 @@ struct Case {
   std::vector<std::string> args;  // "{D}" is the throw-away folder
   std::string error = {};         // the fatal error; empty: the run succeeds
   As as = As::kRunner;
-  std::string home = {};                                    // HOME, when set
-  std::function<void(const std::string& d)> setup = {};     // beyond the common fixture
-  std::string out = {};           // for a run that succeeds: the output folder (relative)
+  std::string home = {};                                 // HOME, when set
+  std::function<void(const std::string& d)> setup = {};  // beyond the common fixture
+  std::string out = {};                                  // for a run that succeeds: the output folder (relative)
 };
 
 // The common fixture: a repository wiki/ with three files, an empty folder, a
@@ -139,8 +142,9 @@ void SharedFolder(const std::string& d, mode_t out_mode) {
 Outcome RunCase(const Case& c, const std::string& d) {
   std::vector<std::string> argv;
   if (c.as == As::kNobody) argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-  if (c.as == As::kBind) argv = {"unshare", "-m", "sh", "-c", "mount --bind \"$1\" \"$2\" && shift 2 && exec \"$@\"", "sh",
-                                 d + "/wiki", d + "/mnt"};
+  if (c.as == As::kBind)
+    argv = {"unshare", "-m",        "sh",      "-c", "mount --bind \"$1\" \"$2\" && shift 2 && exec \"$@\"",
+            "sh",      d + "/wiki", d + "/mnt"};
   argv.push_back(ProgramPath());
   for (const std::string& a : c.args) argv.push_back(Replace(a, d));
   RunOptions how;
@@ -189,75 +193,155 @@ TEST(DataSafetyTest, TheRunRemovesOnlyAnEarlierSite) {
   const std::string git_folder = " of the content folder wiki";
   const Case cases[] = {
       // The content folder by other spellings.
-      {"home expanded", {"--path", "~/wiki", "--out", "{D}/wiki"}, "refusing to remove {D}/wiki: it is the content folder ~/wiki", As::kRunner, "{D}"},
-      {"home, trailing slash", {"--path", "~/wiki", "--out", "{D}//wiki/"}, "refusing to remove {D}//wiki/: it is the content folder ~/wiki", As::kRunner, "{D}"},
+      {"home expanded",
+       {"--path", "~/wiki", "--out", "{D}/wiki"},
+       "refusing to remove {D}/wiki: it is the content folder ~/wiki",
+       As::kRunner,
+       "{D}"},
+      {"home, trailing slash",
+       {"--path", "~/wiki", "--out", "{D}//wiki/"},
+       "refusing to remove {D}//wiki/: it is the content folder ~/wiki",
+       As::kRunner,
+       "{D}"},
       {"content as out", {"--path", "wiki", "--out", "wiki"}, "refusing to remove wiki: it is the content folder wiki"},
-      {"relative with slashes", {"--path", "./wiki/", "--out", "wiki//"}, "refusing to remove wiki//: it is the content folder ./wiki/"},
-      {"absolute out", {"--path", "wiki", "--out", "{D}/wiki"}, "refusing to remove {D}/wiki: it is the content folder wiki"},
-      {"absolute path", {"--path", "{D}/wiki", "--out", "sub/../wiki"}, "refusing to remove sub/../wiki: it is the content folder {D}/wiki"},
-      {"dot inside", {"--path", "wiki", "--out", "wiki/docs/.."}, "refusing to remove wiki/docs/..: it is the content folder wiki"},
-      {"ending in dot", {"--path", "wiki", "--out", "wiki/."}, "refusing to remove wiki/.: it is the content folder wiki"},
-      {"parent", {"--path", "wiki", "--out", "wiki/.."}, "refusing to remove wiki/..: it holds the content folder wiki"},
-      {"absolute parent", {"--path", "wiki", "--out", "{D}/"}, "refusing to remove {D}/: it holds the content folder wiki"},
-      {"link to the content", {"--path", "wiki", "--out", "alias"}, "refusing to remove alias: it is the content folder wiki", As::kRunner, "",
+      {"relative with slashes",
+       {"--path", "./wiki/", "--out", "wiki//"},
+       "refusing to remove wiki//: it is the content folder ./wiki/"},
+      {"absolute out",
+       {"--path", "wiki", "--out", "{D}/wiki"},
+       "refusing to remove {D}/wiki: it is the content folder wiki"},
+      {"absolute path",
+       {"--path", "{D}/wiki", "--out", "sub/../wiki"},
+       "refusing to remove sub/../wiki: it is the content folder {D}/wiki"},
+      {"dot inside",
+       {"--path", "wiki", "--out", "wiki/docs/.."},
+       "refusing to remove wiki/docs/..: it is the content folder wiki"},
+      {"ending in dot",
+       {"--path", "wiki", "--out", "wiki/."},
+       "refusing to remove wiki/.: it is the content folder wiki"},
+      {"parent",
+       {"--path", "wiki", "--out", "wiki/.."},
+       "refusing to remove wiki/..: it holds the content folder wiki"},
+      {"absolute parent",
+       {"--path", "wiki", "--out", "{D}/"},
+       "refusing to remove {D}/: it holds the content folder wiki"},
+      {"link to the content",
+       {"--path", "wiki", "--out", "alias"},
+       "refusing to remove alias: it is the content folder wiki",
+       As::kRunner,
+       "",
        [](const std::string& d) { fs::create_directory_symlink("wiki", d + "/alias"); }},
-      {"link to the content, slash", {"--path", "wiki", "--out", "alias/"}, "refusing to remove alias/: it is the content folder wiki", As::kRunner, "",
+      {"link to the content, slash",
+       {"--path", "wiki", "--out", "alias/"},
+       "refusing to remove alias/: it is the content folder wiki",
+       As::kRunner,
+       "",
        [](const std::string& d) { fs::create_directory_symlink(d + "/wiki", d + "/alias"); }},
-      {"link to the parent", {"--path", "wiki", "--out", "up/"}, "refusing to remove up/: it holds the content folder wiki", As::kRunner, "",
+      {"link to the parent",
+       {"--path", "wiki", "--out", "up/"},
+       "refusing to remove up/: it holds the content folder wiki",
+       As::kRunner,
+       "",
        [](const std::string& d) { fs::create_directory_symlink(".", d + "/up"); }},
-      {"bind mount of the content", {"--path", "wiki", "--out", "mnt"}, "refusing to remove mnt: it is the content folder wiki", As::kBind, "",
+      {"bind mount of the content",
+       {"--path", "wiki", "--out", "mnt"},
+       "refusing to remove mnt: it is the content folder wiki",
+       As::kBind,
+       "",
        [](const std::string& d) { fs::create_directories(d + "/mnt"); }},
       // The history.
-      {"git folder", {"--path", "wiki", "--out", "wiki/.git"}, "refusing to remove wiki/.git: it is the git folder wiki/.git" + git_folder},
-      {"inside the git folder", {"--path", "wiki", "--out", "wiki/.git/objects/"}, "refusing to remove wiki/.git/objects/: it lies inside the git folder wiki/.git" + git_folder},
-      {"git folder named by a .git file", {"--path", "wiki", "--out", "store"},
-       "refusing to remove store: it holds the git folder wiki/../store/wiki.git" + git_folder, As::kRunner, "",
+      {"git folder",
+       {"--path", "wiki", "--out", "wiki/.git"},
+       "refusing to remove wiki/.git: it is the git folder wiki/.git" + git_folder},
+      {"inside the git folder",
+       {"--path", "wiki", "--out", "wiki/.git/objects/"},
+       "refusing to remove wiki/.git/objects/: it lies inside the git folder wiki/.git" + git_folder},
+      {"git folder named by a .git file",
+       {"--path", "wiki", "--out", "store"},
+       "refusing to remove store: it holds the git folder wiki/../store/wiki.git" + git_folder,
+       As::kRunner,
+       "",
        [](const std::string& d) {
          fs::create_directories(d + "/store");
          fs::rename(d + "/wiki/.git", d + "/store/wiki.git");
          WriteAll(d + "/wiki/.git", "gitdir: ../store/wiki.git\n");
        }},
-      {"worktree of a repository in out", {"--path", "wt", "--out", "wiki"},
-       "refusing to remove wiki: it holds the git folder {D}/wiki/.git/worktrees/wt of the content folder wt", As::kRunner, "",
-       [](const std::string& d) { GitRepo(d + "/wiki").Git({"worktree", "add", "-q", d + "/wt"}); }},
+      {"worktree of a repository in out",
+       {"--path", "wt", "--out", "wiki"},
+       "refusing to remove wiki: it holds the git folder {D}/wiki/.git/worktrees/wt of the content folder wt",
+       As::kRunner,
+       "",
+       [](const std::string& d) {
+         GitRepo(d + "/wiki").Git({"worktree", "add", "-q", d + "/wt"});
+       }},
       // Someone else's files.
-      {"no-git, out inside the content", {"--no-git", "--path", "wiki", "--out", "wiki/docs"}, "refusing to remove wiki/docs: " + holds_b + kAdvice},
-      {"committed link, trailing slash", {"--path", "clone", "--out", "clone/public/"},
-       "refusing to remove clone/public/: it holds secret.txt, which this program did not write" + kAdvice, As::kRunner, "",
+      {"no-git, out inside the content",
+       {"--no-git", "--path", "wiki", "--out", "wiki/docs"},
+       "refusing to remove wiki/docs: " + holds_b + kAdvice},
+      {"committed link, trailing slash",
+       {"--path", "clone", "--out", "clone/public/"},
+       "refusing to remove clone/public/: it holds secret.txt, which this program did not write" + kAdvice,
+       As::kRunner,
+       "",
        [](const std::string& d) {
          GitRepo clone(d + "/clone");
          clone.Write("a.md", "---\na\n");
          fs::create_directory_symlink(d + "/elsewhere", d + "/clone/public");
          clone.Commit("link\n");
        }},
-      {"committed link", {"--path", "clone", "--out", "clone/public"},
-       "refusing to remove clone/public: it is a symbolic link" + kAdvice, As::kRunner, "",
+      {"committed link",
+       {"--path", "clone", "--out", "clone/public"},
+       "refusing to remove clone/public: it is a symbolic link" + kAdvice,
+       As::kRunner,
+       "",
        [](const std::string& d) {
          GitRepo clone(d + "/clone");
          clone.Write("a.md", "---\na\n");
          fs::create_directory_symlink(d + "/elsewhere", d + "/clone/public");
          clone.Commit("link\n");
        }},
-      {"planted link in a shared folder", {"--no-git", "--path", "wiki", "--out", "shared/out"},
-       "refusing to remove shared/out: it holds output.css, which this program did not write" + kAdvice, As::kNobody, "",
+      {"planted link in a shared folder",
+       {"--no-git", "--path", "wiki", "--out", "shared/out"},
+       "refusing to remove shared/out: it holds output.css, which this program did not write" + kAdvice,
+       As::kNobody,
+       "",
        [](const std::string& d) {
          SharedFolder(d, 0777);
          fs::create_symlink(d + "/victim/.bashrc", d + "/shared/out/output.css");
        }},
-      {"page of another user in a sticky out", {"--no-git", "--path", "wiki", "--out", "shared/out"},
-       "remove shared/out/a_" + std::string(40, 'a') + ".html: operation not permitted", As::kNobody, "",
+      {"page of another user in a sticky out",
+       {"--no-git", "--path", "wiki", "--out", "shared/out"},
+       "remove shared/out/a_" + std::string(40, 'a') + ".html: operation not permitted",
+       As::kNobody,
+       "",
        [](const std::string& d) {
          SharedFolder(d, 01777);
          WriteAll(d + "/shared/out/a_" + std::string(40, 'a') + ".html", "planted\n");
        }},
       // Not a folder.
-      {"regular file", {"--path", "wiki", "--out", "file.txt"}, "refusing to remove file.txt: it is not a folder" + kAdvice, As::kNobody, "",
+      {"regular file",
+       {"--path", "wiki", "--out", "file.txt"},
+       "refusing to remove file.txt: it is not a folder" + kAdvice,
+       As::kNobody,
+       "",
        [](const std::string& d) { WriteAll(d + "/file.txt", "text\n"); }},
-      {"fifo", {"--path", "wiki", "--out", "fifo"}, "refusing to remove fifo: it is not a folder" + kAdvice, As::kNobody, "",
+      {"fifo",
+       {"--path", "wiki", "--out", "fifo"},
+       "refusing to remove fifo: it is not a folder" + kAdvice,
+       As::kNobody,
+       "",
        [](const std::string& d) { ASSERT_EQ(::mkfifo((d + "/fifo").c_str(), 0666), 0); }},
-      {"character device", {"--path", "wiki", "--out", "null"}, "refusing to remove null: it is not a folder" + kAdvice, As::kNobody, "",
+      {"character device",
+       {"--path", "wiki", "--out", "null"},
+       "refusing to remove null: it is not a folder" + kAdvice,
+       As::kNobody,
+       "",
        [](const std::string& d) { ASSERT_EQ(::mknod((d + "/null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0); }},
-      {"socket", {"--path", "wiki", "--out", "sock"}, "refusing to remove sock: it is not a folder" + kAdvice, As::kNobody, "",
+      {"socket",
+       {"--path", "wiki", "--out", "sock"},
+       "refusing to remove sock: it is not a folder" + kAdvice,
+       As::kNobody,
+       "",
        [](const std::string& d) {
          const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
          sockaddr_un addr{};
@@ -269,27 +353,72 @@ TEST(DataSafetyTest, TheRunRemovesOnlyAnEarlierSite) {
          ::close(s);
        }},
       // The filesystem root.
-      {"root with a dot", {"--path", "wiki", "--out", "/."}, "refusing to remove /.: it is the filesystem root", As::kNobody},
-      {"root with two slashes", {"--path", "wiki", "--out", "//"}, "refusing to remove //: it is the filesystem root", As::kNobody},
-      {"root above the root", {"--path", "wiki", "--out", "/../"}, "refusing to remove /../: it is the filesystem root", As::kNobody},
-      {"root through /proc", {"--path", "wiki", "--out", "/proc/self/root"}, "refusing to remove /proc/self/root: it is the filesystem root", As::kNobody},
-      {"root through a link", {"--path", "wiki", "--out", "top/"}, "refusing to remove top/: it is the filesystem root", As::kNobody, "",
+      {"root with a dot",
+       {"--path", "wiki", "--out", "/."},
+       "refusing to remove /.: it is the filesystem root",
+       As::kNobody},
+      {"root with two slashes",
+       {"--path", "wiki", "--out", "//"},
+       "refusing to remove //: it is the filesystem root",
+       As::kNobody},
+      {"root above the root",
+       {"--path", "wiki", "--out", "/../"},
+       "refusing to remove /../: it is the filesystem root",
+       As::kNobody},
+      {"root through /proc",
+       {"--path", "wiki", "--out", "/proc/self/root"},
+       "refusing to remove /proc/self/root: it is the filesystem root",
+       As::kNobody},
+      {"root through a link",
+       {"--path", "wiki", "--out", "top/"},
+       "refusing to remove top/: it is the filesystem root",
+       As::kNobody,
+       "",
        [](const std::string& d) { fs::create_directory_symlink("/", d + "/top"); }},
-      {"root through .. of a link", {"--path", "wiki", "--out", "top/.."}, "refusing to remove top/..: it is the filesystem root", As::kNobody, "",
+      {"root through .. of a link",
+       {"--path", "wiki", "--out", "top/.."},
+       "refusing to remove top/..: it is the filesystem root",
+       As::kNobody,
+       "",
        [](const std::string& d) { fs::create_directory_symlink("/", d + "/top"); }},
       // An earlier site goes, by every spelling.
-      {"earlier site", {"--path", "wiki", "--out", "site"}, "", As::kRunner, "", [](const std::string& d) { EarlierSite(d, "site"); }, "site"},
-      {"earlier site, absolute with slashes", {"--path", "wiki", "--out", "{D}//site/"}, "", As::kRunner, "",
-       [](const std::string& d) { EarlierSite(d, "site"); }, "site"},
-      {"earlier site, dots", {"--path", "./wiki", "--out", "sub/../site/."}, "", As::kRunner, "",
+      {"earlier site",
+       {"--path", "wiki", "--out", "site"},
+       "",
+       As::kRunner,
+       "",
+       [](const std::string& d) { EarlierSite(d, "site"); },
+       "site"},
+      {"earlier site, absolute with slashes",
+       {"--path", "wiki", "--out", "{D}//site/"},
+       "",
+       As::kRunner,
+       "",
+       [](const std::string& d) { EarlierSite(d, "site"); },
+       "site"},
+      {"earlier site, dots",
+       {"--path", "./wiki", "--out", "sub/../site/."},
+       "",
+       As::kRunner,
+       "",
        [](const std::string& d) {
          EarlierSite(d, "site");
          fs::remove_all(d + "/site");  // "." is written into, never emptied: start it empty
          fs::create_directories(d + "/site");
-       }, "site"},
-      {"earlier site, absolute path", {"--path", "{D}/wiki/", "--out", "{D}/site"}, "", As::kRunner, "",
-       [](const std::string& d) { EarlierSite(d, "site"); }, "site"},
-      {"earlier site through a committed link", {"--path", "clone", "--out", "clone/public/"}, "", As::kRunner, "",
+       },
+       "site"},
+      {"earlier site, absolute path",
+       {"--path", "{D}/wiki/", "--out", "{D}/site"},
+       "",
+       As::kRunner,
+       "",
+       [](const std::string& d) { EarlierSite(d, "site"); },
+       "site"},
+      {"earlier site through a committed link",
+       {"--path", "clone", "--out", "clone/public/"},
+       "",
+       As::kRunner,
+       "",
        [](const std::string& d) {
          fs::remove_all(d + "/elsewhere");
          EarlierSite(d, "elsewhere");
@@ -297,9 +426,15 @@ TEST(DataSafetyTest, TheRunRemovesOnlyAnEarlierSite) {
          clone.Write("a.md", "---\na\n");
          fs::create_directory_symlink(d + "/elsewhere", d + "/clone/public");
          clone.Commit("link\n");
-       }, "elsewhere"},
-      {"no-git, earlier site inside the content", {"--no-git", "--path", "wiki", "--out", "wiki/site"}, "", As::kRunner, "",
-       [](const std::string& d) { EarlierSite(d, "wiki/site", true); }, "wiki/site"},
+       },
+       "elsewhere"},
+      {"no-git, earlier site inside the content",
+       {"--no-git", "--path", "wiki", "--out", "wiki/site"},
+       "",
+       As::kRunner,
+       "",
+       [](const std::string& d) { EarlierSite(d, "wiki/site", true); },
+       "wiki/site"},
   };
   for (const Case& c : cases) Check(c);
 }

@@ -239,16 +239,66 @@ TEST(HostileContentTest, StrainingMarkdown) {
       {"brackets.md", "---\n" + std::string(1 << 20, '[') + "\n"},
       {"closing.md", "---\n" + std::string(1 << 20, ']') + "\n"},
       {"stars.md", "---\n" + std::string(1 << 20, '*') + " a\n"},
-      {"alternating.md", [] { std::string s = "---\n"; for (int i = 0; i < (1 << 18); ++i) s += "*a_"; return s; }()},
-      {"backticks.md", [] { std::string s = "---\n"; for (int i = 1; i < 1500; ++i) s += std::string(i, '`') + " "; return s; }()},
-      {"links.md", [] { std::string s = "---\n"; for (int i = 0; i < (1 << 17); ++i) s += "[a]("; return s; }()},
+      {"alternating.md",
+       [] {
+         std::string s = "---\n";
+         for (int i = 0; i < (1 << 18); ++i) s += "*a_";
+         return s;
+       }()},
+      {"backticks.md",
+       [] {
+         std::string s = "---\n";
+         for (int i = 1; i < 1500; ++i) s += std::string(i, '`') + " ";
+         return s;
+       }()},
+      {"links.md",
+       [] {
+         std::string s = "---\n";
+         for (int i = 0; i < (1 << 17); ++i) s += "[a](";
+         return s;
+       }()},
       {"angles.md", "---\n" + std::string(1 << 20, '<') + "\n"},
-      {"quotes.md", [] { std::string s = "---\n"; for (int i = 0; i < 20000; ++i) s += "> "; return s + "deep\n"; }()},
-      {"lists.md", [] { std::string s = "---\n"; for (int i = 0; i < 5000; ++i) s += "- "; return s + "deep\n"; }()},
-      {"entities.md", [] { std::string s = "---\n"; for (int i = 0; i < (1 << 17); ++i) s += "&#x"; return s; }()},
-      {"table.md", [] { std::string s = "---\n|" + std::string(5000, 'a') + "|\n|"; for (int i = 0; i < 5000; ++i) s += "-|"; s += "\n"; for (int i = 0; i < 2000; ++i) s += "|x\n"; return s; }()},
-      {"footnotes.md", [] { std::string s = "---\n"; for (int i = 0; i < 20000; ++i) s += "[^" + std::to_string(i) + "] "; s += "\n\n"; for (int i = 0; i < 20000; ++i) s += "[^" + std::to_string(i) + "]: n\n"; return s; }()},
-      {"html.md", "---\n" + [] { std::string s; for (int i = 0; i < 100000; ++i) s += "<div>"; return s; }() + "\n"},
+      {"quotes.md",
+       [] {
+         std::string s = "---\n";
+         for (int i = 0; i < 20000; ++i) s += "> ";
+         return s + "deep\n";
+       }()},
+      {"lists.md",
+       [] {
+         std::string s = "---\n";
+         for (int i = 0; i < 5000; ++i) s += "- ";
+         return s + "deep\n";
+       }()},
+      {"entities.md",
+       [] {
+         std::string s = "---\n";
+         for (int i = 0; i < (1 << 17); ++i) s += "&#x";
+         return s;
+       }()},
+      {"table.md",
+       [] {
+         std::string s = "---\n|" + std::string(5000, 'a') + "|\n|";
+         for (int i = 0; i < 5000; ++i) s += "-|";
+         s += "\n";
+         for (int i = 0; i < 2000; ++i) s += "|x\n";
+         return s;
+       }()},
+      {"footnotes.md",
+       [] {
+         std::string s = "---\n";
+         for (int i = 0; i < 20000; ++i) s += "[^" + std::to_string(i) + "] ";
+         s += "\n\n";
+         for (int i = 0; i < 20000; ++i) s += "[^" + std::to_string(i) + "]: n\n";
+         return s;
+       }()},
+      {"html.md", "---\n" +
+                      [] {
+                        std::string s;
+                        for (int i = 0; i < 100000; ++i) s += "<div>";
+                        return s;
+                      }() +
+                      "\n"},
   };
   for (const auto& [name, body] : bodies) WriteAll(dir / ("content/" + name), body);
   const Outcome o = Quillbook(dir.path(), {"--no-git", "--path", "content", "--out", "out"}, 300);

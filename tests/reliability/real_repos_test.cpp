@@ -132,8 +132,8 @@ TEST(RealReposTest, MissingObjectOfAFullCloneIsNamedWithoutHint) {
   fs::remove(repo.ObjectPath(blob));
   const Outcome o = Quillbook(dir.path(), {"--path", dir / "wiki", "--out", dir / "out"});
   EXPECT_EQ(o.status, 1) << o.err;
-  EXPECT_TRUE(HoldsFields(LineStarting(o.err, "ERR Missing object "),
-                          {"id=" + blob, "path=notes/a.md", "commit=" + commit}))
+  EXPECT_TRUE(
+      HoldsFields(LineStarting(o.err, "ERR Missing object "), {"id=" + blob, "path=notes/a.md", "commit=" + commit}))
       << o.err;
   EXPECT_EQ(o.err.find("partial clone"), std::string::npos) << o.err;
   EXPECT_EQ(LastLogLine(o.err), FatalLine("object not found")) << o.err;
@@ -148,8 +148,9 @@ TEST(RealReposTest, Sha256RepositoryIsRefusedWithItsFormat) {
   repo.Commit("one\n");
   const Outcome o = Quillbook(dir.path(), {"--path", dir / "wiki", "--out", dir / "out"});
   EXPECT_EQ(o.status, 1) << o.err;
-  EXPECT_EQ(LastLogLine(o.err),
-            FatalLine("Cant read git repro: object format sha256 is not supported: only SHA-1 repositories can be read"));
+  EXPECT_EQ(
+      LastLogLine(o.err),
+      FatalLine("Cant read git repro: object format sha256 is not supported: only SHA-1 repositories can be read"));
 }
 
 TEST(RealReposTest, WorktreeIsPublishedFromItsOwnBranch) {
@@ -174,8 +175,7 @@ TEST(RealReposTest, WorktreeWhoseDataFolderIsGoneSaysWhereItsGitFilePoints) {
   fs::remove_all(dir / "wiki/.git/worktrees");
   const Outcome o = Quillbook(dir.path(), {"--path", dir / "draft", "--out", dir / "out"});
   EXPECT_EQ(o.status, 1) << o.err;
-  EXPECT_TRUE(HasLine(o.err, "ERR .git file names no repository gitdir=" + dir / "wiki/.git/worktrees/draft"))
-      << o.err;
+  EXPECT_TRUE(HasLine(o.err, "ERR .git file names no repository gitdir=" + dir / "wiki/.git/worktrees/draft")) << o.err;
   EXPECT_EQ(LastLogLine(o.err), FatalLine("Cant read git repro: repository does not exist"));
 }
 

@@ -70,8 +70,7 @@ void MakeContent(const std::string& content) {
 }
 
 // Counts calls that match `pick` and fails the `nth` one (1-based) with `err`.
-std::function<int(Op, const std::string&)> FailNth(std::function<bool(Op, const std::string&)> pick, int nth,
-                                                   int err) {
+std::function<int(Op, const std::string&)> FailNth(std::function<bool(Op, const std::string&)> pick, int nth, int err) {
   auto seen = std::make_shared<int>(0);
   return [=](Op op, const std::string& path) { return pick(op, path) && ++*seen == nth ? err : 0; };
 }
@@ -82,8 +81,8 @@ TEST(WriteFailureTest, TheFailingWriteEndsTheRunAndLeavesWhatWasWritten) {
     std::function<bool(Op, const std::string&)> pick;
     int nth;
     int err;
-    std::string text;    ///< the error text with P for the failing path
-    bool leaves_empty;   ///< the failing file was opened and stays, empty
+    std::string text;   ///< the error text with P for the failing path
+    bool leaves_empty;  ///< the failing file was opened and stays, empty
   };
   const Case cases[] = {
       {"first page open", [](Op op, const std::string& p) { return op == Op::Open && IsPage(p); }, 1, ENOSPC,
@@ -96,10 +95,10 @@ TEST(WriteFailureTest, TheFailingWriteEndsTheRunAndLeavesWhatWasWritten) {
        "cant create file page and copy content: open P: read-only file system", false},
       {"second copy write", [](Op op, const std::string& p) { return op == Op::Write && IsCopy(p); }, 2, EDQUOT,
        "cant create file page and copy content: write P: disk quota exceeded", true},
-      {"stylesheet open", [](Op op, const std::string& p) { return op == Op::Open && IsStylesheet(p); }, 1,
-       ENOSPC, "open P: no space left on device", false},
-      {"stylesheet write", [](Op op, const std::string& p) { return op == Op::Write && IsStylesheet(p); }, 1,
-       ENOSPC, "write P: no space left on device", true},
+      {"stylesheet open", [](Op op, const std::string& p) { return op == Op::Open && IsStylesheet(p); }, 1, ENOSPC,
+       "open P: no space left on device", false},
+      {"stylesheet write", [](Op op, const std::string& p) { return op == Op::Write && IsStylesheet(p); }, 1, ENOSPC,
+       "write P: no space left on device", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -211,7 +210,8 @@ TEST(WriteFailureTest, FullTmpfsEndsTheRunWithNoSpaceLeft) {
     std::string error;     ///< with P for the failing path
   };
   const Case cases[] = {
-      {"a copy that does not fit", "big.bin", "cant create file page and copy content: write P: no space left on device"},
+      {"a copy that does not fit", "big.bin",
+       "cant create file page and copy content: write P: no space left on device"},
       {"a page that does not fit", "big.md", "write P: no space left on device"},
   };
   for (const Case& c : cases) {

@@ -79,9 +79,8 @@ TEST(OutFolderTest, EmptyOptionsAreRefused) {
 
 TEST(OutFolderTest, PathsEndingInDot) {
   const std::pair<const char*, bool> cases[] = {
-      {".", true},       {"./", false},       {"a/.", true},  {"/.", true},
-      {"..", false},     {"a/..", false},     {"a.", false},  {"./public", false},
-      {"public/.", true}, {"public/./", false},
+      {".", true},     {"./", false}, {"a/.", true},       {"/.", true},       {"..", false},
+      {"a/..", false}, {"a.", false}, {"./public", false}, {"public/.", true}, {"public/./", false},
   };
   for (const auto& [out, dot] : cases) EXPECT_EQ(EndsWithDot(out), dot) << out;
 }
@@ -132,8 +131,10 @@ TEST(OutFolderTest, RefusesWhatWouldTakeTheContentAlong) {
       {"site/wiki", "rootlink", "refusing to remove rootlink: it is the filesystem root"},
       {"site/wiki", "site/wiki", "refusing to remove site/wiki: it is the content folder site/wiki"},
       {"./site/wiki/", "site//wiki", "refusing to remove site//wiki: it is the content folder ./site/wiki/"},
-      {"site/wiki", cwd + "/site/wiki/", "refusing to remove " + cwd + "/site/wiki/: it is the content folder site/wiki"},
-      {"~/site/wiki", cwd + "/site/wiki", "refusing to remove " + cwd + "/site/wiki: it is the content folder ~/site/wiki"},
+      {"site/wiki", cwd + "/site/wiki/",
+       "refusing to remove " + cwd + "/site/wiki/: it is the content folder site/wiki"},
+      {"~/site/wiki", cwd + "/site/wiki",
+       "refusing to remove " + cwd + "/site/wiki: it is the content folder ~/site/wiki"},
       {"site/wiki", "wikilink", "refusing to remove wikilink: it is the content folder site/wiki"},
       {"site/wiki", "wikilink/", "refusing to remove wikilink/: it is the content folder site/wiki"},
       {"site/wiki", "site/wiki/.", "refusing to remove site/wiki/.: it is the content folder site/wiki"},
@@ -161,11 +162,14 @@ TEST(OutFolderTest, RefusesWhatWouldTakeTheContentAlong) {
       {"site/wiki", "file.txt", "refusing to remove file.txt: it is not a folder" + advice},
       {"site/wiki", "fifo", "refusing to remove fifo: it is not a folder" + advice},
       {"site/wiki", "other", "refusing to remove other: it holds notes.txt, which this program did not write" + advice},
-      {"site/wiki", "mixed", "refusing to remove mixed: it holds docs/notes.txt, which this program did not write" + advice},
+      {"site/wiki", "mixed",
+       "refusing to remove mixed: it holds docs/notes.txt, which this program did not write" + advice},
       {"site", "site/wiki/.git/..",
        "refusing to remove site/wiki/.git/..: it lies inside the content folder site and holds page.md, which this "
-       "program did not write" + advice},
-      {"site/wiki", "lonely", "refusing to remove lonely: it holds a_abc.txt, which this program did not write" + advice},
+       "program did not write" +
+           advice},
+      {"site/wiki", "lonely",
+       "refusing to remove lonely: it holds a_abc.txt, which this program did not write" + advice},
       {"site/wiki", "planted",
        "refusing to remove planted: it holds b_" + kH1 + ".html, which this program did not write" + advice},
       {"site/wiki", "earlier", ""},

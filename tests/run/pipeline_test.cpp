@@ -56,9 +56,20 @@ TEST(JobCount, ReadsPositiveIntegersOnly) {
     unsigned want;
   };
   const Case cases[] = {
-      {nullptr, 8, 8}, {"3", 8, 3},   {"1", 8, 1},    {"0", 8, 8},   {"-2", 8, 8},
-      {"abc", 8, 8},   {"4x", 8, 8},  {" 4", 8, 8},   {"", 8, 8},    {"+4", 8, 8},
-      {nullptr, 0, 1}, {"0", 0, 1},   {"99999999999999999999", 6, 6}, {"5000", 6, kMaxJobs},
+      {nullptr, 8, 8},
+      {"3", 8, 3},
+      {"1", 8, 1},
+      {"0", 8, 8},
+      {"-2", 8, 8},
+      {"abc", 8, 8},
+      {"4x", 8, 8},
+      {" 4", 8, 8},
+      {"", 8, 8},
+      {"+4", 8, 8},
+      {nullptr, 0, 1},
+      {"0", 0, 1},
+      {"99999999999999999999", 6, 6},
+      {"5000", 6, kMaxJobs},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(JobCountFrom(c.env, c.hardware), c.want) << (c.env ? c.env : "(unset)") << " hw=" << c.hardware;

@@ -28,12 +28,10 @@ TEST(DescriptorBudget, WorkersAndStagedPagesFitTheLimit) {
     std::size_t wantStaged;
   };
   const Case cases[] = {
-      {15, 1024, 3, 15, 998},  // plenty: every worker, the rest for pages
-      {15, 24, 3, 6, 7},       // ulimit -n 24: fewer workers, a few staged pages
-      {4, 24, 3, 4, 9},
-      {1, 24, 3, 1, 12},
-      {8, 12, 3, 1, 1},        // almost nothing left: one worker, one page
-      {8, 5, 10, 1, 1},        // more in use than allowed: still at least one of each
+      {15, 1024, 3, 15, 998},                                       // plenty: every worker, the rest for pages
+      {15, 24, 3, 6, 7},                                            // ulimit -n 24: fewer workers, a few staged pages
+      {4, 24, 3, 4, 9},       {1, 24, 3, 1, 12}, {8, 12, 3, 1, 1},  // almost nothing left: one worker, one page
+      {8, 5, 10, 1, 1},  // more in use than allowed: still at least one of each
   };
   for (const Case& c : cases) {
     const DescriptorBudget b = BudgetFor(c.jobs, c.limit, c.inUse);

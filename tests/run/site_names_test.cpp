@@ -22,16 +22,16 @@ TEST(SiteNames, NamesARunWrites) {
   const Case cases[] = {
       {"a_" + kH1 + ".html", "a.html", false},
       {"a.b_" + kH1 + ".tar", "a.b.tar", false},
-      {"a_" + kH1 + ".b.tar", nullptr, false},       // the copier splits at the last ".": a.b.tar gives a.b_H.tar
+      {"a_" + kH1 + ".b.tar", nullptr, false},  // the copier splits at the last ".": a.b.tar gives a.b_H.tar
       {"LICENSE_" + kH1, "LICENSE", false},
       {"_" + kH1 + ".bashrc", ".bashrc", false},
       {"x_" + kH256 + ".png", "x.png", false},
       {"a_" + kH1 + ".", "a.", false},
-      {"a_abc.txt", "a.txt", true},                  // the folder reader's hash: only beside its link
-      {"a_" + kH1.substr(1) + ".html", nullptr, false},  // 39 digits
+      {"a_abc.txt", "a.txt", true},                             // the folder reader's hash: only beside its link
+      {"a_" + kH1.substr(1) + ".html", nullptr, false},         // 39 digits
       {"a_" + std::string(40, 'A') + ".html", nullptr, false},  // upper case is not a git id
       {"a-" + kH1 + ".html", nullptr, false},
-      {"_" + kH1, nullptr, false},                   // no content file has an empty name
+      {"_" + kH1, nullptr, false},  // no content file has an empty name
       {"notes.txt", nullptr, false},
       {"d/a_" + kH1 + ".html", nullptr, false},
   };
@@ -47,15 +47,16 @@ TEST(SiteNames, NamesARunWrites) {
       {"a.html", "./a_" + kH1 + ".html", true},
       {"LICENSE", "./LICENSE_" + kH1, true},
       {"a.txt", "./a_abc.txt", true},
-      {"b.html", "./a_" + kH1 + ".html", false},     // the name does not match the target
-      {"a.html", "a_" + kH1 + ".html", false},       // a run's targets start with "./"
+      {"b.html", "./a_" + kH1 + ".html", false},  // the name does not match the target
+      {"a.html", "a_" + kH1 + ".html", false},    // a run's targets start with "./"
       {"a.html", "./../a_" + kH1 + ".html", false},
       {"a.html", "/etc/passwd", false},
       {"output.css", "/home/u/.bashrc", false},
   };
   for (const auto& [name, target, ours] : links) EXPECT_EQ(IsLatestLink(name, target), ours) << name << " " << target;
 
-  for (const char* top : {"output.css", "index.html", "search-index.json", "search.js"}) EXPECT_TRUE(IsTopLevelFile(top));
+  for (const char* top : {"output.css", "index.html", "search-index.json", "search.js"})
+    EXPECT_TRUE(IsTopLevelFile(top));
   EXPECT_FALSE(IsTopLevelFile("style.css"));
 }
 

@@ -20,7 +20,9 @@ TEST(EscapeText, ReplacesTheSixSpecialsAndNul) {
       {"", ""},
       {"plain words", "plain words"},
       {"&<>\"'+", "&amp;&lt;&gt;&#34;&#39;&#43;"},
-      {"a\0b"s, "a\xEF\xBF\xBD" "b"},
+      {"a\0b"s,
+       "a\xEF\xBF\xBD"
+       "b"},
       {"\0"s, "\xEF\xBF\xBD"},
       {"&amp;", "&amp;amp;"},
       {"javascript:alert('x')", "javascript:alert(&#39;x&#39;)"},
@@ -57,8 +59,8 @@ TEST(NormalizeURL, PercentEncodesAllButUnreservedAndReserved) {
 
 TEST(NormalizeURL, KeepsPercentOnlyBeforeTwoHexDigits) {
   const Row rows[] = {
-      {"%41", "%41"}, {"%aF", "%aF"},  {"%2f%2F", "%2f%2F"}, {"%", "%25"},   {"100%", "100%25"},
-      {"%4", "%254"}, {"%zz", "%25zz"}, {"%4g", "%254g"},    {"%%41", "%25%41"}, {"%20%", "%20%25"},
+      {"%41", "%41"}, {"%aF", "%aF"},   {"%2f%2F", "%2f%2F"}, {"%", "%25"},       {"100%", "100%25"},
+      {"%4", "%254"}, {"%zz", "%25zz"}, {"%4g", "%254g"},     {"%%41", "%25%41"}, {"%20%", "%20%25"},
   };
   for (const auto& row : rows) EXPECT_EQ(NormalizeURL(row.in), row.out) << row.in;
 }

@@ -126,10 +126,10 @@ TEST(Layout, AddsKeyboardAndSearchAidsWithoutScriptNeeded) {
   ASSERT_NE(skip, std::string::npos);
   EXPECT_EQ(page.find('<', body + 1), skip);
   EXPECT_NE(page.find(" id=\"main\" tabindex=\"-1\""), std::string::npos);
-  for (const char* text : {"aria-label=\"Men\xC3\xBC\" aria-expanded=\"false\" aria-controls=\"sidebar\"",
-                           "focus-visible:ring-2", "<label for=\"search-input\"",
-                           "setAttribute('aria-expanded', String(!list.classList.contains('hidden')))",
-                           "e.key === 'Escape' && menuOpenNarrow()", "sidebar').inert = !open && !wide.matches"}) {
+  for (const char* text :
+       {"aria-label=\"Men\xC3\xBC\" aria-expanded=\"false\" aria-controls=\"sidebar\"", "focus-visible:ring-2",
+        "<label for=\"search-input\"", "setAttribute('aria-expanded', String(!list.classList.contains('hidden')))",
+        "e.key === 'Escape' && menuOpenNarrow()", "sidebar').inert = !open && !wide.matches"}) {
     EXPECT_NE(page.find(text), std::string::npos) << text;
   }
   // The search box is hidden until its script runs, and the script fetches

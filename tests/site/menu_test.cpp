@@ -127,8 +127,7 @@ TEST(GenerateMenu, FolderTextsAreTitleCased) {
   const MenuItem root = GenerateMenu(files);
   std::set<std::string> texts;
   for (const auto& c : root.Children) texts.insert(c->Text);
-  EXPECT_EQ(texts, (std::set<std::string>{"My-Notes", "Api_docs", "2024 Plans", "ReadMe", "X.Y",
-                                          "\xC3\x89lan Vital"}));
+  EXPECT_EQ(texts, (std::set<std::string>{"My-Notes", "Api_docs", "2024 Plans", "ReadMe", "X.Y", "\xC3\x89lan Vital"}));
 }
 
 TEST(GenerateMenu, FolderIdsAreFreshVersion4Uuids) {

@@ -137,7 +137,9 @@ TEST(OutputNames, PageLinesQuoteWhatCouldDriveTheTerminal) {
       {"./public/a\"b\\c_H.html", "./public/a\"b\\c_H.html"},
       {"./public/\x1b]0;owned\x07_H.html", "\"./public/\\x1b]0;owned\\a_H.html\""},
       {"./public/line\nbreak_H.html", "\"./public/line\\nbreak_H.html\""},
-      {"./public/\xc2\x9b" "2J_H.html", "\"./public/\\u009b2J_H.html\""},  // the 8-bit CSI
+      {"./public/\xc2\x9b"
+       "2J_H.html",
+       "\"./public/\\u009b2J_H.html\""},  // the 8-bit CSI
       {"./public/\xff_H.html", "\"./public/\\xff_H.html\""},
   };
   for (const auto& [path, line] : cases) EXPECT_EQ(PageLine(path), line) << path;

@@ -204,8 +204,10 @@ TEST(PageRenderer, HistoryListsAllVersionsOldestFirst) {
   EXPECT_TRUE(Contains(Page(r, install, 1), "<li><a href=\"./install_i1.html\">" + first +
                                                 "<li><a href=\"./install_i2.html\"" + mark + second));
   // The heading line shows the version the page shows.
-  EXPECT_TRUE(Contains(Page(r, install, 0), "<h5 class=\"float-right\">from Bob at 2024-03-09 08:15:30 &#43;0100 &#43;0100</h5>"));
-  EXPECT_TRUE(Contains(Page(r, install, 1), "<h5 class=\"float-right\">from Carol at 2024-03-10 02:15:30 -0500 -0500</h5>"));
+  EXPECT_TRUE(Contains(Page(r, install, 0),
+                       "<h5 class=\"float-right\">from Bob at 2024-03-09 08:15:30 &#43;0100 &#43;0100</h5>"));
+  EXPECT_TRUE(
+      Contains(Page(r, install, 1), "<h5 class=\"float-right\">from Carol at 2024-03-10 02:15:30 -0500 -0500</h5>"));
 }
 
 // The part of a page between `from` and the next `to`.
@@ -393,7 +395,7 @@ TEST(PageRenderer, RendersDeepMenusWithoutRecursion) {
   for (auto at = deep.find("<ul id=\""); at != std::string::npos; at = deep.find("<ul id=\"", at + 1)) ++lists;
   EXPECT_EQ(lists, 1500u);
   EXPECT_TRUE(Contains(deep, "<a href=\"/" + path + "x.html\""));
-  EXPECT_FALSE(Contains(deep, " hidden space-y-1"));  // every folder on the path is open
+  EXPECT_FALSE(Contains(deep, " hidden space-y-1"));             // every folder on the path is open
   EXPECT_FALSE(Contains(top, "class=\"ml-4 mt-1 space-y-1\""));  // and closed from the top
 }
 

@@ -57,10 +57,18 @@ TEST(SearchTerms, SplitAndFoldAsTheLibraryDoes) {
       {"Hello, World! (again)", {"hello", "world", "again"}},
       {"a+b=c $5 <tag>", {"a+b=c", "$5", "<tag>"}},  // symbols are no separators
       {"tab\there\nline\r\nend", {"tab\there", "line", "end"}},
-      {"\xC3\x9C" "BER\xC2\xA0" "caf\xC3\x89\xE2\x80\x94" "x", {"\xC3\xBC" "ber", "caf\xC3\xA9", "x"}},
+      {"\xC3\x9C"
+       "BER\xC2\xA0"
+       "caf\xC3\x89\xE2\x80\x94"
+       "x",
+       {"\xC3\xBC"
+        "ber",
+        "caf\xC3\xA9", "x"}},
       {"\xC4\xB0stanbul", {"i\xCC\x87stanbul"}},
-      {"\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3 \xCE\xA3 \xCE\xA3\xCE\x91", {"\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82", "\xCF\x83", "\xCF\x83\xCE\xB1"}},
-      {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x80\x82\xE3\x82\xAC", {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "\xE3\x82\xAC"}},
+      {"\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3 \xCE\xA3 \xCE\xA3\xCE\x91",
+       {"\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82", "\xCF\x83", "\xCF\x83\xCE\xB1"}},
+      {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x80\x82\xE3\x82\xAC",
+       {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "\xE3\x82\xAC"}},
       {"don't stop_here", {"don", "t", "stop", "here"}},
       {"", {}},
       {" ,;", {}},
@@ -95,7 +103,8 @@ TEST(SearchJson, EscapesEverythingAStringCanHold) {
       {std::string("\x01\x1f\n\r\t\b\x7f", 7), "\"\\u0001\\u001f\\n\\r\\t\\u0008\x7f\""},
       {std::string("nul\0x", 5), "\"nul\\u0000x\""},
       {"\xE2\x80\xA8|\xE2\x80\xA9|\xE2\x80\xAA", "\"\\u2028|\\u2029|\xE2\x80\xAA\""},
-      {"\xFF|\xC3|\xED\xA0\x80|\xF0\x9F\x98\x80", "\"\xEF\xBF\xBD|\xEF\xBF\xBD|\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD|\xF0\x9F\x98\x80\""},
+      {"\xFF|\xC3|\xED\xA0\x80|\xF0\x9F\x98\x80",
+       "\"\xEF\xBF\xBD|\xEF\xBF\xBD|\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD|\xF0\x9F\x98\x80\""},
   };
   for (const auto& row : rows) {
     std::string out;
@@ -110,30 +119,34 @@ TEST(SearchJson, EscapesEverythingAStringCanHold) {
 TEST(SearchIndex, IsTheLibrarysOwnSerialisedForm) {
   IndexBuilder index;
   index.Add("Hello World", "/a/Hello.html",
-            {"Intro Setup", "Hello, hello! Say \"hi\" to \xC3\x9Cn\xC3\xAF" "code\xE2\x80\x94" "and \xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3."});
+            {"Intro Setup",
+             "Hello, hello! Say \"hi\" to \xC3\x9Cn\xC3\xAF"
+             "code\xE2\x80\x94"
+             "and \xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3."});
   index.Add("a+b = c", "/b%20c.html", {"", "\xC4\xB0stanbul; tab\there \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"});
   index.Add("Quote \" and \\ back", "/q.html", {"x", "line\xE2\x80\xA8sep ctrl\x01x end"});
   EXPECT_EQ(index.pages(), 3u);
   EXPECT_EQ(index.Json(),
-      "{\"documentCount\":3,\"nextId\":3,\"documentIds\":{\"0\":0,\"1\":1,\"2\":2},\"fieldIds\":{\""
-      "t\":0,\"h\":1,\"b\":2},\"fieldLength\":{\"0\":[2,2,9],\"1\":[3,1,3],\"2\":[3,1,4]},\"average"
-      "FieldLength\":[2.6666666666666665,1.3333333333333333,5.333333333333333],\"storedFields\":{\""
-      "0\":{\"t\":\"Hello World\",\"l\":\"/a/Hello.html\",\"x\":\"Hello, hello! Say \\\"hi\\\" to \xC3\x9Cn"
-      "\xC3\xAF"
-      "code\xE2\x80\x94"
-      "and \xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3.\"},\"1\":{\"t\":\"a+b = c\",\"l\":\"/b%20c.html\",\"x\""
-      ":\"\xC4\xB0stanbul; tab\\there \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\"},\"2\":{\"t\":\"Quote "
-      "\\\" and \\\\ back\",\"l\":\"/q.html\",\"x\":\"line\\u2028sep ctrl\\u0001x end\"}},\"dirtCou"
-      "nt\":0,\"index\":[[\"=\",{\"0\":{\"1\":1}}],[\"a+b\",{\"0\":{\"1\":1}}],[\"and\",{\"0\":{\"2"
-      "\":1},\"2\":{\"0\":1}}],[\"back\",{\"0\":{\"2\":1}}],[\"c\",{\"0\":{\"1\":1}}],[\"ctrl\\u000"
-      "1x\",{\"2\":{\"2\":1}}],[\"end\",{\"2\":{\"2\":1}}],[\"hello\",{\"0\":{\"0\":1},\"2\":{\"0\""
-      ":2}}],[\"hi\",{\"2\":{\"0\":1}}],[\"intro\",{\"1\":{\"0\":1}}],[\"i\xCC\x87stanbul\",{\"2\":"
-      "{\"1\":1}}],[\"line\",{\"2\":{\"2\":1}}],[\"quote\",{\"0\":{\"2\":1}}],[\"say\",{\"2\":{\"0\""
-      ":1}}],[\"sep\",{\"2\":{\"2\":1}}],[\"setup\",{\"1\":{\"0\":1}}],[\"tab\\there\",{\"2\":{\"1\""
-      ":1}}],[\"to\",{\"2\":{\"0\":1}}],[\"world\",{\"0\":{\"0\":1}}],[\"x\",{\"1\":{\"2\":1}}],[\""
-      "\xC3\xBCn\xC3\xAF"
-      "code\",{\"2\":{\"0\":1}}],[\"\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82\",{\"2\":{\"0\":1}}],[\"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\""
-      ",{\"2\":{\"1\":1}}]],\"serializationVersion\":2}");
+            "{\"documentCount\":3,\"nextId\":3,\"documentIds\":{\"0\":0,\"1\":1,\"2\":2},\"fieldIds\":{\""
+            "t\":0,\"h\":1,\"b\":2},\"fieldLength\":{\"0\":[2,2,9],\"1\":[3,1,3],\"2\":[3,1,4]},\"average"
+            "FieldLength\":[2.6666666666666665,1.3333333333333333,5.333333333333333],\"storedFields\":{\""
+            "0\":{\"t\":\"Hello World\",\"l\":\"/a/Hello.html\",\"x\":\"Hello, hello! Say \\\"hi\\\" to \xC3\x9Cn"
+            "\xC3\xAF"
+            "code\xE2\x80\x94"
+            "and \xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3.\"},\"1\":{\"t\":\"a+b = c\",\"l\":\"/b%20c.html\",\"x\""
+            ":\"\xC4\xB0stanbul; tab\\there \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\"},\"2\":{\"t\":\"Quote "
+            "\\\" and \\\\ back\",\"l\":\"/q.html\",\"x\":\"line\\u2028sep ctrl\\u0001x end\"}},\"dirtCou"
+            "nt\":0,\"index\":[[\"=\",{\"0\":{\"1\":1}}],[\"a+b\",{\"0\":{\"1\":1}}],[\"and\",{\"0\":{\"2"
+            "\":1},\"2\":{\"0\":1}}],[\"back\",{\"0\":{\"2\":1}}],[\"c\",{\"0\":{\"1\":1}}],[\"ctrl\\u000"
+            "1x\",{\"2\":{\"2\":1}}],[\"end\",{\"2\":{\"2\":1}}],[\"hello\",{\"0\":{\"0\":1},\"2\":{\"0\""
+            ":2}}],[\"hi\",{\"2\":{\"0\":1}}],[\"intro\",{\"1\":{\"0\":1}}],[\"i\xCC\x87stanbul\",{\"2\":"
+            "{\"1\":1}}],[\"line\",{\"2\":{\"2\":1}}],[\"quote\",{\"0\":{\"2\":1}}],[\"say\",{\"2\":{\"0\""
+            ":1}}],[\"sep\",{\"2\":{\"2\":1}}],[\"setup\",{\"1\":{\"0\":1}}],[\"tab\\there\",{\"2\":{\"1\""
+            ":1}}],[\"to\",{\"2\":{\"0\":1}}],[\"world\",{\"0\":{\"0\":1}}],[\"x\",{\"1\":{\"2\":1}}],[\""
+            "\xC3\xBCn\xC3\xAF"
+            "code\",{\"2\":{\"0\":1}}],[\"\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82\",{\"2\":{\"0\":1}}],["
+            "\"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\""
+            ",{\"2\":{\"1\":1}}]],\"serializationVersion\":2}");
 }
 
 TEST(SearchIndex, AnEmptySiteStillLoads) {

@@ -57,7 +57,8 @@ std::string Selector(const std::string& name) {
 bool HasRule(std::string_view css, const std::string& selector) {
   for (auto at = css.find(selector); at != std::string_view::npos; at = css.find(selector, at + 1)) {
     const char next = at + selector.size() < css.size() ? css[at + selector.size()] : ' ';
-    const bool nameGoesOn = std::isalnum(static_cast<unsigned char>(next)) || next == '-' || next == '_' || next == '\\';
+    const bool nameGoesOn =
+        std::isalnum(static_cast<unsigned char>(next)) || next == '-' || next == '_' || next == '\\';
     if (!nameGoesOn) return true;
   }
   return false;

@@ -15,11 +15,11 @@ namespace quillbook::site {
 
 /// The record the layout is filled with for one page.
 struct htmlTemplateData {
-  std::string HTMLContent;                       ///< trusted HTML, inserted unescaped
-  std::string Title;                             ///< the page heading
-  const quillbook::File* File = nullptr;         ///< the whole file record, all versions
-  const MenuItem* Menu = nullptr;                ///< the root of the navigation tree
-  std::vector<std::string_view> Folders;         ///< GetFolders() of File
+  std::string HTMLContent;                      ///< trusted HTML, inserted unescaped
+  std::string Title;                            ///< the page heading
+  const quillbook::File* File = nullptr;        ///< the whole file record, all versions
+  const MenuItem* Menu = nullptr;               ///< the root of the navigation tree
+  std::vector<std::string_view> Folders;        ///< GetFolders() of File
   const quillbook::Version* Version = nullptr;  ///< the version this page shows
 };
 

@@ -44,8 +44,12 @@ void ExpectFailure(const std::string& path, const std::string& text) {
 class FolderReaderTest : public ::testing::Test {
  protected:
   std::string Content() const { return tmp_.path() + "/content"; }
-  void Write(const std::string& name, const std::string& bytes = "x") const { WriteFile(Content() + "/" + name, bytes); }
-  void Link(const std::string& target, const std::string& name) const { fs::create_symlink(target, Content() + "/" + name); }
+  void Write(const std::string& name, const std::string& bytes = "x") const {
+    WriteFile(Content() + "/" + name, bytes);
+  }
+  void Link(const std::string& target, const std::string& name) const {
+    fs::create_symlink(target, Content() + "/" + name);
+  }
   void SetUp() override { fs::create_directories(Content()); }
   TempDir tmp_;
 };
@@ -158,9 +162,9 @@ TEST_F(FolderReaderTest, LinksOutsideAndLinksToFoldersAreSkippedWithAWarning) {
   Link(tmp_.path() + "/secret", "abs.md");
   Link("../secret", "rel.md");
   Link("/", "root-of-everything");
-  Link("pages", "pages.en");                         // a folder inside
-  Link(Content() + "/pages", "pages.abs");           // the same, absolute
-  Link(".", "self");                                 // the content folder itself
+  Link("pages", "pages.en");                // a folder inside
+  Link(Content() + "/pages", "pages.abs");  // the same, absolute
+  Link(".", "self");                        // the content folder itself
   Link(tmp_.path() + "/elsewhere", "outside-folder");
   std::vector<Note> warnings;
   const auto files = ReadOk(Content(), &warnings);
@@ -186,7 +190,12 @@ TEST_F(FolderReaderTest, FailuresNameTheOperationAndThePath) {
       {"broken link", [&] { Link("missing.md", "broken.md"); }, "open <C>/broken.md: no such file or directory"},
       {"broken absolute link", [&] { Link(Content() + "/missing.md", "broken.md"); },
        "open <C>/broken.md: no such file or directory"},
-      {"link loop", [&] { Link("loop2", "loop1"); Link("loop1", "loop2"); }, "open <C>/loop1: too many levels of symbolic links"},
+      {"link loop",
+       [&] {
+         Link("loop2", "loop1");
+         Link("loop1", "loop2");
+       },
+       "open <C>/loop1: too many levels of symbolic links"},
   };
   for (const Case& c : cases) {
     fs::remove_all(Content());
@@ -230,7 +239,8 @@ TEST_F(FolderReaderTest, TwoReadsGiveTheSameRecords) {
   const auto first = ReadOk(Content());
   const auto second = ReadOk(Content());
   ASSERT_EQ(Names(first), Names(second));
-  for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i].Versions[0].content(), second[i].Versions[0].content());
+  for (std::size_t i = 0; i < first.size(); ++i)
+    EXPECT_EQ(first[i].Versions[0].content(), second[i].Versions[0].content());
 }
 
 }  // namespace

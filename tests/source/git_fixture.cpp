@@ -69,12 +69,12 @@ void ShellRepo::Remove(const std::string& path) const { fs::remove(dir_ + "/" + 
 
 std::string ShellRepo::Commit(const std::string& message, long seconds, const std::string& offset) const {
   const std::string date = std::to_string(seconds) + " " + offset;
-  return Sh(dir_, "git add -A && GIT_AUTHOR_DATE=" + Quote(date) + " git commit -q --allow-empty -m " +
-                      Quote(message) + " && git rev-parse HEAD");
+  return Sh(dir_, "git add -A && GIT_AUTHOR_DATE=" + Quote(date) + " git commit -q --allow-empty -m " + Quote(message) +
+                      " && git rev-parse HEAD");
 }
 
 std::string ShellRepo::CommitChanges(const std::map<std::string, std::optional<std::string>>& changes,
-                                   const std::string& message, long seconds) const {
+                                     const std::string& message, long seconds) const {
   for (const auto& [path, content] : changes) {
     if (content) {
       Write(path, *content);

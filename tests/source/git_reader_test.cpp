@@ -33,7 +33,9 @@ struct Seen {
   std::string hash;
   std::string content;
   bool operator==(const Seen&) const = default;
-  friend std::ostream& operator<<(std::ostream& os, const Seen& s) { return os << s.hash << ":" << ::testing::PrintToString(s.content); }
+  friend std::ostream& operator<<(std::ostream& os, const Seen& s) {
+    return os << s.hash << ":" << ::testing::PrintToString(s.content);
+  }
 };
 
 const File* Find(const std::vector<File>& files, std::string_view name) {
@@ -109,9 +111,11 @@ const std::optional<std::string> kGone;
 INSTANTIATE_TEST_SUITE_P(
     Histories, HistoryTest,
     ::testing::Values(
-        HistoryCase{"linear", {{{"a.md", "one"}}, {{"a.md", "two"}}, {{"a.md", kGone}, {"keep", "k"}}},
+        HistoryCase{"linear",
+                    {{{"a.md", "one"}}, {{"a.md", "two"}}, {{"a.md", kGone}, {"keep", "k"}}},
                     {{"a.md", true, {{0, "one"}, {1, "two"}}}, {"keep", false, {{2, "k"}}}}},
-        HistoryCase{"revert", {{{"a.md", "one"}}, {{"a.md", "two"}}, {{"a.md", "one"}}},
+        HistoryCase{"revert",
+                    {{{"a.md", "one"}}, {{"a.md", "two"}}, {{"a.md", "one"}}},
                     {{"a.md", false, {{0, "one"}, {1, "two"}, {2, "one"}}}}},
         HistoryCase{"readd_same",
                     {{{"a.md", "one"}, {"x", "x"}}, {{"a.md", kGone}}, {{"a.md", "one"}}},
@@ -125,11 +129,10 @@ INSTANTIATE_TEST_SUITE_P(
         HistoryCase{"empty_after_delete",
                     {{{"e.md", "one"}}, {{"e.md", ""}}, {{"e.md", kGone}, {"x", "x"}}, {{"e.md", ""}}},
                     {{"e.md", false, {{0, "one"}, {1, ""}}}, {"x", false, {{2, "x"}}}}},
-        HistoryCase{"rename", {{{"a.md", "same"}}, {{"a.md", kGone}, {"b.md", "same"}}},
+        HistoryCase{"rename",
+                    {{{"a.md", "same"}}, {{"a.md", kGone}, {"b.md", "same"}}},
                     {{"a.md", true, {{0, "same"}}}, {"b.md", false, {{1, "same"}}}}},
-        HistoryCase{"nothing_changes",
-                    {{{"a.md", "one"}}, {}, {{"a.md", "one"}}},
-                    {{"a.md", false, {{0, "one"}}}}},
+        HistoryCase{"nothing_changes", {{{"a.md", "one"}}, {}, {{"a.md", "one"}}}, {{"a.md", false, {{0, "one"}}}}},
         HistoryCase{"nested",
                     {{{"d/e/f.md", "1"}, {"d/g.md", "1"}, {"top.md", "t"}},
                      {{"d/e/f.md", "2"}},
@@ -138,9 +141,10 @@ INSTANTIATE_TEST_SUITE_P(
                      {"d/e2/f.md", false, {{2, "2"}}},
                      {"d/g.md", false, {{0, "1"}}},
                      {"top.md", false, {{0, "t"}}}}},
-        HistoryCase{"binary_bytes",
-                    {{{"img.png", std::string("\x89PNG\0\r\n\x1a\0\xff", 10)}}, {{"img.png", std::string("\0", 1)}}},
-                    {{"img.png", false, {{0, std::string("\x89PNG\0\r\n\x1a\0\xff", 10)}, {1, std::string("\0", 1)}}}}}),
+        HistoryCase{
+            "binary_bytes",
+            {{{"img.png", std::string("\x89PNG\0\r\n\x1a\0\xff", 10)}}, {{"img.png", std::string("\0", 1)}}},
+            {{"img.png", false, {{0, std::string("\x89PNG\0\r\n\x1a\0\xff", 10)}, {1, std::string("\0", 1)}}}}}),
     [](const auto& info) { return info.param.title; });
 
 TEST(GitReader, VersionsOfOneCommitShareItsFields) {
@@ -214,16 +218,15 @@ TEST(GitReader, BadEntryNamesArePassedOverWithEverythingBelow) {
   const std::string blob = repo.HashObject("blob", "secret");
   const std::string good = repo.HashObject("blob", "good");
   const std::string inner = repo.HashObject("tree", testing::TreeBytes({{"100644", "f.md", blob}}));
-  const std::string root = repo.HashObject(
-      "tree", testing::TreeBytes({{"40000", "", inner},
-                                  {"100644", "", blob},
-                                  {"40000", ".", inner},
-                                  {"40000", "..", inner},
-                                  {"100644", "..", blob},
-                                  {"100644", "a/b.md", blob},
-                                  {"40000", "d/e", inner},
-                                  {"100644", "ok.md", good},
-                                  {"40000", "sub", inner}}));
+  const std::string root = repo.HashObject("tree", testing::TreeBytes({{"40000", "", inner},
+                                                                       {"100644", "", blob},
+                                                                       {"40000", ".", inner},
+                                                                       {"40000", "..", inner},
+                                                                       {"100644", "..", blob},
+                                                                       {"100644", "a/b.md", blob},
+                                                                       {"40000", "d/e", inner},
+                                                                       {"100644", "ok.md", good},
+                                                                       {"40000", "sub", inner}}));
   const std::string commit = repo.Git("commit-tree " + root + " -m crafted");
   repo.Git("update-ref refs/heads/main " + commit);
   const auto files = ReadOk(repo.dir());
@@ -246,8 +249,7 @@ TEST(GitReader, MessagesAreKeptByteForByte) {
       {"author  Spaced  Name  <a@b> 1700000000 +0200\ncommitter c <c> 1 +0000\n\none line\n", "Spaced  Name",
        "one line\n", 1700000000, ""},
       {"author No Brackets 1700000000 +0000\n\nmsg", "", "msg", Timestamp::kZeroSeconds, "UTC"},
-      {"author Who <w@x> 1700000000\n\n\n\nleading blank lines", "Who", "\n\nleading blank lines", 1700000000,
-       "UTC"},
+      {"author Who <w@x> 1700000000\n\n\n\nleading blank lines", "Who", "\n\nleading blank lines", 1700000000, "UTC"},
       {"committer only <c> 5 +0000\n\nno author\n", "", "no author\n", Timestamp::kZeroSeconds, "UTC"},
       {"author Enc <e> 42 +0100\nencoding ISO-8859-1\n\ncaf\xe9\n", "Enc", "caf\xe9\n", 42, ""},
       {"author Bare <b> 7 +0000\n", "Bare", "", 7, ""},
@@ -425,7 +427,8 @@ TEST(GitReaderFailure, SymbolicReferenceChains) {
   auto chain = [&](int n) {
     testing::WriteFile(repo.dir() + "/.git/HEAD", "ref: refs/s/1\n");
     for (int k = 1; k < n; ++k) {
-      testing::WriteFile(repo.dir() + "/.git/refs/s/" + std::to_string(k), "ref: refs/s/" + std::to_string(k + 1) + "\n");
+      testing::WriteFile(repo.dir() + "/.git/refs/s/" + std::to_string(k),
+                         "ref: refs/s/" + std::to_string(k + 1) + "\n");
     }
     testing::WriteFile(repo.dir() + "/.git/refs/s/" + std::to_string(n), id + "\n");
   };
@@ -665,8 +668,8 @@ class HistoryGenerator {
   }
 
   std::string Content() {
-    static const std::vector<std::string> pool = {"", "one", "two", "three\n", "one\r\n", std::string("bin\0ary", 7),
-                                                  "---\ntitle: T\n---\nbody\n"};
+    static const std::vector<std::string> pool = {
+        "", "one", "two", "three\n", "one\r\n", std::string("bin\0ary", 7), "---\ntitle: T\n---\nbody\n"};
     return pool[Pick(static_cast<int>(pool.size()))];
   }
 

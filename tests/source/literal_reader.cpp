@@ -89,9 +89,9 @@ Result<std::vector<Entry>> TreeEntries(const Repo& repo, const git_oid& id) {
     if (nul == std::string::npos || nul + 21 > data.size()) return Fail("object not found");
     Entry e;
     e.name = data.substr(space + 1, nul - space - 1);
-    e.type = (mode & 0170000) == 0160000 ? GIT_OBJECT_COMMIT
+    e.type = (mode & 0170000) == 0160000   ? GIT_OBJECT_COMMIT
              : (mode & 0170000) == 0040000 ? GIT_OBJECT_TREE
-                                          : GIT_OBJECT_BLOB;
+                                           : GIT_OBJECT_BLOB;
     git_oid_fromraw(&e.id, reinterpret_cast<const unsigned char*>(data.data() + nul + 1));
     out.push_back(std::move(e));
     i = nul + 21;

@@ -14,9 +14,9 @@ namespace {
 std::string Deflate(const std::string& bytes) {
   uLongf size = compressBound(bytes.size());
   std::string out(size, '\0');
-  EXPECT_EQ(compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
-                     bytes.size()),
-            Z_OK);
+  EXPECT_EQ(
+      compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()),
+      Z_OK);
   out.resize(size);
   return out;
 }
@@ -47,7 +47,11 @@ TEST(LooseObject, HeadersAreChecked) {
       {"unknown type", Deflate("bloc 5" + nul + "short"), false, {}, {}},
       {"huge size", Deflate("blob 99999999999999999999" + nul + "x"), false, {}, {}},
       {"not zlib", "plain text", false, {}, {}},
-      {"cut short", Deflate("commit " + std::to_string(longBody.size()) + nul + longBody).substr(0, 2000), false, {}, {}},
+      {"cut short",
+       Deflate("commit " + std::to_string(longBody.size()) + nul + longBody).substr(0, 2000),
+       false,
+       {},
+       {}},
       {"empty file", "", false, {}, {}},
   };
   git_oid id;

@@ -21,8 +21,8 @@ std::string Id(std::mt19937& rng) {
 }
 
 std::vector<testing::RawEntry> RandomEntries(std::mt19937& rng) {
-  static const std::vector<std::string> names = {"a", "b", "a b", "a.md", "b.md", "c", "d", " ", "0", "40000 x",
-                                                 "é", "z", "zz", "", "..", "a/b"};
+  static const std::vector<std::string> names = {"a", "b",       "a b", "a.md", "b.md", "c", "d",  " ",
+                                                 "0", "40000 x", "é",   "z",    "zz",   "",  "..", "a/b"};
   static const std::vector<std::string> modes = {"100644", "40000", "120000", "160000", "100755", "040000"};
   std::vector<testing::RawEntry> out;
   const int n = static_cast<int>(rng() % 12);
@@ -113,7 +113,7 @@ TEST(TreeObject, KeysSortAsGitSortsThem) {
   EXPECT_LT(CompareKeys(entry("a", 040000), entry("a/b", 0100644)), 0);
   EXPECT_GT(CompareKeys(entry("a0", 040000), entry("a", 040000)), 0);
   EXPECT_GT(CompareKeys(entry("\xc3\xa9", 0100644), entry("z", 0100644)), 0);  // bytes compare unsigned
-  EXPECT_EQ(CompareKeys(entry("sub", 0160000), entry("sub", 0100644)), 0);    // a submodule sorts as a file
+  EXPECT_EQ(CompareKeys(entry("sub", 0160000), entry("sub", 0100644)), 0);     // a submodule sorts as a file
 }
 
 }  // namespace

@@ -21,25 +21,25 @@ const QuoteCase kValueCases[] = {
     {"a\\b", R"("a\\b")"},
     {"\a\b\t\n\v\f\r", R"("\a\b\t\n\v\f\r")"},
     {std::string_view("\x00\x01\x1b\x1f\x7f", 5), R"("\x00\x01\x1b\x1f\x7f")"},
-    {"caf\xc3\xa9", "\"caf\xc3\xa9\""},                            // printable non-ASCII stays
-    {"\xf0\x9f\x98\x80", "\"\xf0\x9f\x98\x80\""},                  // U+1F600, a symbol
-    {"\xef\xbf\xbd", "\"\xef\xbf\xbd\""},                          // U+FFFD itself is printable
-    {"\xff", R"("\xff")"},                                          // never valid in UTF-8
-    {"a\xc3", R"("a\xc3")"},                                        // truncated sequence
-    {"\xc3(", R"("\xc3(")"},                                        // bad continuation byte
-    {"\xc0\xaf", R"("\xc0\xaf")"},                                  // overlong "/"
-    {"\xe0\x80\xaf", R"("\xe0\x80\xaf")"},                          // overlong, three bytes
-    {"\xed\xa0\x80", R"("\xed\xa0\x80")"},                          // UTF-16 surrogate
-    {"\xf4\x90\x80\x80", R"("\xf4\x90\x80\x80")"},                  // above U+10FFFF
-    {"\xc2\xa0", R"("\u00a0")"},                                    // no-break space
-    {"\xc2\x85", R"("\u0085")"},                                    // next line, a control
-    {"\xe2\x80\x8b", R"("\u200b")"},                                // zero width space (format)
-    {"\xe2\x80\xa8", R"("\u2028")"},                                // line separator
-    {"\xee\x80\x80", R"("\ue000")"},                                // private use
-    {"\xf3\xb0\x80\x80", R"("\U000f0000")"},                        // private use, plane 15
-    {"\xf3\xa0\x80\x81", R"("\U000e0001")"},                        // language tag (format)
-    {"\xf4\x8f\xbf\xbf", R"("\U0010ffff")"},                        // unassigned
-    {"x y\xc3\xa9\xff\"", "\"x y\xc3\xa9\\xff\\\"\""},              // mixed
+    {"caf\xc3\xa9", "\"caf\xc3\xa9\""},                 // printable non-ASCII stays
+    {"\xf0\x9f\x98\x80", "\"\xf0\x9f\x98\x80\""},       // U+1F600, a symbol
+    {"\xef\xbf\xbd", "\"\xef\xbf\xbd\""},               // U+FFFD itself is printable
+    {"\xff", R"("\xff")"},                              // never valid in UTF-8
+    {"a\xc3", R"("a\xc3")"},                            // truncated sequence
+    {"\xc3(", R"("\xc3(")"},                            // bad continuation byte
+    {"\xc0\xaf", R"("\xc0\xaf")"},                      // overlong "/"
+    {"\xe0\x80\xaf", R"("\xe0\x80\xaf")"},              // overlong, three bytes
+    {"\xed\xa0\x80", R"("\xed\xa0\x80")"},              // UTF-16 surrogate
+    {"\xf4\x90\x80\x80", R"("\xf4\x90\x80\x80")"},      // above U+10FFFF
+    {"\xc2\xa0", R"("\u00a0")"},                        // no-break space
+    {"\xc2\x85", R"("\u0085")"},                        // next line, a control
+    {"\xe2\x80\x8b", R"("\u200b")"},                    // zero width space (format)
+    {"\xe2\x80\xa8", R"("\u2028")"},                    // line separator
+    {"\xee\x80\x80", R"("\ue000")"},                    // private use
+    {"\xf3\xb0\x80\x80", R"("\U000f0000")"},            // private use, plane 15
+    {"\xf3\xa0\x80\x81", R"("\U000e0001")"},            // language tag (format)
+    {"\xf4\x8f\xbf\xbf", R"("\U0010ffff")"},            // unassigned
+    {"x y\xc3\xa9\xff\"", "\"x y\xc3\xa9\\xff\\\"\""},  // mixed
 };
 
 TEST(QuoteValue, BareOrQuotedWithEscapes) {
@@ -83,7 +83,9 @@ TEST(IsPrintable, AgreesWithQuote) {
       {"docs/my notes.html", true},
       {"a\"b\\c", true},
       {"\x1b]0;owned\x07.html", false},  // sets the window title
-      {"\xc2\x9b" "2J.html", false},     // C1 CSI, read by some terminals
+      {"\xc2\x9b"
+       "2J.html",
+       false},  // C1 CSI, read by some terminals
       {"a\rb", false},
       {"\xfe.html", false},
   };
