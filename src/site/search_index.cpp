@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "markdown/entities.hpp"
+#include "util/text.hpp"
 
 namespace quillbook {
 namespace embedded {
@@ -22,39 +23,14 @@ namespace {
 
 constexpr utf8proc_int32_t kReplacement = 0xFFFD;
 
-// Decodes the character at text[i], advancing i; an invalid byte is U+FFFD
-// and advances by one.
-utf8proc_int32_t Next(std::string_view text, std::size_t& i) {
-  const auto b = static_cast<unsigned char>(text[i]);
-  if (b < 0x80) {
-    ++i;
-    return b;
-  }
-  utf8proc_int32_t cp = 0;
-  const auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + i),
-                                  static_cast<utf8proc_ssize_t>(text.size() - i), &cp);
-  if (n <= 0 || cp < 0) {
-    ++i;
-    return kReplacement;
-  }
-  i += static_cast<std::size_t>(n);
-  return cp;
-}
-
-void Append(std::string& out, utf8proc_int32_t cp) {
-  utf8proc_uint8_t buf[4];
-  const auto n = utf8proc_encode_char(cp, buf);
-  out.append(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(n));
-}
-
 // `text` with every invalid byte replaced by U+FFFD.
 std::string ValidUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t start = i;
-    if (Next(text, i) == kReplacement) {
-      Append(out, kReplacement);  // an invalid byte, or the character itself
+    if (text::NextCodePoint(text, i) == kReplacement) {
+      text::AppendCodePoint(out, kReplacement);  // an invalid byte, or the character itself
     } else {
       out.append(text.substr(start, i - start));
     }
@@ -165,7 +141,7 @@ std::string LowerWord(std::string_view word) {
     return out;
   }
   std::vector<utf8proc_int32_t> cps;
-  for (std::size_t i = 0; i < word.size();) cps.push_back(Next(word, i));
+  for (std::size_t i = 0; i < word.size();) cps.push_back(text::NextCodePoint(word, i));
   std::string out;
   out.reserve(word.size());
   for (std::size_t k = 0; k < cps.size(); ++k) {
@@ -180,9 +156,9 @@ std::string LowerWord(std::string_view word) {
       std::size_t a = k + 1;
       while (a < cps.size() && IsCaseIgnorable(cps[a])) ++a;
       const bool final = b > 0 && IsCased(cps[b - 1]) && !(a < cps.size() && IsCased(cps[a]));
-      Append(out, final ? 0x3C2 : 0x3C3);
+      text::AppendCodePoint(out, final ? 0x3C2 : 0x3C3);
     } else {
-      Append(out, utf8proc_tolower(c));
+      text::AppendCodePoint(out, utf8proc_tolower(c));
     }
   }
   return out;
@@ -195,11 +171,11 @@ void SplitWords(std::string_view text, F&& piece) {
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t at = i;
-    if (!IsWordSeparator(Next(text, i))) continue;
+    if (!IsWordSeparator(text::NextCodePoint(text, i))) continue;
     piece(text.substr(start, at - start));
     while (i < text.size()) {
       std::size_t j = i;
-      if (!IsWordSeparator(Next(text, j))) break;
+      if (!IsWordSeparator(text::NextCodePoint(text, j))) break;
       i = j;
     }
     start = i;
@@ -294,7 +270,7 @@ PageText ExtractText(std::string_view input) {
 std::string Excerpt(std::string_view body, std::size_t limit) {
   std::size_t i = 0, count = 0;
   while (i < body.size() && count < limit) {
-    Next(body, i);
+    text::NextCodePoint(body, i);
     ++count;
   }
   if (i >= body.size()) return ValidUtf8(body);
@@ -313,11 +289,11 @@ void AppendJsonString(std::string_view text, std::string& out) {
     const auto b = static_cast<unsigned char>(text[i]);
     if (b >= 0x80) {
       const std::size_t start = i;
-      const auto cp = Next(text, i);
+      const auto cp = text::NextCodePoint(text, i);
       if (cp == 0x2028 || cp == 0x2029) {
         out += cp == 0x2028 ? "\\u2028" : "\\u2029";
       } else if (cp == kReplacement) {
-        Append(out, kReplacement);
+        text::AppendCodePoint(out, kReplacement);
       } else {
         out.append(text.substr(start, i - start));
       }

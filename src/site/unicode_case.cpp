@@ -2,30 +2,10 @@
 
 #include <utf8proc.h>
 
+#include "util/text.hpp"
+
 namespace quillbook::site {
 namespace {
-
-constexpr utf8proc_int32_t kReplacement = 0xFFFD;
-
-// Decodes the character at text[i], advancing i; an invalid byte is U+FFFD and
-// advances by one, as a decoder that resynchronises at every byte does.
-utf8proc_int32_t Next(std::string_view text, std::size_t& i) {
-  utf8proc_int32_t cp = 0;
-  const auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + i),
-                                  static_cast<utf8proc_ssize_t>(text.size() - i), &cp);
-  if (n <= 0 || cp < 0) {
-    ++i;
-    return kReplacement;
-  }
-  i += static_cast<std::size_t>(n);
-  return cp;
-}
-
-void Append(std::string& out, utf8proc_int32_t cp) {
-  utf8proc_uint8_t buf[4];
-  const auto n = utf8proc_encode_char(cp, buf);
-  out.append(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(n));
-}
 
 bool IsAsciiAlnum(utf8proc_int32_t c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -55,8 +35,8 @@ std::string TitleCase(std::string_view text) {
   out.reserve(text.size());
   bool wordStart = true;
   for (std::size_t i = 0; i < text.size();) {
-    const auto cp = Next(text, i);
-    Append(out, wordStart ? SimpleTitle(cp) : cp);
+    const auto cp = text::NextCodePoint(text, i);
+    text::AppendCodePoint(out, wordStart ? SimpleTitle(cp) : cp);
     wordStart = IsSeparator(cp);
   }
   return out;
@@ -72,7 +52,7 @@ std::string SimpleLower(std::string_view text) {
       ++i;
       continue;
     }
-    Append(out, utf8proc_tolower(Next(text, i)));
+    text::AppendCodePoint(out, utf8proc_tolower(text::NextCodePoint(text, i)));
   }
   return out;
 }

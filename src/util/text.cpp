@@ -1,5 +1,7 @@
 #include "util/text.hpp"
 
+#include <utf8proc.h>
+
 #include <cstddef>
 
 namespace quillbook::text {
@@ -49,6 +51,29 @@ std::string_view TrimSpace(std::string_view text) {
     end -= n;
   }
   return text.substr(start, end - start);
+}
+
+std::int32_t NextCodePoint(std::string_view text, std::size_t& i) {
+  const auto b = static_cast<unsigned char>(text[i]);
+  if (b < 0x80) {
+    ++i;
+    return b;
+  }
+  utf8proc_int32_t cp = 0;
+  const auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + i),
+                                  static_cast<utf8proc_ssize_t>(text.size() - i), &cp);
+  if (n <= 0 || cp < 0) {
+    ++i;
+    return 0xFFFD;
+  }
+  i += static_cast<std::size_t>(n);
+  return cp;
+}
+
+void AppendCodePoint(std::string& out, std::int32_t cp) {
+  utf8proc_uint8_t buf[4];
+  const auto n = utf8proc_encode_char(cp, buf);
+  out.append(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(n));
 }
 
 }  // namespace quillbook::text
