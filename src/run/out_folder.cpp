@@ -14,6 +14,7 @@
 #include "run/file_identity.hpp"
 #include "run/site_names.hpp"
 #include "source/home_path.hpp"
+#include "source/object_store.hpp"
 #include "source/repository.hpp"
 
 namespace quillbook::run {
@@ -75,11 +76,15 @@ Status AddFolder(std::vector<Guarded>& guarded, const std::string& text, std::st
 Status AddGitFolders(std::vector<Guarded>& guarded, const std::string& text, const std::string& path) {
   auto dirs = git::FindDataFolders(text);
   if (!dirs) return {};
-  std::vector<std::string> folders;
-  if (dirs->dataDir != text) folders.push_back(dirs->dataDir);
-  if (dirs->commonDir != dirs->dataDir) folders.push_back(dirs->commonDir);
-  for (const std::string& folder : folders) {
-    if (auto ok = AddFolder(guarded, folder, "the git folder " + folder + " of the content folder " + path, true);
+  std::vector<std::pair<std::string, std::string>> folders;  // the folder, and what it is
+  if (dirs->dataDir != text) folders.emplace_back(dirs->dataDir, "git folder");
+  if (dirs->commonDir != dirs->dataDir) folders.emplace_back(dirs->commonDir, "git folder");
+  // Object stores named by alternates hold objects of this history too.
+  if (auto stores = git::ObjectFolders(dirs->commonDir + "/objects"); stores && stores->size() > 1) {
+    for (auto it = stores->begin() + 1; it != stores->end(); ++it) folders.emplace_back(*it, "object store");
+  }
+  for (const auto& [folder, kind] : folders) {
+    if (auto ok = AddFolder(guarded, folder, "the " + kind + " " + folder + " of the content folder " + path, true);
         !ok) {
       return ok;
     }

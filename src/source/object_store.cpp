@@ -106,10 +106,17 @@ Status CollectStores(const std::string& objectsDir, int depth, std::vector<std::
 
 }  // namespace
 
-Result<std::shared_ptr<ObjectStore>> ObjectStore::Open(const std::string& objectsDir) {
-  auto library = Library::Acquire();
+Result<std::vector<std::string>> ObjectFolders(const std::string& objectsDir) {
   std::vector<std::string> stores;
   if (auto s = CollectStores(objectsDir, 0, stores); !s) return Fail(s.error());
+  return stores;
+}
+
+Result<std::shared_ptr<ObjectStore>> ObjectStore::Open(const std::string& objectsDir) {
+  auto library = Library::Acquire();
+  auto folders = ObjectFolders(objectsDir);
+  if (!folders) return Fail(folders.error());
+  const std::vector<std::string>& stores = *folders;
   if (stores.empty()) return Fail("no object folder " + objectsDir);
   git_odb* odb = nullptr;
   if (git_odb_new(&odb) < 0) return Fail(LastErrorText());

@@ -43,6 +43,12 @@ class RawObject {
   std::string_view data_;
 };
 
+/// The object folders a store in `objectsDir` reads: the folder itself and
+/// the alternates it names, as deep as Git follows them, each once (resolved
+/// paths). Folders that do not exist are left out; an alternates file that
+/// cannot be read is an error.
+Result<std::vector<std::string>> ObjectFolders(const std::string& objectsDir);
+
 /// An opened object store, shared by the reader and by every lazily loaded
 /// version; reads may come from any thread.
 class ObjectStore {

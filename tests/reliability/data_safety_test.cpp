@@ -274,6 +274,19 @@ TEST(DataSafetyTest, TheRunRemovesOnlyAnEarlierSite) {
        [](const std::string& d) {
          GitRepo(d + "/wiki").Git({"worktree", "add", "-q", d + "/wt"});
        }},
+      {"object store named by alternates",
+       {"--path", "wiki", "--out", "shared"},
+       "refusing to remove shared: it holds the object store {D}/shared/objects" + git_folder,
+       As::kRunner,
+       "",
+       [](const std::string& d) {
+         // The content's objects move to a store of their own that the
+         // repository borrows from, as `git clone --shared` leaves it.
+         fs::create_directories(d + "/shared");
+         fs::rename(d + "/wiki/.git/objects", d + "/shared/objects");
+         fs::create_directories(d + "/wiki/.git/objects/info");
+         WriteAll(d + "/wiki/.git/objects/info/alternates", d + "/shared/objects\n");
+       }},
       // Someone else's files.
       {"no-git, out inside the content",
        {"--no-git", "--path", "wiki", "--out", "wiki/docs"},
