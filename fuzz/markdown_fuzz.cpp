@@ -83,6 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.xhtml = (data[0] & 2) != 0;
   options.unsafe = (data[0] & 4) != 0;
   options.extensions = (data[0] & 8) != 0;
+  // The pages' settings (0x0D) write links to Markdown files as links to their pages.
+  options.md_links_as_html = data[0] == 0x0D || (data[0] & 16) != 0;
   const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
 
   std::string html = "<prefix>";
@@ -102,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!options.xhtml) QB_CHECK(html.find("/>") == std::string::npos);
   }
 
-  if (data[0] == 0x0D) {  // the pages' settings: hard wraps, raw HTML, extensions
+  if (data[0] == 0x0D) {  // the pages' settings: hard wraps, raw HTML, extensions, page links
     quillbook::Version version;
     version.blob = std::make_shared<quillbook::MemoryBlob>("---" + std::string(input));
     const auto page = quillbook::GetHTMLContent(version);
