@@ -151,8 +151,8 @@ TEST(EntryTest, ThreadLimitNeverAborts) {
   std::vector<std::string> argv;
   if (::geteuid() == 0) {
     // The limit does not bind root; the run is made as the unprivileged "nobody".
-    if (!OnPath("setpriv")) GTEST_SKIP() << "setpriv is not installed";
-    argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    if (!CanRunAsNobody()) GTEST_SKIP() << "cannot run the program as uid 65534 (setpriv, and a path it may enter)";
+    argv = AsNobody();
   }
   TempDir dir;
   for (int i = 0; i < 20; ++i) WriteAll(dir / ("content/p" + std::to_string(i) + ".md"), "# page\n");

@@ -99,10 +99,9 @@ TEST(OutputRun, AnOutputFolderThatCannotBeMadeReportsPermissionDenied) {
                                       fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
   std::vector<std::string> argv = {ProgramPath(), "--no-git", "--out", "locked/sub/out"};
   if (::geteuid() == 0) {
-    const Outcome probe =
-        RunProgram({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "true"}, dir.path());
-    if (probe.status != 0) GTEST_SKIP() << "running as root and setpriv cannot drop privileges: " << probe.err;
-    argv.insert(argv.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    if (!CanRunAsNobody()) GTEST_SKIP() << "cannot run the program as uid 65534 (setpriv, and a path it may enter)";
+    const std::vector<std::string> nobody = AsNobody();
+    argv.insert(argv.begin(), nobody.begin(), nobody.end());
   }
   const Outcome o = RunProgram(argv, dir.path(), {{"NO_COLOR", "1"}});
   EXPECT_EQ(o.status, 1) << o.err;

@@ -71,14 +71,6 @@ std::string Changes(const std::map<std::string, std::string>& before, const std:
 
 bool IsRoot() { return ::geteuid() == 0; }
 
-// The program can be run as the unprivileged user.
-bool CanRunAsNobody() {
-  if (!IsRoot()) return false;
-  static const bool can =
-      RunProgram({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", ProgramPath(), "--help"}).status == 0;
-  return can;
-}
-
 // Bind mounts can be made in a private mount namespace.
 bool CanBindMount() {
   if (!IsRoot()) return false;
@@ -141,7 +133,7 @@ void SharedFolder(const std::string& d, mode_t out_mode) {
 
 Outcome RunCase(const Case& c, const std::string& d) {
   std::vector<std::string> argv;
-  if (c.as == As::kNobody) argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  if (c.as == As::kNobody) argv = AsNobody();
   if (c.as == As::kBind)
     argv = {"unshare", "-m",        "sh",      "-c", "mount --bind \"$1\" \"$2\" && shift 2 && exec \"$@\"",
             "sh",      d + "/wiki", d + "/mnt"};

@@ -10,6 +10,8 @@
 
 namespace quillbook::reliability {
 
+using testing::AsNobody;
+using testing::CanRunAsNobody;
 using testing::GitEnv;
 using testing::GitRepo;
 using testing::Listing;

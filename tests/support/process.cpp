@@ -140,6 +140,18 @@ std::string ProgramPath() {
   return bin != nullptr && *bin != '\0' ? bin : "quillbook";
 }
 
+std::vector<std::string> AsNobody() { return {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}; }
+
+bool CanRunAsNobody() {
+  if (::geteuid() != 0) return false;
+  static const bool can = [] {
+    std::vector<std::string> argv = AsNobody();
+    argv.insert(argv.end(), {ProgramPath(), "--help"});
+    return RunProgram(argv).status == 0;
+  }();
+  return can;
+}
+
 Outcome Quillbook(const std::string& cwd, const std::vector<std::string>& args, int timeout_seconds) {
   RunOptions how;
   how.cwd = cwd;

@@ -51,6 +51,14 @@ Outcome RunProgram(const std::vector<std::string>& argv, const std::string& cwd 
 /// The program under test: $QUILLBOOK_BIN, else "quillbook" on PATH.
 std::string ProgramPath();
 
+/// The command words that run a program as the unprivileged user 65534.
+std::vector<std::string> AsNobody();
+
+/// True when this test runs as root and the program under test can be run as
+/// user 65534 (setpriv is there, and every folder on the program's path lets
+/// that user in: a checkout below /root does not).
+bool CanRunAsNobody();
+
 /// Runs the program under test in `cwd` with `args`, NO_COLOR=1 and a time limit.
 Outcome Quillbook(const std::string& cwd, const std::vector<std::string>& args, int timeout_seconds = 60);
 
