@@ -148,19 +148,19 @@ TEST(EntryTest, OutOfMemoryEndsWithTheFatalLine) {
 // fatal line; it never aborts.
 TEST(EntryTest, ThreadLimitNeverAborts) {
   if (!OnPath("prlimit")) GTEST_SKIP() << "prlimit is not installed";
-  std::vector<std::string> argv;
+  // The limit is set first and then inherited: it does not bind root, so as
+  // root the run is made as the unprivileged "nobody", which setpriv starts
+  // itself, as every other run as that user is started.
+  std::vector<std::string> argv{"prlimit", "--nproc=1"};
   if (::geteuid() == 0) {
-    // The limit does not bind root; the run is made as the unprivileged "nobody".
     if (!CanRunAsNobody()) GTEST_SKIP() << "cannot run the program as uid 65534 (setpriv, and a path it may enter)";
-    argv = AsNobody();
+    const std::vector<std::string> nobody = AsNobody();
+    argv.insert(argv.end(), nobody.begin(), nobody.end());
   }
+  argv.insert(argv.end(), {ProgramPath(), "--no-git", "--path", "content"});
   TempDir dir;
   for (int i = 0; i < 20; ++i) WriteAll(dir / ("content/p" + std::to_string(i) + ".md"), "# page\n");
   fs::permissions(dir.path(), fs::perms::all);  // writable for whoever runs the program
-  for (const std::string& a : {std::string("prlimit"), std::string("--nproc=1"), ProgramPath(), std::string("--no-git"),
-                               std::string("--path"), std::string("content")}) {
-    argv.push_back(a);
-  }
   EnvChanges env{{"NO_COLOR", "1"}, {"QUILLBOOK_JOBS", "3"}};
 #if defined(__SANITIZE_ADDRESS__)
   // The leak check at exit needs a thread of its own, which the limit forbids.
