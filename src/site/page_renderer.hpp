@@ -12,7 +12,7 @@
 #include "model/file.hpp"
 #include "site/layout.hpp"
 #include "site/menu.hpp"
-#include "site/search_index.hpp"
+#include "site/search_text.hpp"
 #include "util/error.hpp"
 
 namespace quillbook::site {

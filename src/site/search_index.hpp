@@ -11,26 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "site/search_text.hpp"
+
 namespace quillbook::site {
 
 /// The browser build of the search library, compiled in.
 std::string_view SearchLibraryJs();
-
-/// The readable text of one converted page.
-struct PageText {
-  std::string headings;  ///< the text of its headings, one space between them
-  std::string body;      ///< the rest of its text
-};
-
-/// The text of an HTML fragment: tags, comments and the content of script and
-/// style elements dropped, character references decoded, white space
-/// collapsed to single spaces. Every tag separates words. Invalid UTF-8
-/// becomes U+FFFD. One pass; markup that is never closed ends the text.
-PageText ExtractText(std::string_view html);
-
-/// The start of `body` shown under a search result: at most `limit`
-/// characters, cut at a space where one is near, with "…" when cut.
-std::string Excerpt(std::string_view body, std::size_t limit = 160);
 
 /// Writes `text` as a JSON string, quotes included: quote, backslash, control
 /// characters, U+2028 and U+2029 escaped; invalid UTF-8 as U+FFFD.

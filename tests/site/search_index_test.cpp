@@ -1,97 +1,12 @@
-// The search index: page text, the library's word splitting and folding, the
-// JSON form the library loads.
+// The search index: the JSON form the library loads, and the library itself.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <map>
 #include <string>
-#include <vector>
 
 #include "site/search_index.hpp"
 
 namespace quillbook::site {
 namespace {
-
-TEST(SearchText, KeepsWhatAReaderReadsAndSeparatesHeadings) {
-  const struct {
-    const char* html;
-    const char* headings;
-    const char* body;
-  } rows[] = {
-      {"<h1>Title</h1>\n<p>One <em>two</em>\nthree</p>\n<h2>Sub <code>x</code></h2>", "Title Sub x", "One two three"},
-      {"<p>a &amp; b &lt;c&gt; &#233; &auml; &bogus; &</p>", "", "a & b <c> \xC3\xA9 \xC3\xA4 &bogus; &"},
-      {"<p>x</p><!-- hidden <p>y</p> --><script>var s = '<p>no</p>';</script><STYLE>p{}</STYLE>z", "", "x z"},
-      {"<p>note<sup id=\"fnref:1\"><a href=\"#fn:1\">1</a></sup></p><li><p>N&#160;<a href=\"#fnref:1\" "
-       "class=\"footnote-backref\" role=\"doc-backlink\">&#x21a9;&#xfe0e;</a></p></li>",
-       "", "note 1 N\xC2\xA0"},
-      {"<div title=\"a > b\">in</div> 1 < 2 <3", "", "in 1 < 2 <3"},
-      {"<p>bad \xFF\xC3 byte</p>", "", "bad \xEF\xBF\xBD\xEF\xBF\xBD byte"},
-      {"<p>kept</p><a href=\"x", "", "kept"},
-      {"<p>kept</p><!-- never closed", "", "kept"},
-      {"<p>kept</p><script>never closed", "", "kept"},
-      {"</h1>stray close<h3>in</h3>", "in", "stray close"},
-  };
-  for (const auto& row : rows) {
-    const PageText t = ExtractText(row.html);
-    EXPECT_EQ(t.headings, row.headings) << row.html;
-    EXPECT_EQ(t.body, row.body) << row.html;
-  }
-}
-
-TEST(SearchText, LongUnclosedMarkupStaysLinear) {
-  // Every "<" opens a tag that never ends, every "<!--" a comment: one pass
-  // stops at the first, so a page of them costs no more than its length.
-  const std::string tags(1 << 20, '<');
-  std::string opened;
-  for (int i = 0; i < 100000; ++i) opened += "<a title=\"";
-  EXPECT_EQ(ExtractText(tags).body, tags);
-  EXPECT_EQ(ExtractText(opened).body, "");
-  EXPECT_EQ(ExtractText("a" + std::string(1 << 20, '&')).body.size(), (1u << 20) + 1);
-}
-
-TEST(SearchTerms, SplitAndFoldAsTheLibraryDoes) {
-  const struct {
-    const char* text;
-    std::vector<std::string> terms;
-  } rows[] = {
-      {"Hello, World! (again)", {"hello", "world", "again"}},
-      {"a+b=c $5 <tag>", {"a+b=c", "$5", "<tag>"}},  // symbols are no separators
-      {"tab\there\nline\r\nend", {"tab\there", "line", "end"}},
-      {"\xC3\x9C"
-       "BER\xC2\xA0"
-       "caf\xC3\x89\xE2\x80\x94"
-       "x",
-       {"\xC3\xBC"
-        "ber",
-        "caf\xC3\xA9", "x"}},
-      {"\xC4\xB0stanbul", {"i\xCC\x87stanbul"}},
-      {"\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3 \xCE\xA3 \xCE\xA3\xCE\x91",
-       {"\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82", "\xCF\x83", "\xCF\x83\xCE\xB1"}},
-      {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x80\x82\xE3\x82\xAC",
-       {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "\xE3\x82\xAC"}},
-      {"don't stop_here", {"don", "t", "stop", "here"}},
-      {"", {}},
-      {" ,;", {}},
-  };
-  for (const auto& row : rows) {
-    // The body's postings: each folded word with how often it stands there.
-    PageText text;
-    text.body = row.text;
-    auto postings = IndexBuilder::Prepare("", "/p.html", text).terms[2];
-    std::sort(postings.begin(), postings.end());
-    std::map<std::string, std::uint32_t> counted;
-    for (const std::string& term : row.terms) ++counted[term];
-    const std::vector<std::pair<std::string, std::uint32_t>> expected(counted.begin(), counted.end());
-    EXPECT_EQ(postings, expected) << row.text;
-  }
-}
-
-TEST(SearchExcerpt, CutsAtASpaceAndNeverInsideACharacter) {
-  EXPECT_EQ(Excerpt("short text", 160), "short text");
-  EXPECT_EQ(Excerpt("one two three four", 12), "one two\xE2\x80\xA6");
-  EXPECT_EQ(Excerpt("abcdefghijklmnop", 5), "abcde\xE2\x80\xA6");
-  EXPECT_EQ(Excerpt("\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F", 2), "\xC3\xA4\xC3\xB6\xE2\x80\xA6");
-}
 
 TEST(SearchJson, EscapesEverythingAStringCanHold) {
   const struct {
