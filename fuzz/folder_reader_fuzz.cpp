@@ -90,10 +90,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       files[name] = fields[i + 1];
     }
   }
-  // Files made below a path that later became something else are gone from the map's view.
+  // Files made below a path that later became something else are gone from the
+  // map's view, and so are files written through a link to a folder (its
+  // name is not where the file is, and the reader passes such links over).
   for (auto it = files.begin(); it != files.end();) {
     const fs::path path = fs::path(root) / it->first;
-    it = fs::is_regular_file(fs::symlink_status(path)) ? std::next(it) : files.erase(it);
+    bool through_link = false;
+    for (fs::path up = path.parent_path(); up.string().size() > root.size(); up = up.parent_path()) {
+      through_link = through_link || fs::is_symlink(fs::symlink_status(up));
+    }
+    it = !through_link && fs::is_regular_file(fs::symlink_status(path)) ? std::next(it) : files.erase(it);
   }
 
   // The secret may only show when the input itself wrote it into the content.
