@@ -2,20 +2,10 @@
 // menu links, the tabs and their underline, folders, the narrow-screen menu,
 // the stylesheet, and a console free of errors.
 // Usage: node check.mjs BASE_URL CHROMIUM_PATH SCREENSHOT_DIR
-import { chromium } from 'playwright-core';
+import { checker, launch } from './harness.mjs';
 
 const [base, executablePath, shotDir] = process.argv.slice(2);
-const failures = [];
-const check = (ok, what) => {
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
-  if (!ok) failures.push(what);
-};
-
-// Nothing may hang: the whole run has a hard limit.
-setTimeout(() => {
-  console.error('browser test: timed out');
-  process.exit(1);
-}, 150_000).unref();
+const { check, finish } = checker('browser test');
 
 // The alpha of a computed colour: rgba(r, g, b, a), color(... / a), oklab(... / a).
 function alpha(color) {
@@ -27,12 +17,7 @@ function alpha(color) {
 }
 const transparent = (color) => alpha(color) === 0;
 
-const browser = await chromium.launch({
-  executablePath,
-  timeout: 30_000,
-  args: ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-         '--disable-component-update', '--disable-sync'],
-});
+const browser = await launch(executablePath);
 try {
   const consoleErrors = [];
   const watch = (page) => {
@@ -144,8 +129,4 @@ try {
   await browser.close();
 }
 
-if (failures.length) {
-  console.log(`browser test: ${failures.length} failed`);
-  process.exit(1);
-}
-console.log('browser test: all passed');
+finish();

@@ -4,26 +4,13 @@
 // Usage: node reader.mjs BASE_URL CHROMIUM_PATH
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { chromium } from 'playwright-core';
+import { checker, launch } from './harness.mjs';
 
 const [base, executablePath] = process.argv.slice(2);
 const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
-const failures = [];
-const check = (ok, what) => {
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
-  if (!ok) failures.push(what);
-};
-setTimeout(() => {
-  console.error('browser test: timed out');
-  process.exit(1);
-}, 150_000).unref();
+const { check, finish } = checker('reader test');
 
-const browser = await chromium.launch({
-  executablePath,
-  timeout: 30_000,
-  args: ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-         '--disable-component-update', '--disable-sync'],
-});
+const browser = await launch(executablePath);
 const errors = [];
 async function open(viewport, path, options = {}) {
   const context = await browser.newContext({ viewport, ...options });
@@ -227,8 +214,4 @@ try {
   await browser.close();
 }
 
-if (failures.length) {
-  console.log(`reader test: ${failures.length} failed`);
-  process.exit(1);
-}
-console.log('reader test: all passed');
+finish();
