@@ -4,16 +4,16 @@
 #include <array>
 #include <cstring>
 
+#include "util/text.hpp"
+
 namespace quillbook::markdown {
 namespace {
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 /// Whether `line` at `pos` starts with `word` (lower case ASCII), ignoring case.
 bool StartsWithNoCase(std::string_view line, std::size_t pos, std::string_view word) {
   if (line.size() - pos < word.size() || pos > line.size()) return false;
   for (std::size_t i = 0; i < word.size(); ++i) {
-    if (Lower(line[pos + i]) != word[i]) return false;
+    if (text::AsciiLower(line[pos + i]) != word[i]) return false;
   }
   return true;
 }
@@ -70,7 +70,7 @@ bool IsBlockTag(std::string_view line, std::size_t b, std::size_t e) {
   std::size_t n = e - b;
   if (n == 0 || n > 10) return false;
   char name[10];
-  for (std::size_t i = 0; i < n; ++i) name[i] = Lower(line[b + i]);
+  for (std::size_t i = 0; i < n; ++i) name[i] = text::AsciiLower(line[b + i]);
   std::string_view key(name, n);
   for (std::string_view t : kBlockTags) {
     if (t == key) return true;

@@ -19,8 +19,6 @@ std::string_view SearchLibraryJs() { return embedded::minisearch_js; }
 
 namespace {
 
-constexpr std::int32_t kReplacement = 0xFFFD;
-
 void AppendNumber(std::string& out, std::uint64_t v) {
   char buf[24];
   const auto r = std::to_chars(buf, buf + sizeof buf, v);
@@ -45,8 +43,8 @@ void AppendJsonString(std::string_view text, std::string& out) {
       const auto cp = text::NextCodePoint(text, i);
       if (cp == 0x2028 || cp == 0x2029) {
         out += cp == 0x2028 ? "\\u2028" : "\\u2029";
-      } else if (cp == kReplacement) {
-        text::AppendCodePoint(out, kReplacement);
+      } else if (cp == text::kReplacementCharacter) {
+        text::AppendCodePoint(out, text::kReplacementCharacter);
       } else {
         out.append(text.substr(start, i - start));
       }

@@ -11,8 +11,6 @@
 namespace quillbook::site {
 namespace {
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Unicode separators, punctuation and line ends: where the library splits words.
 bool IsWordSeparator(utf8proc_int32_t c) {
   if (c == '\n' || c == '\r') return true;
@@ -52,7 +50,7 @@ bool IsCaseIgnorable(utf8proc_int32_t c) {
 std::string LowerWord(std::string_view word) {
   if (std::all_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
     std::string out(word);
-    for (char& c : out) c = Lower(c);
+    for (char& c : out) c = text::AsciiLower(c);
     return out;
   }
   std::vector<utf8proc_int32_t> cps;
@@ -62,7 +60,7 @@ std::string LowerWord(std::string_view word) {
   for (std::size_t k = 0; k < cps.size(); ++k) {
     const auto c = cps[k];
     if (c < 0x80) {
-      out += Lower(static_cast<char>(c));
+      out += text::AsciiLower(static_cast<char>(c));
     } else if (c == 0x130) {
       out += "i\xCC\x87";
     } else if (c == 0x3A3) {

@@ -9,16 +9,12 @@
 namespace quillbook::site {
 namespace {
 
-constexpr std::int32_t kReplacement = 0xFFFD;
-
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 bool IsAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool StartsWithNoCase(std::string_view text, std::size_t at, std::string_view prefix) {
   if (text.size() - at < prefix.size()) return false;
   for (std::size_t k = 0; k < prefix.size(); ++k) {
-    if (Lower(text[at + k]) != prefix[k]) return false;
+    if (text::AsciiLower(text[at + k]) != prefix[k]) return false;
   }
   return true;
 }
@@ -78,8 +74,8 @@ std::string ValidUtf8(std::string_view text) {
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t start = i;
-    if (text::NextCodePoint(text, i) == kReplacement) {
-      text::AppendCodePoint(out, kReplacement);  // an invalid byte, or the character itself
+    if (text::NextCodePoint(text, i) == text::kReplacementCharacter) {
+      text::AppendCodePoint(out, text::kReplacementCharacter);  // an invalid byte, or the character itself
     } else {
       out.append(text.substr(start, i - start));
     }
@@ -134,7 +130,7 @@ PageText ExtractText(std::string_view input) {
     std::size_t nameEnd = nameAt;
     while (nameEnd < end && (IsAsciiAlpha(h[nameEnd]) || (h[nameEnd] >= '0' && h[nameEnd] <= '9'))) ++nameEnd;
     std::string name;
-    for (std::size_t k = nameAt; k < nameEnd; ++k) name += Lower(h[k]);
+    for (std::size_t k = nameAt; k < nameEnd; ++k) name += text::AsciiLower(h[k]);
     i = end;
     sink.Space();
     if (declaration) continue;

@@ -64,7 +64,7 @@ std::int32_t NextCodePoint(std::string_view text, std::size_t& i) {
                                   static_cast<utf8proc_ssize_t>(text.size() - i), &cp);
   if (n <= 0 || cp < 0) {
     ++i;
-    return 0xFFFD;
+    return kReplacementCharacter;
   }
   i += static_cast<std::size_t>(n);
   return cp;

@@ -8,6 +8,12 @@
 
 namespace quillbook::text {
 
+/// U+FFFD, which stands for every byte that is not part of valid UTF-8.
+inline constexpr std::int32_t kReplacementCharacter = 0xFFFD;
+
+/// `c` with A-Z mapped to a-z; every other byte unchanged.
+constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 /// Trims Unicode white space (the White_Space property) from both ends.
 std::string_view TrimSpace(std::string_view text);
 
