@@ -111,11 +111,6 @@ TEST(EntryTest, HelpToAReaderThatIsGone) {
   EXPECT_NE(o.err.find("INF Hello world foo=bar\n"), std::string::npos) << o.err;
 }
 
-std::string LastLine(const std::string& err) {
-  const std::vector<std::string> lines = LogLines(err);
-  return lines.empty() ? "" : lines.back();
-}
-
 bool OnPath(const std::string& program) { return RunProgram({"sh", "-c", "command -v " + program}).status == 0; }
 
 // The address space is too small for the content: the allocation that fails
@@ -140,7 +135,7 @@ TEST(EntryTest, OutOfMemoryEndsWithTheFatalLine) {
                  dir.path(), {{"NO_COLOR", "1"}, {"QUILLBOOK_JOBS", "1"}});
   EXPECT_EQ(o.signal, 0);
   EXPECT_EQ(o.status, 1) << o.err;
-  EXPECT_EQ(LastLine(o.err), "FTL Error wile generate Page error=\"out of memory\"") << o.err;
+  EXPECT_EQ(LastLogLine(o.err), "FTL Error wile generate Page error=\"out of memory\"") << o.err;
 }
 
 // No thread can be started (a process limit, as in containers with a pid
@@ -173,7 +168,7 @@ TEST(EntryTest, ThreadLimitNeverAborts) {
     EXPECT_EQ(o.err.find(" FTL "), std::string::npos) << o.err;
   } else {
     EXPECT_EQ(o.status, 1) << o.err;
-    EXPECT_EQ(LastLine(o.err).rfind("FTL Error wile generate Page error=", 0), 0u) << o.err;
+    EXPECT_EQ(LastLogLine(o.err).rfind("FTL Error wile generate Page error=", 0), 0u) << o.err;
   }
 }
 

@@ -13,16 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kFatal = "FTL Error wile generate Page error=";
-
-// The fatal line quotes the error text when it holds a space.
-std::string FatalLine(const std::string& error) { return kFatal + "\"" + error + "\""; }
-
-std::string LastLogLine(const Outcome& o) {
-  const std::vector<std::string> log = LogLines(o.err);
-  return log.empty() ? "" : log.back();
-}
-
 TEST(FailureTest, OutputFolderDotKeepsLeftoversAndCollidesWithThem) {
   TempDir dir;
   GitRepo repo(dir / "content");
@@ -41,7 +31,7 @@ TEST(FailureTest, OutputFolderDotKeepsLeftoversAndCollidesWithThem) {
   const std::vector<std::string> log = LogLines(second.err);
   EXPECT_NE(std::find(log.begin(), log.end(), "WRN Remove out folder"), log.end()) << second.err;
   // Every output file must be new: the leftover page is never overwritten.
-  EXPECT_EQ(LastLogLine(second), FatalLine("open .//Start_" + h + ".html: file exists"));
+  EXPECT_EQ(LastLogLine(second.err), FatalLine("open .//Start_" + h + ".html: file exists"));
   EXPECT_EQ(ReadAll(dir / "site/keep.txt"), "mine");
   EXPECT_TRUE(fs::exists(dir / ("site/Start_" + h + ".html")));
   EXPECT_TRUE(fs::exists(dir / "site/output.css")) << "the first run's stylesheet stays";
@@ -62,7 +52,7 @@ TEST(FailureTest, MissingContentFolder) {
     TempDir dir;
     const Outcome o = Quillbook(dir.path(), c.args);
     EXPECT_EQ(o.status, 1) << c.error;
-    EXPECT_EQ(LastLogLine(o), FatalLine(c.error));
+    EXPECT_EQ(LastLogLine(o.err), FatalLine(c.error));
     EXPECT_TRUE(fs::is_directory(dir / "missing/deeper")) << "the content folder is created";
     EXPECT_FALSE(fs::exists(dir / "public"));
     EXPECT_EQ(o.out, "");
@@ -89,7 +79,7 @@ TEST(FailureTest, HalfWayFailureKeepsEarlierFilesAndSkipsTheRest) {
     WriteAll(dir / "content/z.md", "z");
     const Outcome o = Quillbook(dir.path(), {"--no-git"});
     EXPECT_EQ(o.status, 1) << c.blocked;
-    EXPECT_EQ(LastLogLine(o), FatalLine(c.error));
+    EXPECT_EQ(LastLogLine(o.err), FatalLine(c.error));
     EXPECT_EQ(Lines(o.out), c.out);
     const std::map<std::string, std::string> left{
         {"a_abc.txt", "file"}, {"a.txt", "-> ./a_abc.txt"}, {"b_abc", "file"}, {"b", "-> ./b_abc"}};
@@ -108,7 +98,7 @@ TEST(FailureTest, PageAndCopyClaimingTheSameLink) {
   WriteAll(dir / "content/a.md", "title: T\n---\nbody\n");
   const Outcome o = Quillbook(dir.path(), {"--no-git"});
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(LastLogLine(o), FatalLine("open ./public//a_abc.html: file exists"));
+  EXPECT_EQ(LastLogLine(o.err), FatalLine("open ./public//a_abc.html: file exists"));
   EXPECT_EQ(Lines(o.out), std::vector<std::string>{"./public//a_abc.html"});
   EXPECT_EQ(fs::read_symlink(dir / "public/a.html"), "./a_abc.html");
   EXPECT_EQ(ReadAll(dir / "public/a_abc.html"), "<p>plain</p>") << "the copy is never overwritten";
@@ -120,7 +110,7 @@ TEST(FailureTest, ContentWithGitFailsLikeTheSourceSays) {
   GitRepo repo(dir / "content");  // no commit yet
   const Outcome o = Quillbook(dir.path(), {});
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(LastLogLine(o), FatalLine("Cant read git repro: reference not found"));
+  EXPECT_EQ(LastLogLine(o.err), FatalLine("Cant read git repro: reference not found"));
 }
 
 }  // namespace

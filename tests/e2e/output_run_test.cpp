@@ -16,13 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kFatal = "FTL Error wile generate Page error=";
-
-std::string LastLogLine(const Outcome& o) {
-  const std::vector<std::string> log = LogLines(o.err);
-  return log.empty() ? "" : log.back();
-}
-
 // Its latest link output.css is made first; the stylesheet must then clash
 // with it instead of being written through it into the copy.
 TEST(OutputRun, AContentFileNamedLikeTheStylesheetClashes) {
@@ -31,7 +24,7 @@ TEST(OutputRun, AContentFileNamedLikeTheStylesheetClashes) {
   WriteAll(dir / "content/a.md", "---\na\n");
   const Outcome o = Quillbook(dir.path(), {"--no-git"});
   EXPECT_EQ(o.status, 1) << o.err;
-  EXPECT_EQ(LastLogLine(o), kFatal + "\"open ./public/output.css: file exists\"");
+  EXPECT_EQ(LastLogLine(o.err), FatalLine("open ./public/output.css: file exists"));
   EXPECT_EQ(ReadAll(dir / "public/output_abc.css"), "/* the user's own */");
   EXPECT_EQ(fs::read_symlink(dir / "public/output.css"), "./output_abc.css");
 }
@@ -105,7 +98,7 @@ TEST(OutputRun, AnOutputFolderThatCannotBeMadeReportsPermissionDenied) {
   }
   const Outcome o = RunProgram(argv, dir.path(), {{"NO_COLOR", "1"}});
   EXPECT_EQ(o.status, 1) << o.err;
-  EXPECT_EQ(LastLogLine(o), kFatal + "\"open locked/sub/out//a_abc.html: permission denied\"");
+  EXPECT_EQ(LastLogLine(o.err), FatalLine("open locked/sub/out//a_abc.html: permission denied"));
   EXPECT_FALSE(fs::exists(dir / "locked/sub"));
 }
 

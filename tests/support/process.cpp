@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "support/temp_dir.hpp"
+#include "util/quote.hpp"
 
 extern char** environ;
 
@@ -176,6 +177,15 @@ std::vector<std::string> LogLines(const std::string& err) {
     lines.push_back(space == std::string::npos ? line : line.substr(space + 1));
   }
   return lines;
+}
+
+std::string LastLogLine(const std::string& err) {
+  const std::vector<std::string> lines = LogLines(err);
+  return lines.empty() ? "" : lines.back();
+}
+
+std::string FatalLine(const std::string& error) {
+  return "FTL Error wile generate Page error=" + text::QuoteValue(error);
 }
 
 }  // namespace quillbook::testing

@@ -68,4 +68,10 @@ std::vector<std::string> Lines(const std::string& text);
 /// The log lines of `err` with the leading time removed ("WRN Remove out folder").
 std::vector<std::string> LogLines(const std::string& err);
 
+/// The last of LogLines(err); empty when there is none.
+std::string LastLogLine(const std::string& err);
+
+/// The fatal line that ends a failed run with `error`, as the log prints it with NO_COLOR.
+std::string FatalLine(const std::string& error);
+
 }  // namespace quillbook::testing
