@@ -33,16 +33,20 @@ bool AcceptsLines(NodeType t) {
   return t == NodeType::Paragraph || t == NodeType::Heading || t == NodeType::CodeBlock || t == NodeType::Table;
 }
 
+/// Space, tab or the line feed that joins a block's lines. Form feeds and
+/// vertical tabs are text: a line of them is no blank line.
+bool IsBlankOrLineFeed(char c) { return IsSpaceOrTab(c) || c == '\n'; }
+
 bool IsBlank(std::string_view s) {
   for (char c : s) {
-    if (!IsSpace(c)) return false;
+    if (!IsBlankOrLineFeed(c)) return false;
   }
   return true;
 }
 
 std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
+  while (!s.empty() && IsBlankOrLineFeed(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlankOrLineFeed(s.back())) s.remove_suffix(1);
   return s;
 }
 
@@ -233,7 +237,11 @@ bool BlockParser::CheckOpenBlocks(bool& all_matched) {
         break;
       case NodeType::Item:
       case NodeType::DefinitionDescription:
-        if (indent_ >= b.marker_offset + b.padding) {
+        if (blank_ && b.node->first_child == nullptr) {
+          // An item begins with at most one blank line (the rest of its
+          // marker's line); a second one ends it, however far indented.
+          matched = false;
+        } else if (indent_ >= b.marker_offset + b.padding) {
           AdvanceOffset(static_cast<std::size_t>(b.marker_offset + b.padding), true);
         } else if (blank_ && b.node->first_child != nullptr) {
           AdvanceOffset(first_nonspace_ - offset_, false);
@@ -269,7 +277,8 @@ bool BlockParser::CheckOpenBlocks(bool& all_matched) {
           }
         }
         break;
-      case NodeType::Heading: matched = false; break;
+      case NodeType::Heading:
+      case NodeType::ThematicBreak: matched = false; break;
       case NodeType::HtmlBlock: matched = b.html_kind <= 5 || !blank_; break;
       case NodeType::Paragraph: matched = !blank_; break;
       case NodeType::Table: matched = !blank_ && MatchTableRow(b.columns); break;
@@ -320,7 +329,8 @@ void BlockParser::OpenNewBlocks(bool all_matched) {
       AdvanceOffset(line_.size() - offset_, false);
     } else if (!indented && c == '<' &&
                ((kind = ScanHtmlBlockStart(line_, first_nonspace_)) > 0 ||
-                (cont != NodeType::Paragraph && ScanHtmlBlockStart7(line_, first_nonspace_) && (kind = 7) > 0))) {
+                (cont != NodeType::Paragraph && !maybe_lazy && ScanHtmlBlockStart7(line_, first_nonspace_) &&
+                 (kind = 7) > 0))) {
       AddChild(NodeType::HtmlBlock);
       stack_.back().html_kind = kind;
       // The tag is part of the block's text: the offset stays.
@@ -433,7 +443,7 @@ void BlockParser::AddTextToContainer(std::size_t last_matched) {
       } else if (c->type == NodeType::Heading) {
         // ATX heading: drop the closing sequence of "#".
         std::string_view rest = line_.substr(std::min(first_nonspace_, line_.size()));
-        while (!rest.empty() && IsSpace(rest.back())) rest.remove_suffix(1);
+        while (!rest.empty() && IsSpaceOrTab(rest.back())) rest.remove_suffix(1);
         std::size_t k = rest.size();
         while (k > 0 && rest[k - 1] == '#') --k;
         if (k < rest.size()) {
@@ -486,7 +496,7 @@ void BlockParser::FinalizeParagraph(Node* n) {
     return;
   }
   std::string_view text = Content();
-  while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
+  while (!text.empty() && IsBlankOrLineFeed(text.back())) text.remove_suffix(1);
   n->literal = ContentLiteral(text);
   ContentClear();
 }

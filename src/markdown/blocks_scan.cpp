@@ -145,21 +145,20 @@ int ScanHtmlBlockStart(std::string_view line, std::size_t pos) {
 bool ScanHtmlBlockStart7(std::string_view line, std::size_t pos) {
   if (PeekAt(line, pos) != '<') return false;
   std::size_t i = pos + 1;
-  if (PeekAt(line, i) == '/') {
-    std::size_t e = ScanTagName(line, i + 1);
-    if (e == i + 1) return false;
+  const bool closing = PeekAt(line, i) == '/';
+  if (closing) ++i;
+  const std::size_t e = ScanTagName(line, i);
+  if (e == i) return false;
+  // The names of kind 1 start no kind 7 block, neither as open nor as closing tags.
+  for (std::string_view w :
+       {std::string_view("pre"), std::string_view("script"), std::string_view("style"), std::string_view("textarea")}) {
+    if (e - i == w.size() && StartsWithNoCase(line, i, w)) return false;
+  }
+  if (closing) {
     i = SkipTagSpace(line, e);
     if (PeekAt(line, i) != '>') return false;
     ++i;
   } else {
-    std::size_t e = ScanTagName(line, i);
-    if (e == i) return false;
-    // Kind 1 names never start kind 7.
-    std::size_t n = e - i;
-    for (std::string_view w : {std::string_view("pre"), std::string_view("script"), std::string_view("style"),
-                               std::string_view("textarea")}) {
-      if (n == w.size() && StartsWithNoCase(line, i, w)) return false;
-    }
     i = e;
     for (;;) {
       std::size_t j = SkipTagSpace(line, i);
@@ -242,7 +241,8 @@ ListMarker ScanListMarker(std::string_view line, std::size_t pos, bool interrupt
   } else {
     return m;
   }
-  if (!IsSpace(PeekAt(line, i))) return m;
+  // A marker is followed by a space, a tab or the end of the line.
+  if (const char after = PeekAt(line, i); !IsSpaceOrTab(after) && after != '\n') return m;
   if (interrupts_paragraph) {
     std::size_t j = i;
     while (j < line.size() && IsSpaceOrTab(line[j])) ++j;

@@ -50,7 +50,11 @@ void HtmlWriter::PutInt(int v) {
 bool HtmlWriter::TightParagraph(const Node* p) {
   const Node* parent = p->parent;
   if (parent == nullptr) return false;
-  if (parent->type == NodeType::DefinitionDescription) return parent->tight;
+  // A tight description writes its paragraphs bare, but one that follows
+  // another paragraph keeps its tags: bare, the two would run together.
+  if (parent->type == NodeType::DefinitionDescription) {
+    return parent->tight && (p->prev == nullptr || p->prev->type != NodeType::Paragraph);
+  }
   const Node* grand = parent->parent;
   return grand != nullptr && grand->type == NodeType::List && grand->tight;
 }
@@ -175,6 +179,7 @@ bool HtmlWriter::Enter(Node* n) {
     case NodeType::DefinitionDescription:
       Cr();
       Put(n->tight ? "<dd>" : "<dd>\n");
+      if (n->tight) bare_start_ = out_.size();
       return true;
     case NodeType::Text: EscapeHtml(n->literal, out_); return false;
     case NodeType::SoftBreak:

@@ -30,8 +30,10 @@ class HtmlWriter {
  private:
   bool Enter(Node* n);
   void Exit(Node* n);
+  /// Ends the line before a block, except right after a tight description's
+  /// "<dd>", which holds its first block directly.
   void Cr() {
-    if (out_.size() > start_ && out_.back() != '\n') out_ += '\n';
+    if (out_.size() > start_ && out_.back() != '\n' && out_.size() != bare_start_) out_ += '\n';
   }
   void Put(std::string_view s) { out_.append(s); }
   void PutInt(int v);
@@ -41,7 +43,8 @@ class HtmlWriter {
 
   const Options& options_;
   std::string& out_;
-  std::size_t start_;  ///< where this document's output begins in out_
+  std::size_t start_;                           ///< where this document's output begins in out_
+  std::size_t bare_start_ = std::string::npos;  ///< the end of the last tight "<dd>" written
   FootnoteNumbers& notes_;
   const Node* plain_ = nullptr;          ///< the image whose description is being written (plain text only)
   const Node* footnote_ = nullptr;       ///< the footnote being written in the footnotes section
