@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "block_cases.hpp"
 #include "inline_render.hpp"
 
 namespace quillbook::markdown::testing {
@@ -181,7 +182,28 @@ INSTANTIATE_TEST_SUITE_P(
                       ExtensionCase{"label_with_space", "[^two words]", "<fn two words>"},
                       ExtensionCase{"emphasis_inside_label_dropped", "[^*note*]", "[^<em>note</em>]"},
                       ExtensionCase{"inside_link_text", "[see [^note]](/u)", "<a href=\"/u\">see <fn note></a>"},
-                      ExtensionCase{"empty", "[^]", "[^]"}));
+                      ExtensionCase{"empty", "[^]", "[^]"},
+                      ExtensionCase{"after_exclamation", "a![^note]", "a!<fn note>"},
+                      ExtensionCase{"image_wins", "![^note](/i)", "<img src=\"/i\">^note</img>"},
+                      ExtensionCase{"undefined_after_exclamation", "![^nope]", "![^nope]"}));
+
+// Inline extensions through the whole converter, as pages are written.
+
+class InlineHtml : public ::testing::TestWithParam<HtmlCase> {};
+
+TEST_P(InlineHtml, GivesExactHtml) {
+  const HtmlCase& c = GetParam();
+  EXPECT_EQ(Convert(c.input, c.mode), c.expected) << c.input;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InlineHtml,
+    ::testing::Values(HtmlCase{
+        "footnote_after_exclamation", Mode::Pages, "![^1]\n\n[^1]: n\n",
+        "<p>!<sup id=\"fnref:1\"><a href=\"#fn:1\" class=\"footnote-ref\" role=\"doc-noteref\">1</a></sup></p>\n"
+        "<div class=\"footnotes\" role=\"doc-endnotes\">\n<hr>\n<ol>\n<li id=\"fn:1\">\n"
+        "<p>n&#160;<a href=\"#fnref:1\" class=\"footnote-backref\" role=\"doc-backlink\">&#x21a9;&#xfe0e;</a></p>\n"
+        "</li>\n</ol>\n</div>\n"}));
 
 TEST(InlineExtensionsOff, FootnotesAndAutolinksStayText) {
   InlineSetup setup;
