@@ -93,13 +93,11 @@ std::size_t TrimLinkEnd(std::string_view text, std::size_t start, std::size_t en
       case '\'':
       case '"': --end; break;
       case ';': {
+        // Only an entity-like "&name;" goes; any other ";" belongs to the address.
         std::size_t p = end - 1;
         while (p > start && IsAsciiAlnum(static_cast<unsigned char>(text[p - 1]))) --p;
-        if (p < end - 1 && p > start && text[p - 1] == '&') {
-          end = p - 1;
-        } else {
-          --end;
-        }
+        if (p == end - 1 || p == start || text[p - 1] != '&') return end;
+        end = p - 1;
         break;
       }
       default: return end;
@@ -108,9 +106,14 @@ std::size_t TrimLinkEnd(std::string_view text, std::size_t start, std::size_t en
   return end;
 }
 
-/// The end of the run of non-space characters other than "<" from `from`.
+/// The end of the run of non-space characters other than "<" from `from`. A backslash just
+/// before a line end is a hard line break, not part of the address.
 std::size_t PathEnd(std::string_view text, std::size_t from) {
-  while (from < text.size() && !IsAsciiSpace(static_cast<unsigned char>(text[from])) && text[from] != '<') ++from;
+  const std::size_t n = text.size();
+  while (from < n && !IsAsciiSpace(static_cast<unsigned char>(text[from])) && text[from] != '<') {
+    if (text[from] == '\\' && from + 1 < n && text[from + 1] == '\n') break;
+    ++from;
+  }
   return from;
 }
 

@@ -152,6 +152,13 @@ INSTANTIATE_TEST_SUITE_P(
         ExtensionCase{"http", "(http://a.b/c_(d))", "(<a href=\"http://a.b/c_(d)\">http://a.b/c_(d)</a>)"},
         ExtensionCase{"unbalanced_parens_trimmed", "http://a.b/c))", "<a href=\"http://a.b/c\">http://a.b/c</a>))"},
         ExtensionCase{"entity_like_end", "http://a.b/?q&amp;", "<a href=\"http://a.b/?q\">http://a.b/?q</a>&amp;"},
+        ExtensionCase{"semicolon_kept_period_trimmed", "http://a.b/c;.",
+                      "<a href=\"http://a.b/c;\">http://a.b/c;</a>."},
+        ExtensionCase{"semicolon_not_ending_entity_kept", "http://a.b/&amp;x;",
+                      "<a href=\"http://a.b/&amp;amp;x;\">http://a.b/&amp;amp;x;</a>"},
+        ExtensionCase{"backslash_hard_break_ends_url", "http://a.b/c\\\nd",
+                      "<a href=\"http://a.b/c\">http://a.b/c</a><br>d"},
+        ExtensionCase{"backslash_at_end_kept", "http://a.b/c\\", "<a href=\"http://a.b/c\\\">http://a.b/c\\</a>"},
         ExtensionCase{"less_than_ends", "http://a.b/c<d", "<a href=\"http://a.b/c\">http://a.b/c</a>&lt;d"},
         ExtensionCase{"scheme_must_be_whole_word", "xhttp://a.b", "xhttp://a.b"},
         ExtensionCase{"emoji_host", "http://\xf0\x9f\x8d\x84.ga/",
@@ -198,12 +205,17 @@ TEST_P(InlineHtml, GivesExactHtml) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, InlineHtml,
-    ::testing::Values(HtmlCase{
-        "footnote_after_exclamation", Mode::Pages, "![^1]\n\n[^1]: n\n",
-        "<p>!<sup id=\"fnref:1\"><a href=\"#fn:1\" class=\"footnote-ref\" role=\"doc-noteref\">1</a></sup></p>\n"
-        "<div class=\"footnotes\" role=\"doc-endnotes\">\n<hr>\n<ol>\n<li id=\"fn:1\">\n"
-        "<p>n&#160;<a href=\"#fnref:1\" class=\"footnote-backref\" role=\"doc-backlink\">&#x21a9;&#xfe0e;</a></p>\n"
-        "</li>\n</ol>\n</div>\n"}));
+    ::testing::Values(
+        HtmlCase{"backslash_break_after_url", Mode::Pages, "http://a.b/c\\\nd\n",
+                 "<p><a href=\"http://a.b/c\">http://a.b/c</a><br>\nd</p>\n"},
+        HtmlCase{"semicolon_ends_url", Mode::Pages, "http://a.b/;\n",
+                 "<p><a href=\"http://a.b/;\">http://a.b/;</a></p>\n"},
+        HtmlCase{
+            "footnote_after_exclamation", Mode::Pages, "![^1]\n\n[^1]: n\n",
+            "<p>!<sup id=\"fnref:1\"><a href=\"#fn:1\" class=\"footnote-ref\" role=\"doc-noteref\">1</a></sup></p>\n"
+            "<div class=\"footnotes\" role=\"doc-endnotes\">\n<hr>\n<ol>\n<li id=\"fn:1\">\n"
+            "<p>n&#160;<a href=\"#fnref:1\" class=\"footnote-backref\" role=\"doc-backlink\">&#x21a9;&#xfe0e;</a></p>\n"
+            "</li>\n</ol>\n</div>\n"}));
 
 TEST(InlineExtensionsOff, FootnotesAndAutolinksStayText) {
   InlineSetup setup;
