@@ -9,8 +9,9 @@
 namespace quillbook::markdown::detail {
 namespace {
 
-/// A character that may appear in a host name: ASCII alphanumeric, or any non-ASCII
-/// character that is neither white space nor punctuation (symbols such as emoji may). Sets `len` to its byte length.
+/// A character that may appear in a host name besides "-" and "_": a letter or digit of any
+/// script (symbols such as emoji, format characters such as U+202E and punctuation may not).
+/// Sets `len` to its byte length.
 bool IsHostChar(std::string_view text, std::size_t i, std::size_t& len) {
   auto c = static_cast<unsigned char>(text[i]);
   if (c < 0x80) {
@@ -20,7 +21,7 @@ bool IsHostChar(std::string_view text, std::size_t i, std::size_t& len) {
   std::int32_t cp = CodePointAt(text, i);
   len = 1;
   while (i + len < text.size() && len < 4 && (static_cast<unsigned char>(text[i + len]) & 0xC0) == 0x80) ++len;
-  return cp != 0xFFFD && !IsUnicodeWhitespace(cp) && !IsUnicodePunctuationCategory(cp);
+  return IsUnicodeAlnum(cp);
 }
 
 /// Scans a domain from `start`: segments of host characters, "-" and "_" separated by ".",

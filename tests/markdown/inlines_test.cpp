@@ -161,9 +161,19 @@ INSTANTIATE_TEST_SUITE_P(
         ExtensionCase{"backslash_at_end_kept", "http://a.b/c\\", "<a href=\"http://a.b/c\\\">http://a.b/c\\</a>"},
         ExtensionCase{"less_than_ends", "http://a.b/c<d", "<a href=\"http://a.b/c\">http://a.b/c</a>&lt;d"},
         ExtensionCase{"scheme_must_be_whole_word", "xhttp://a.b", "xhttp://a.b"},
-        ExtensionCase{"emoji_host", "http://\xf0\x9f\x8d\x84.ga/",
-                      "<a href=\"http://\xf0\x9f\x8d\x84.ga/\">http://\xf0\x9f\x8d\x84.ga/</a>"},
+        // Host names are letters and digits of any script, "-" and "_"; no symbols or format characters.
+        ExtensionCase{"emoji_host", "http://\xf0\x9f\x8d\x84.ga/", "http://\xf0\x9f\x8d\x84.ga/"},
+        ExtensionCase{"www_emoji_segment", "www.\xf0\x9f\x8d\x84.ga", "www.\xf0\x9f\x8d\x84.ga"},
+        ExtensionCase{"right_to_left_override_host",
+                      "http://\xe2\x80\xae"
+                      "x.ga",
+                      "http://\xe2\x80\xae"
+                      "x.ga"},
         ExtensionCase{"punctuation_host", "http://\xe2\x80\x94x.ga", "http://\xe2\x80\x94x.ga"},
+        ExtensionCase{"letter_host", "http://\xc3\xa4.de/\xc3\xb6",
+                      "<a href=\"http://\xc3\xa4.de/\xc3\xb6\">http://\xc3\xa4.de/\xc3\xb6</a>"},
+        ExtensionCase{"host_with_port", "http://localhost:8080",
+                      "<a href=\"http://localhost:8080\">http://localhost:8080</a>"},
         ExtensionCase{"ftp", "ftp://f.g/h.", "<a href=\"ftp://f.g/h\">ftp://f.g/h</a>."},
         ExtensionCase{"not_in_link_text", "[www.x.org](/u)", "<a href=\"/u\">www.x.org</a>"},
         ExtensionCase{"email", "mail a.b-c_d+e@x.y.z.", "mail <a href=\"mailto:a.b-c_d+e@x.y.z\">a.b-c_d+e@x.y.z</a>."},
@@ -208,6 +218,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HtmlCase{"backslash_break_after_url", Mode::Pages, "http://a.b/c\\\nd\n",
                  "<p><a href=\"http://a.b/c\">http://a.b/c</a><br>\nd</p>\n"},
+        HtmlCase{"emoji_host_is_text", Mode::Pages, "http://\xf0\x9f\x8d\x84.ga\n",
+                 "<p>http://\xf0\x9f\x8d\x84.ga</p>\n"},
         HtmlCase{"semicolon_ends_url", Mode::Pages, "http://a.b/;\n",
                  "<p><a href=\"http://a.b/;\">http://a.b/;</a></p>\n"},
         HtmlCase{
