@@ -1,6 +1,7 @@
 // Extended autolinks (extension): bare "www." addresses, "http://", "https://" and "ftp://"
-// URLs, "mailto:" and "xmpp:" addresses and bare e-mail addresses, recognised while scanning where they start at a
-// boundary (see AtBoundary). Trailing punctuation and unbalanced closing parentheses stay outside.
+// URLs, "mailto:" and "xmpp:" addresses and bare e-mail addresses, recognised while scanning
+// where they start at a boundary (see AtBoundary; e-mail addresses also at the start of a text
+// node, see AtTextNodeStart). Trailing punctuation and unbalanced closing parentheses stay outside.
 #include <string>
 
 #include "markdown/inline_chars.hpp"
@@ -209,7 +210,7 @@ bool InlineParser::HandleAt() {
       break;
     }
   }
-  if (local == pos_ || !AtBoundary(local)) return false;
+  if (local == pos_ || !(AtBoundary(local) || AtTextNodeStart(local))) return false;
   std::size_t end = ScanEmailAddress(local);
   if (end == 0) return false;
   AppendAutolink(local, end, "mailto:");
@@ -228,6 +229,7 @@ void InlineParser::AppendAutolink(std::size_t start, std::size_t end, std::strin
   link->AppendChild(label);
   pos_ = end;
   text_start_ = pos_;
+  autolink_end_ = end;
 }
 
 // "mailto:" and an e-mail address; "xmpp:", an address and optionally "/" and a resource of
@@ -255,6 +257,15 @@ bool InlineParser::AtBoundary(std::size_t pos) const {
   if (pos == 0) return true;
   auto prev = static_cast<unsigned char>(text_[pos - 1]);
   return IsAsciiSpace(prev) || prev == '*' || prev == '_' || prev == '~' || prev == '(';
+}
+
+// E-mail addresses are recognised in every text node, so one may also start the text right
+// after inline HTML, a code span, a link, an image or a footnote reference. Not right after an
+// extended autolink: the characters that follow it continue the same word.
+bool InlineParser::AtTextNodeStart(std::size_t pos) const {
+  if (pos != text_start_ || pos == autolink_end_) return false;
+  const Node* last = parent_->last_child;
+  return last != nullptr && last->type != NodeType::Text;
 }
 
 }  // namespace quillbook::markdown::detail

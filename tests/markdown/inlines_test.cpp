@@ -183,6 +183,14 @@ INSTANTIATE_TEST_SUITE_P(
                       "<a href=\"mailto:a@b.cd\">a@b.cd</a>, <a href=\"mailto:e@f.gh\">e@f.gh</a>"},
         ExtensionCase{"email_needs_boundary", "x/a@b.cd <a@b.cd", "x/a@b.cd &lt;a@b.cd"},
         ExtensionCase{"email_underscore_end", "a_b@c.d_", "a_b@c.d_"},
+        // An address may start the text after inline HTML, a code span or a link, not a word
+        // that goes on after an entity or an address.
+        ExtensionCase{"email_after_html", "<b>h@a.i</b>", "<b><a href=\"mailto:h@a.i\">h@a.i</a></b>"},
+        ExtensionCase{"email_after_code_and_link", "`x`a@b.cd [x](/u)e@f.gh",
+                      "<code>x</code><a href=\"mailto:a@b.cd\">a@b.cd</a> <a href=\"/u\">x</a><a "
+                      "href=\"mailto:e@f.gh\">e@f.gh</a>"},
+        ExtensionCase{"email_after_entity_in_word", "x&amp;a@b.cd", "x&amp;a@b.cd"},
+        ExtensionCase{"email_after_email_in_word", "a@b.cd+e@f.gh", "<a href=\"mailto:a@b.cd\">a@b.cd</a>+e@f.gh"},
         ExtensionCase{"url_needs_boundary", "<http://a.b c>", "&lt;http://a.b c&gt;"},
         ExtensionCase{"mailto", "mailto:a@b.cd.", "<a href=\"mailto:a@b.cd\">mailto:a@b.cd</a>."},
         ExtensionCase{"mailto_bad_end", "mailto:a@b.c_", "mailto:a@b.c_"},
@@ -222,6 +230,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "<p>http://\xf0\x9f\x8d\x84.ga</p>\n"},
         HtmlCase{"semicolon_ends_url", Mode::Pages, "http://a.b/;\n",
                  "<p><a href=\"http://a.b/;\">http://a.b/;</a></p>\n"},
+        HtmlCase{"email_after_inline_html", Mode::Pages, "<b>h@a.i</b>\n",
+                 "<p><b><a href=\"mailto:h@a.i\">h@a.i</a></b></p>\n"},
         HtmlCase{
             "footnote_after_exclamation", Mode::Pages, "![^1]\n\n[^1]: n\n",
             "<p>!<sup id=\"fnref:1\"><a href=\"#fn:1\" class=\"footnote-ref\" role=\"doc-noteref\">1</a></sup></p>\n"
