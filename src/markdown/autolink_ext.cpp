@@ -1,6 +1,7 @@
 // Extended autolinks (extension): bare "www." addresses, "http://", "https://" and "ftp://"
-// URLs, "mailto:" and "xmpp:" addresses and bare e-mail addresses, recognised while scanning where they start at a
-// boundary (see AtBoundary). Trailing punctuation and unbalanced closing parentheses stay outside.
+// URLs, "mailto:" and "xmpp:" addresses and bare e-mail addresses, recognised while scanning
+// where they start at a boundary (see AtBoundary; e-mail addresses also at the start of a text
+// node, see AtTextNodeStart). Trailing punctuation and unbalanced closing parentheses stay outside.
 #include <string>
 
 #include "markdown/inline_chars.hpp"
@@ -9,8 +10,9 @@
 namespace quillbook::markdown::detail {
 namespace {
 
-/// A character that may appear in a host name: ASCII alphanumeric, or any non-ASCII
-/// character that is neither white space nor punctuation (symbols such as emoji may). Sets `len` to its byte length.
+/// A character that may appear in a host name besides "-" and "_": a letter or digit of any
+/// script (symbols such as emoji, format characters such as U+202E and punctuation may not).
+/// Sets `len` to its byte length.
 bool IsHostChar(std::string_view text, std::size_t i, std::size_t& len) {
   auto c = static_cast<unsigned char>(text[i]);
   if (c < 0x80) {
@@ -20,7 +22,7 @@ bool IsHostChar(std::string_view text, std::size_t i, std::size_t& len) {
   std::int32_t cp = CodePointAt(text, i);
   len = 1;
   while (i + len < text.size() && len < 4 && (static_cast<unsigned char>(text[i + len]) & 0xC0) == 0x80) ++len;
-  return cp != 0xFFFD && !IsUnicodeWhitespace(cp) && !IsUnicodePunctuationCategory(cp);
+  return IsUnicodeAlnum(cp);
 }
 
 /// Scans a domain from `start`: segments of host characters, "-" and "_" separated by ".",
@@ -93,13 +95,11 @@ std::size_t TrimLinkEnd(std::string_view text, std::size_t start, std::size_t en
       case '\'':
       case '"': --end; break;
       case ';': {
+        // Only an entity-like "&name;" goes; any other ";" belongs to the address.
         std::size_t p = end - 1;
         while (p > start && IsAsciiAlnum(static_cast<unsigned char>(text[p - 1]))) --p;
-        if (p < end - 1 && p > start && text[p - 1] == '&') {
-          end = p - 1;
-        } else {
-          --end;
-        }
+        if (p == end - 1 || p == start || text[p - 1] != '&') return end;
+        end = p - 1;
         break;
       }
       default: return end;
@@ -108,9 +108,14 @@ std::size_t TrimLinkEnd(std::string_view text, std::size_t start, std::size_t en
   return end;
 }
 
-/// The end of the run of non-space characters other than "<" from `from`.
+/// The end of the run of non-space characters other than "<" from `from`. A backslash just
+/// before a line end is a hard line break, not part of the address.
 std::size_t PathEnd(std::string_view text, std::size_t from) {
-  while (from < text.size() && !IsAsciiSpace(static_cast<unsigned char>(text[from])) && text[from] != '<') ++from;
+  const std::size_t n = text.size();
+  while (from < n && !IsAsciiSpace(static_cast<unsigned char>(text[from])) && text[from] != '<') {
+    if (text[from] == '\\' && from + 1 < n && text[from + 1] == '\n') break;
+    ++from;
+  }
   return from;
 }
 
@@ -205,7 +210,7 @@ bool InlineParser::HandleAt() {
       break;
     }
   }
-  if (local == pos_ || !AtBoundary(local)) return false;
+  if (local == pos_ || !(AtBoundary(local) || AtTextNodeStart(local))) return false;
   std::size_t end = ScanEmailAddress(local);
   if (end == 0) return false;
   AppendAutolink(local, end, "mailto:");
@@ -224,6 +229,7 @@ void InlineParser::AppendAutolink(std::size_t start, std::size_t end, std::strin
   link->AppendChild(label);
   pos_ = end;
   text_start_ = pos_;
+  autolink_end_ = end;
 }
 
 // "mailto:" and an e-mail address; "xmpp:", an address and optionally "/" and a resource of
@@ -251,6 +257,15 @@ bool InlineParser::AtBoundary(std::size_t pos) const {
   if (pos == 0) return true;
   auto prev = static_cast<unsigned char>(text_[pos - 1]);
   return IsAsciiSpace(prev) || prev == '*' || prev == '_' || prev == '~' || prev == '(';
+}
+
+// E-mail addresses are recognised in every text node, so one may also start the text right
+// after inline HTML, a code span, a link, an image or a footnote reference. Not right after an
+// extended autolink: the characters that follow it continue the same word.
+bool InlineParser::AtTextNodeStart(std::size_t pos) const {
+  if (pos != text_start_ || pos == autolink_end_) return false;
+  const Node* last = parent_->last_child;
+  return last != nullptr && last->type != NodeType::Text;
 }
 
 }  // namespace quillbook::markdown::detail

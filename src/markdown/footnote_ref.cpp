@@ -4,8 +4,9 @@
 
 namespace quillbook::markdown::detail {
 
-// Called for a "]" at `close` that closed no link; on a match replaces the bracket's text
-// with a FootnoteReference node and returns true.
+// Called for a "]" at `close` that closed no link or image; on a match replaces the bracket's
+// text with a FootnoteReference node and returns true. After an image opener "![" the "!" stays
+// as text before the reference.
 bool InlineParser::MatchFootnoteReference(const Bracket& opener, std::size_t close) {
   if (ctx_.footnotes.empty() || opener.pos >= close || text_[opener.pos] != '^') return false;
   std::string_view label = text_.substr(opener.pos + 1, close - opener.pos - 1);
@@ -18,7 +19,11 @@ bool InlineParser::MatchFootnoteReference(const Bracket& opener, std::size_t clo
   Node* ref = doc_.NewNode(NodeType::FootnoteReference);
   ref->label = label;
   opener.node->InsertAfter(ref);
-  opener.node->Unlink();
+  if (opener.image) {
+    opener.node->literal = opener.node->literal.substr(0, 1);
+  } else {
+    opener.node->Unlink();
+  }
   brackets_.pop_back();
   pos_ = close + 1;
   text_start_ = pos_;

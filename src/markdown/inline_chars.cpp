@@ -1,4 +1,4 @@
-// Unicode character classes for the flanking rules of emphasis, via utf8proc.
+// Unicode character classes for the flanking rules of emphasis and for host names, via utf8proc.
 #include "markdown/inline_chars.hpp"
 
 #include <utf8proc.h>
@@ -28,10 +28,11 @@ bool IsUnicodePunct(std::int32_t cp) {
   }
 }
 
-bool IsUnicodePunctuationCategory(std::int32_t cp) {
-  if (cp < 0x80) return cp >= 0 && IsAsciiPunct(static_cast<unsigned char>(cp));
+bool IsUnicodeAlnum(std::int32_t cp) {
+  if (cp < 0x80) return cp >= 0 && IsAsciiAlnum(static_cast<unsigned char>(cp));
   auto cat = utf8proc_category(cp);
-  return cat >= UTF8PROC_CATEGORY_PC && cat <= UTF8PROC_CATEGORY_PO;
+  return (cat >= UTF8PROC_CATEGORY_LU && cat <= UTF8PROC_CATEGORY_LO) ||
+         (cat >= UTF8PROC_CATEGORY_ND && cat <= UTF8PROC_CATEGORY_NO);
 }
 
 std::int32_t CodePointAt(std::string_view text, std::size_t pos) {

@@ -1,4 +1,4 @@
-// Character classes of the inline parser: ASCII tables and the Unicode classes of flanking rules.
+// Character classes of the inline parser: ASCII tables and the Unicode classes of flanking rules and host names.
 #pragma once
 
 #include <cstddef>
@@ -24,8 +24,8 @@ inline unsigned char AsciiLower(unsigned char c) { return (c >= 'A' && c <= 'Z')
 bool IsUnicodeWhitespace(std::int32_t cp);
 /// Unicode punctuation in the CommonMark 0.31.2 sense: general category P* or S*.
 bool IsUnicodePunct(std::int32_t cp);
-/// General category P* only (symbols such as emoji excluded).
-bool IsUnicodePunctuationCategory(std::int32_t cp);
+/// A letter or digit of any script: general category L* or N*.
+bool IsUnicodeAlnum(std::int32_t cp);
 
 /// The code point that starts at `pos` (0xFFFD for an invalid sequence); -1 at the end.
 std::int32_t CodePointAt(std::string_view text, std::size_t pos);

@@ -114,7 +114,7 @@ bool InlineParser::HandleCloseBracket() {
     }
   }
   if (!matched) {
-    if (extensions_ && !opener.image && MatchFootnoteReference(opener, close)) return true;
+    if (extensions_ && MatchFootnoteReference(opener, close)) return true;
     brackets_.pop_back();
     return false;  // a literal "]"
   }

@@ -83,6 +83,7 @@ class InlineParser {
   bool HandleSchemeColon();
   bool HandleAt();
   bool AtBoundary(std::size_t pos) const;
+  bool AtTextNodeStart(std::size_t pos) const;
   std::size_t ScanEmailAddress(std::size_t local) const;
   bool MatchProtocolAutolink(std::size_t start, std::string_view scheme);
   void AppendAutolink(std::size_t start, std::size_t end, std::string_view prefix);
@@ -101,6 +102,7 @@ class InlineParser {
   std::vector<Bracket>& brackets_;           ///< scratch: the bracket stack
   std::vector<std::size_t>& backtick_last_;  ///< scratch: see InlineScratch
   bool backticks_scanned_ = false;           ///< every backtick run up to the end has been recorded
+  std::size_t autolink_end_ = 0;             ///< end of the last extended autolink, 0: none yet
   HtmlMemo html_memo_;                       ///< closers of raw HTML known to be absent
   TitleMemo title_memo_;                     ///< closers of link titles known to be absent
 };

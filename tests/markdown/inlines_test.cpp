@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "block_cases.hpp"
 #include "inline_render.hpp"
 
 namespace quillbook::markdown::testing {
@@ -151,11 +152,28 @@ INSTANTIATE_TEST_SUITE_P(
         ExtensionCase{"http", "(http://a.b/c_(d))", "(<a href=\"http://a.b/c_(d)\">http://a.b/c_(d)</a>)"},
         ExtensionCase{"unbalanced_parens_trimmed", "http://a.b/c))", "<a href=\"http://a.b/c\">http://a.b/c</a>))"},
         ExtensionCase{"entity_like_end", "http://a.b/?q&amp;", "<a href=\"http://a.b/?q\">http://a.b/?q</a>&amp;"},
+        ExtensionCase{"semicolon_kept_period_trimmed", "http://a.b/c;.",
+                      "<a href=\"http://a.b/c;\">http://a.b/c;</a>."},
+        ExtensionCase{"semicolon_not_ending_entity_kept", "http://a.b/&amp;x;",
+                      "<a href=\"http://a.b/&amp;amp;x;\">http://a.b/&amp;amp;x;</a>"},
+        ExtensionCase{"backslash_hard_break_ends_url", "http://a.b/c\\\nd",
+                      "<a href=\"http://a.b/c\">http://a.b/c</a><br>d"},
+        ExtensionCase{"backslash_at_end_kept", "http://a.b/c\\", "<a href=\"http://a.b/c\\\">http://a.b/c\\</a>"},
         ExtensionCase{"less_than_ends", "http://a.b/c<d", "<a href=\"http://a.b/c\">http://a.b/c</a>&lt;d"},
         ExtensionCase{"scheme_must_be_whole_word", "xhttp://a.b", "xhttp://a.b"},
-        ExtensionCase{"emoji_host", "http://\xf0\x9f\x8d\x84.ga/",
-                      "<a href=\"http://\xf0\x9f\x8d\x84.ga/\">http://\xf0\x9f\x8d\x84.ga/</a>"},
+        // Host names are letters and digits of any script, "-" and "_"; no symbols or format characters.
+        ExtensionCase{"emoji_host", "http://\xf0\x9f\x8d\x84.ga/", "http://\xf0\x9f\x8d\x84.ga/"},
+        ExtensionCase{"www_emoji_segment", "www.\xf0\x9f\x8d\x84.ga", "www.\xf0\x9f\x8d\x84.ga"},
+        ExtensionCase{"right_to_left_override_host",
+                      "http://\xe2\x80\xae"
+                      "x.ga",
+                      "http://\xe2\x80\xae"
+                      "x.ga"},
         ExtensionCase{"punctuation_host", "http://\xe2\x80\x94x.ga", "http://\xe2\x80\x94x.ga"},
+        ExtensionCase{"letter_host", "http://\xc3\xa4.de/\xc3\xb6",
+                      "<a href=\"http://\xc3\xa4.de/\xc3\xb6\">http://\xc3\xa4.de/\xc3\xb6</a>"},
+        ExtensionCase{"host_with_port", "http://localhost:8080",
+                      "<a href=\"http://localhost:8080\">http://localhost:8080</a>"},
         ExtensionCase{"ftp", "ftp://f.g/h.", "<a href=\"ftp://f.g/h\">ftp://f.g/h</a>."},
         ExtensionCase{"not_in_link_text", "[www.x.org](/u)", "<a href=\"/u\">www.x.org</a>"},
         ExtensionCase{"email", "mail a.b-c_d+e@x.y.z.", "mail <a href=\"mailto:a.b-c_d+e@x.y.z\">a.b-c_d+e@x.y.z</a>."},
@@ -165,6 +183,14 @@ INSTANTIATE_TEST_SUITE_P(
                       "<a href=\"mailto:a@b.cd\">a@b.cd</a>, <a href=\"mailto:e@f.gh\">e@f.gh</a>"},
         ExtensionCase{"email_needs_boundary", "x/a@b.cd <a@b.cd", "x/a@b.cd &lt;a@b.cd"},
         ExtensionCase{"email_underscore_end", "a_b@c.d_", "a_b@c.d_"},
+        // An address may start the text after inline HTML, a code span or a link, not a word
+        // that goes on after an entity or an address.
+        ExtensionCase{"email_after_html", "<b>h@a.i</b>", "<b><a href=\"mailto:h@a.i\">h@a.i</a></b>"},
+        ExtensionCase{"email_after_code_and_link", "`x`a@b.cd [x](/u)e@f.gh",
+                      "<code>x</code><a href=\"mailto:a@b.cd\">a@b.cd</a> <a href=\"/u\">x</a><a "
+                      "href=\"mailto:e@f.gh\">e@f.gh</a>"},
+        ExtensionCase{"email_after_entity_in_word", "x&amp;a@b.cd", "x&amp;a@b.cd"},
+        ExtensionCase{"email_after_email_in_word", "a@b.cd+e@f.gh", "<a href=\"mailto:a@b.cd\">a@b.cd</a>+e@f.gh"},
         ExtensionCase{"url_needs_boundary", "<http://a.b c>", "&lt;http://a.b c&gt;"},
         ExtensionCase{"mailto", "mailto:a@b.cd.", "<a href=\"mailto:a@b.cd\">mailto:a@b.cd</a>."},
         ExtensionCase{"mailto_bad_end", "mailto:a@b.c_", "mailto:a@b.c_"},
@@ -181,7 +207,37 @@ INSTANTIATE_TEST_SUITE_P(
                       ExtensionCase{"label_with_space", "[^two words]", "<fn two words>"},
                       ExtensionCase{"emphasis_inside_label_dropped", "[^*note*]", "[^<em>note</em>]"},
                       ExtensionCase{"inside_link_text", "[see [^note]](/u)", "<a href=\"/u\">see <fn note></a>"},
-                      ExtensionCase{"empty", "[^]", "[^]"}));
+                      ExtensionCase{"empty", "[^]", "[^]"},
+                      ExtensionCase{"after_exclamation", "a![^note]", "a!<fn note>"},
+                      ExtensionCase{"image_wins", "![^note](/i)", "<img src=\"/i\">^note</img>"},
+                      ExtensionCase{"undefined_after_exclamation", "![^nope]", "![^nope]"}));
+
+// Inline extensions through the whole converter, as pages are written.
+
+class InlineHtml : public ::testing::TestWithParam<HtmlCase> {};
+
+TEST_P(InlineHtml, GivesExactHtml) {
+  const HtmlCase& c = GetParam();
+  EXPECT_EQ(Convert(c.input, c.mode), c.expected) << c.input;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InlineHtml,
+    ::testing::Values(
+        HtmlCase{"backslash_break_after_url", Mode::Pages, "http://a.b/c\\\nd\n",
+                 "<p><a href=\"http://a.b/c\">http://a.b/c</a><br>\nd</p>\n"},
+        HtmlCase{"emoji_host_is_text", Mode::Pages, "http://\xf0\x9f\x8d\x84.ga\n",
+                 "<p>http://\xf0\x9f\x8d\x84.ga</p>\n"},
+        HtmlCase{"semicolon_ends_url", Mode::Pages, "http://a.b/;\n",
+                 "<p><a href=\"http://a.b/;\">http://a.b/;</a></p>\n"},
+        HtmlCase{"email_after_inline_html", Mode::Pages, "<b>h@a.i</b>\n",
+                 "<p><b><a href=\"mailto:h@a.i\">h@a.i</a></b></p>\n"},
+        HtmlCase{
+            "footnote_after_exclamation", Mode::Pages, "![^1]\n\n[^1]: n\n",
+            "<p>!<sup id=\"fnref:1\"><a href=\"#fn:1\" class=\"footnote-ref\" role=\"doc-noteref\">1</a></sup></p>\n"
+            "<div class=\"footnotes\" role=\"doc-endnotes\">\n<hr>\n<ol>\n<li id=\"fn:1\">\n"
+            "<p>n&#160;<a href=\"#fnref:1\" class=\"footnote-backref\" role=\"doc-backlink\">&#x21a9;&#xfe0e;</a></p>\n"
+            "</li>\n</ol>\n</div>\n"}));
 
 TEST(InlineExtensionsOff, FootnotesAndAutolinksStayText) {
   InlineSetup setup;
