@@ -18,6 +18,9 @@ bool StartsWithNoCase(std::string_view line, std::size_t pos, std::string_view w
   return true;
 }
 
+/// The tags of HTML block kind 1 (raw text, up to their closing tag), in lower case.
+constexpr std::array<std::string_view, 4> kRawTextTags{"pre", "script", "style", "textarea"};
+
 bool IsTagSpace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
 std::size_t SkipTagSpace(std::string_view line, std::size_t i) {
@@ -125,8 +128,7 @@ int ScanHtmlBlockStart(std::string_view line, std::size_t pos) {
   bool closing = c == '/';
   if (closing) ++i;
   if (!closing) {
-    for (std::string_view w : {std::string_view("pre"), std::string_view("script"), std::string_view("style"),
-                               std::string_view("textarea")}) {
+    for (std::string_view w : kRawTextTags) {
       if (StartsWithNoCase(line, i, w)) {
         char after = PeekAt(line, i + w.size());
         if (after == ' ' || after == '\t' || after == '\n' || after == '>') return 1;
@@ -150,8 +152,7 @@ bool ScanHtmlBlockStart7(std::string_view line, std::size_t pos) {
   const std::size_t e = ScanTagName(line, i);
   if (e == i) return false;
   // The names of kind 1 start no kind 7 block, neither as open nor as closing tags.
-  for (std::string_view w :
-       {std::string_view("pre"), std::string_view("script"), std::string_view("style"), std::string_view("textarea")}) {
+  for (std::string_view w : kRawTextTags) {
     if (e - i == w.size() && StartsWithNoCase(line, i, w)) return false;
   }
   if (closing) {
@@ -191,9 +192,8 @@ bool ScanHtmlBlockEnd(std::string_view line, std::size_t pos, int kind) {
   switch (kind) {
     case 1:
       for (std::size_t i = rest.find("</"); i != std::string_view::npos; i = rest.find("</", i + 1)) {
-        for (std::string_view w : {std::string_view("pre>"), std::string_view("script>"), std::string_view("style>"),
-                                   std::string_view("textarea>")}) {
-          if (StartsWithNoCase(rest, i + 2, w)) return true;
+        for (std::string_view w : kRawTextTags) {
+          if (StartsWithNoCase(rest, i + 2, w) && PeekAt(rest, i + 2 + w.size()) == '>') return true;
         }
       }
       return false;
