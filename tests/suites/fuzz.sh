@@ -19,7 +19,8 @@ root=$(pwd)
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 seconds=${FUZZ_SECONDS:-20}
 
-# libstdc++ 12's <expected> needs clang 16 or newer (see docs/reliability.md).
+# libstdc++ 12's <expected> needs clang 16 or newer; cmake/std_expected.cmake
+# gives it the feature value it checks (see docs/reliability.md).
 cxx=""
 for v in 19 18 17 16; do
   if command -v "clang++-$v" >/dev/null; then cxx=clang++-$v; cc=clang-$v; break; fi
@@ -31,11 +32,9 @@ fi
 
 echo "fuzz: configuring $build with $cxx"
 mkdir -p "$build"
-# __cpp_concepts: clang 16 implements what libstdc++ 12's <expected> needs
-# (conditionally trivial special members) but still reports the older value.
 if ! CC=$cc CXX=$cxx cmake -S . -B "$build" -G Ninja -DQUILLBOOK_FUZZ=ON -DQUILLBOOK_TESTS=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    "-DCMAKE_CXX_FLAGS=-D__cpp_concepts=202002L -Wno-macro-redefined -fno-sanitize-recover=all" \
+    -DCMAKE_CXX_FLAGS=-fno-sanitize-recover=all \
     -DCMAKE_C_FLAGS=-fno-sanitize-recover=all >"$build/configure.log" 2>&1; then
   cat "$build/configure.log"; echo "fuzz: configure failed"; exit 1
 fi
