@@ -1,6 +1,8 @@
 // The worker pool and the in-order hand-over of the ordered pipeline.
 #include "run/pipeline.hpp"
 
+#include "run/cpu_count.hpp"
+
 #include <atomic>
 #include <charconv>
 #include <cstdint>
@@ -12,17 +14,17 @@
 
 namespace quillbook::run {
 
-unsigned JobCountFrom(const char* env, unsigned hardware) {
+unsigned JobCountFrom(const char* env, unsigned cpus) {
   if (env != nullptr && *env != '\0') {
     unsigned value = 0;
     const char* end = env + std::strlen(env);
     auto [ptr, ec] = std::from_chars(env, end, value);
     if (ec == std::errc() && ptr == end && value > 0) return value < kMaxJobs ? value : kMaxJobs;
   }
-  return hardware > 0 ? hardware : 1;
+  return cpus > 0 ? cpus : 1;
 }
 
-unsigned JobCount() { return JobCountFrom(std::getenv("QUILLBOOK_JOBS"), std::thread::hardware_concurrency()); }
+unsigned JobCount() { return JobCountFrom(std::getenv("QUILLBOOK_JOBS"), AvailableCpus()); }
 
 std::size_t WindowFor(unsigned jobs) { return 4 * static_cast<std::size_t>(jobs > 0 ? jobs : 1); }
 

@@ -19,12 +19,12 @@ inline constexpr unsigned kMaxJobs = 1024;
 
 /// The worker count of a run: the environment variable QUILLBOOK_JOBS when it
 /// holds a positive decimal integer (at most kMaxJobs), else the number of
-/// hardware threads (at least 1).
+/// CPUs the process may run on (AvailableCpus; at least 1).
 unsigned JobCount();
 
 /// JobCount's rule applied to a given value of QUILLBOOK_JOBS (nullptr: unset)
-/// and a given hardware thread count (0: unknown).
-unsigned JobCountFrom(const char* env, unsigned hardware);
+/// and a given CPU count (0: unknown).
+unsigned JobCountFrom(const char* env, unsigned cpus);
 
 /// How many results may be alive at once for `jobs` workers by default: enough
 /// to keep every worker busy while the consumer works through a slow result.
