@@ -56,10 +56,13 @@ std::shared_ptr<MenuItem> NewPageItem(const File& file, std::int64_t level) {
   return item;
 }
 
-MenuItem* FindOrAddFolder(FolderIndex& index, MenuItem& current, std::string_view element, std::int64_t level) {
+// The folder `element` below `current`, made when missing, its id derived from
+// its parent's id (empty for the root) and its name.
+MenuItem* FindOrAddFolder(FolderIndex& index, FolderIds& ids, MenuItem& current, std::string_view element,
+                          std::int64_t level) {
   if (const auto it = index.find(FolderKey{&current, element}); it != index.end()) return it->second;
   auto folder = std::make_shared<MenuItem>();
-  folder->ID = NewUUID();
+  folder->ID = ids.For(current.ID, element);
   folder->Name = std::string(element);
   folder->Text = TitleCase(element);
   folder->Level = level;
@@ -97,6 +100,7 @@ std::int64_t MenuItem::GetMenuPosition() const { return Position; }
 MenuItem GenerateMenu(const std::vector<File>& files) {
   MenuItem root;
   FolderIndex index;
+  FolderIds ids;
   for (const File& file : files) {
     if (file.Deleted || !file.IsMarkdown()) continue;
     MenuItem* current = &root;
@@ -105,7 +109,7 @@ MenuItem GenerateMenu(const std::vector<File>& files) {
     // element places the page, the rest are never looked at.
     for (const std::string_view element : file.GetFolders()) {
       if (element.empty()) break;
-      current = FindOrAddFolder(index, *current, element, level);
+      current = FindOrAddFolder(index, ids, *current, element, level);
       ++level;
     }
     current->Children.push_back(NewPageItem(file, level));

@@ -12,7 +12,7 @@ namespace quillbook::site {
 
 /// One node of the navigation tree: a folder item or a page item (told apart by Page).
 struct MenuItem {
-  std::string ID;    ///< folder: a fresh version-4 UUID text; page: empty
+  std::string ID;    ///< folder: a version-4-form UUID text derived from its path (FolderIds); page: empty
   std::string Name;  ///< folder: its path element; page: the file's GetTitle()
   std::string Text;  ///< folder: Name title-cased; page: empty
   std::string Link;  ///< page: site-absolute link to the latest page ("/a/b.html"); folder: empty

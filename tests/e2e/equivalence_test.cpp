@@ -1,7 +1,7 @@
 // Runs with one worker and with several give the same result: the same exit
 // status, page lines, log lines and output tree (every file's bytes, every
-// link's target), apart from what differs from run to run by design (the menu's
-// folder ids, and the clock readings of the folder reader).
+// link's target), apart from the clock readings of the folder reader. The menu's
+// folder ids follow from the folders' paths, so they are compared too.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -22,16 +22,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// Whether `text` at `pos` has the shape `shape`: 'h' a lower-case hex digit,
-/// 'd' a decimal digit, anything else itself.
+/// Whether `text` at `pos` has the shape `shape`: 'd' a decimal digit,
+/// anything else itself.
 bool HasShape(std::string_view text, std::size_t pos, std::string_view shape) {
   if (text.size() - pos < shape.size()) return false;
   for (std::size_t k = 0; k < shape.size(); ++k) {
     const unsigned char c = static_cast<unsigned char>(text[pos + k]);
     switch (shape[k]) {
-      case 'h':
-        if (!std::isdigit(c) && (c < 'a' || c > 'f')) return false;
-        break;
       case 'd':
         if (!std::isdigit(c)) return false;
         break;
@@ -47,23 +44,13 @@ std::size_t SkipDigits(std::string_view text, std::size_t pos) {
   return pos;
 }
 
-/// `text` with every UUID replaced by its number in order of first appearance
-/// (so the same id must stand in the same places), every monotonic clock
-/// reading ("m=+0.004512345", "+" also as "&#43;") by "m=CLOCK" and, with
+/// `text` with every monotonic clock reading ("m=+0.004512345", "+" also as "&#43;") by "m=CLOCK" and, with
 /// `dates`, every wall-clock time "2024-03-09 08:15:30.12345" by "DATE".
 std::string Mask(std::string_view text, bool dates) {
-  constexpr std::string_view kUuid = "hhhhhhhh-hhhh-hhhh-hhhh-hhhhhhhhhhhh";
   constexpr std::string_view kTime = "dddd-dd-dd dd:dd:dd";
-  std::map<std::string, int, std::less<>> ids;
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    if (HasShape(text, i, kUuid)) {
-      const auto [it, added] = ids.try_emplace(std::string(text.substr(i, kUuid.size())), ids.size());
-      out += "UUID" + std::to_string(it->second);
-      i += kUuid.size();
-      continue;
-    }
     if (dates && HasShape(text, i, kTime)) {
       out += "DATE";
       i += kTime.size();

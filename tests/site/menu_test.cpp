@@ -1,11 +1,13 @@
 // The navigation tree: placement, levels, links, texts, identifiers, order.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "site/menu.hpp"
+#include "site/uuid.hpp"
 #include "site_fixture.hpp"
 
 namespace quillbook::site {
@@ -30,7 +32,7 @@ const MenuItem* Child(const MenuItem& item, const std::string& name, bool page) 
   return nullptr;
 }
 
-// The 8-4-4-4-12 lower-case text of a version-4 (random, RFC 4122 variant) UUID.
+// The 8-4-4-4-12 lower-case text of a UUID with the version-4 and RFC 4122 variant bits.
 bool IsUuid4(const std::string& id) {
   if (id.size() != 36) return false;
   for (std::size_t i = 0; i < id.size(); ++i) {
@@ -130,27 +132,68 @@ TEST(GenerateMenu, FolderTextsAreTitleCased) {
   EXPECT_EQ(texts, (std::set<std::string>{"My-Notes", "Api_docs", "2024 Plans", "ReadMe", "X.Y", "\xC3\x89lan Vital"}));
 }
 
-TEST(GenerateMenu, FolderIdsAreFreshVersion4Uuids) {
-  const std::vector<File> files = {MakeFileWith("a/x.md"), MakeFileWith("a/b/y.md"), MakeFileWith("c/z.md")};
-  std::set<std::string> ids;
-  for (int run = 0; run < 2; ++run) {
-    const MenuItem root = GenerateMenu(files);
-    std::vector<const MenuItem*> pending{&root};
-    while (!pending.empty()) {
-      const MenuItem* item = pending.back();
-      pending.pop_back();
-      for (const auto& c : item->Children) {
-        if (c->Page) {
-          EXPECT_TRUE(c->ID.empty());
-          continue;
-        }
-        EXPECT_TRUE(IsUuid4(c->ID)) << c->ID;
-        ids.insert(c->ID);
-        pending.push_back(c.get());
+// Every folder's id, by its path from the top ("a/b").
+std::map<std::string, std::string> FolderIdsByPath(const MenuItem& root) {
+  std::map<std::string, std::string> ids;
+  std::vector<std::pair<const MenuItem*, std::string>> pending{{&root, ""}};
+  while (!pending.empty()) {
+    const auto [item, path] = pending.back();
+    pending.pop_back();
+    for (const auto& c : item->Children) {
+      if (c->Page) {
+        EXPECT_TRUE(c->ID.empty());
+        continue;
       }
+      const std::string own = path.empty() ? c->Name : path + "/" + c->Name;
+      ids[own] = c->ID;
+      pending.emplace_back(c.get(), own);
     }
   }
-  EXPECT_EQ(ids.size(), 6u);  // three folders, two runs, no repeats
+  return ids;
+}
+
+TEST(GenerateMenu, FolderIdsFollowFromTheirPaths) {
+  const std::vector<File> files = {MakeFileWith("a/x.md"), MakeFileWith("a/b/y.md"), MakeFileWith("c/z.md"),
+                                   MakeFileWith("b/w.md"), MakeFileWith("c/a/b/v.md")};
+  const auto ids = FolderIdsByPath(GenerateMenu(files));
+  ASSERT_EQ(ids.size(), 6u);
+  std::set<std::string> distinct;
+  for (const auto& [path, id] : ids) {
+    EXPECT_TRUE(IsUuid4(id)) << path << ": " << id;
+    distinct.insert(id);
+  }
+  EXPECT_EQ(distinct.size(), ids.size()) << "one id per folder, also for equal names elsewhere";
+  // The same folders in another list order, with other files, keep their ids.
+  const std::vector<File> other = {MakeFileWith("c/a/b/q.md"), MakeFileWith("b/w.md"), MakeFileWith("a/b/y.md"),
+                                   MakeFileWith("c/z.md"),     MakeFileWith("a/x.md"), MakeFileWith("d/n.md")};
+  auto again = FolderIdsByPath(GenerateMenu(other));
+  again.erase("d");
+  EXPECT_EQ(again, ids);
+}
+
+TEST(FolderIds, AClashTakesTheNextAttemptInOrder) {
+  // A hash under which the top-level names "p" and "q" clash.
+  const FolderIds::Hash clashing = [](std::string_view name) {
+    return name == "p" || name == "q" ? std::string("same") : std::string(name);
+  };
+  FolderIds ids(clashing);
+  EXPECT_EQ(ids.For("", "p"), "same");
+  EXPECT_EQ(ids.For("", "q"), std::string("q\0"
+                                          "1",
+                                          3));
+  EXPECT_EQ(ids.For("same", "r"), "same/r");
+  FolderIds again(clashing);
+  EXPECT_EQ(again.For("", "q"), "same") << "the first asked keeps the hash";
+  EXPECT_EQ(again.For("", "p"), std::string("p\0"
+                                            "1",
+                                            3));
+}
+
+TEST(NameUUID, IsTheSameForTheSameNameOnly) {
+  EXPECT_EQ(NameUUID("guide"), NameUUID("guide"));
+  EXPECT_NE(NameUUID("guide"), NameUUID("Guide"));
+  EXPECT_NE(NameUUID(""), NameUUID(std::string("\0", 1)));
+  EXPECT_TRUE(IsUuid4(NameUUID("")));
 }
 
 TEST(GenerateMenu, FilesOfOneFolderShareItsItem) {
