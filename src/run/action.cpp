@@ -61,7 +61,9 @@ bool AnythingToWrite(const std::vector<File>& files) {
 
 }  // namespace
 
-Status action(const Settings& settings) {
+Status action(const Settings& settings) { return ActionWith(settings, site::SystemFileSystem()); }
+
+Status ActionWith(const Settings& settings, site::FileSystem& fs) {
   BufferedStdout buffered;
   if (auto ok = CheckPaths(settings.path, settings.out); !ok) return ok;
   if (auto ok = ResetOutFolder(settings.path, settings.out); !ok) return ok;
@@ -82,7 +84,7 @@ Status action(const Settings& settings) {
     log::Warn("The content has its own search-index.json or search.js at the top; the pages' search stays unavailable");
   }
   const int made = AnythingToWrite(*files) ? MakeDirs(settings.out) : 0;
-  site::OutputTree tree = site::OutputTree::Open(settings.out, made);
+  site::OutputTree tree = site::OutputTree::Open(settings.out, made, fs);
   site::IndexBuilder index;
   const SiteContext site{*renderer, tree, settings.out, top.search ? &index : nullptr};
   if (auto ok = PublishAll(*files, site, JobCount()); !ok) return ok;

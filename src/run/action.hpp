@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "site/file_system.hpp"
 #include "util/error.hpp"
 
 namespace quillbook::run {
@@ -16,5 +17,8 @@ struct Settings {
 
 /// Runs one generation; the first error ends it.
 Status action(const Settings& settings);
+
+/// The same run with everything written into the output folder going through `fs`.
+Status ActionWith(const Settings& settings, site::FileSystem& fs);
 
 }  // namespace quillbook::run

@@ -117,9 +117,8 @@ Status PublishAll(const std::vector<File>& files, const SiteContext& site, unsig
   jobs = budget.jobs;
   // Every page carries the whole menu, so the menu's size stands for a page's.
   const std::size_t window = PageWindow(jobs, site.renderer.MenuHTML("")->html.size());
-  // With one job nothing runs ahead of the writer, so nothing is staged; a
-  // test's failure hook must see every write.
-  const bool staging = jobs > 1 && !site::FailureHookInstalled();
+  // With one job nothing runs ahead of the writer, so nothing is staged.
+  const bool staging = jobs > 1;
   std::atomic<std::size_t> staged{0};  // staged pages not yet named or dropped
   // Pages are made on the workers and freed on this thread; with an arena per
   // worker, each arena keeps its own free menus and pages (about 30 MB more

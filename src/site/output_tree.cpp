@@ -10,15 +10,6 @@
 namespace quillbook::site {
 namespace {
 
-// The installed test hook; empty in production.
-FailureHook& Hook() {
-  static FailureHook hook;
-  return hook;
-}
-
-// The errno the test hook chooses for this call; 0: make the call.
-int InjectedFailure(Op op, const std::string& path) { return Hook() ? Hook()(op, path) : 0; }
-
 constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 // An entry name the tree gives: one path element that names something new in
@@ -27,18 +18,18 @@ bool IsEntryName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
 }
 
-int OpenAt(int dir, const char* name, int flags, mode_t mode = 0) {
+int OpenAt(FileSystem& fs, int dir, const char* name, int flags, mode_t mode = 0) {
   int fd;
   do {
-    fd = ::openat(dir, name, flags, mode);
+    fd = fs.OpenAt(dir, name, flags, mode);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
 
 // Writes all of `bytes`; 0 or the errno of the failed write.
-int WriteAll(int fd, std::string_view bytes) {
+int WriteAll(FileSystem& fs, int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    const ssize_t n = fs.Write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
@@ -56,10 +47,6 @@ bool TooLong(std::size_t pathSize) { return pathSize >= PATH_MAX; }
 
 }  // namespace
 
-void SetFailureHook(FailureHook hook) { Hook() = std::move(hook); }
-
-bool FailureHookInstalled() { return static_cast<bool>(Hook()); }
-
 StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
@@ -73,15 +60,16 @@ StagedFile::~StagedFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-OutputTree OutputTree::Open(const std::string& out, int made) {
-  const int fd = OpenAt(AT_FDCWD, out.c_str(), kDirFlags);
-  OutputTree tree(fd, fd >= 0 ? 0 : made != 0 ? made : errno);
+OutputTree OutputTree::Open(const std::string& out, int made, FileSystem& fs) {
+  const int fd = OpenAt(fs, AT_FDCWD, out.c_str(), kDirFlags);
+  OutputTree tree(fs, fd, fd >= 0 ? 0 : made != 0 ? made : errno);
   tree.outSize_ = out.size();
   return tree;
 }
 
 OutputTree::OutputTree(OutputTree&& other) noexcept
-    : root_(other.root_),
+    : fs_(other.fs_),
+      root_(other.root_),
       rootError_(other.rootError_),
       outSize_(other.outSize_),
       cached_(std::move(other.cached_)),
@@ -119,8 +107,8 @@ int OutputTree::Folder(const std::string& folder) {
       break;
     }
     int madeErr = 0;
-    if (::mkdirat(dir, element.c_str(), 0755) != 0 && errno != EEXIST) madeErr = errno;
-    const int next = OpenAt(dir, element.c_str(), kDirFlags);
+    if (fs_->MkdirAt(dir, element.c_str(), 0755) != 0 && errno != EEXIST) madeErr = errno;
+    const int next = OpenAt(*fs_, dir, element.c_str(), kDirFlags);
     const int openErr = errno;
     if (dir != root_) ::close(dir);
     if (next < 0) {
@@ -145,35 +133,29 @@ int OutputTree::Folder(const std::string& folder) {
 }
 
 Status OutputTree::WriteFile(const OutputPath& path, std::string_view bytes, mode_t mode) {
-  if (const int err = InjectedFailure(Op::Open, path.text)) return Fail(PathError("open", path.text, err));
   if (TooLong(path.text.size())) return Fail(PathError("open", path.text, ENAMETOOLONG));
   const int dir = Folder(path.folder);
   if (dir < 0) return Fail(PathError("open", path.text, -dir));
   if (!IsEntryName(path.name)) return Fail(PathError("open", path.text, EINVAL));
-  const int fd = OpenAt(dir, path.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  const int fd = OpenAt(*fs_, dir, path.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) return Fail(PathError("open", path.text, errno));
-  if (const int err = InjectedFailure(Op::Write, path.text)) {
-    ::close(fd);
+  if (const int err = WriteAll(*fs_, fd, bytes)) {
+    fs_->Close(fd);
     return Fail(PathError("write", path.text, err));
   }
-  if (const int err = WriteAll(fd, bytes)) {
-    ::close(fd);
-    return Fail(PathError("write", path.text, err));
-  }
-  if (::close(fd) != 0 && errno != EINTR) return Fail(PathError("close", path.text, errno));
+  if (fs_->Close(fd) != 0 && errno != EINTR) return Fail(PathError("close", path.text, errno));
   return {};
 }
 
 Status OutputTree::Symlink(const std::string& target, const OutputPath& link) {
   const std::string op = "symlink " + target;
-  if (const int err = InjectedFailure(Op::Symlink, link.text)) return Fail(PathError(op, link.text, err));
   if (TooLong(link.text.size())) return Fail(PathError(op, link.text, ENAMETOOLONG));
   const int dir = Folder(link.folder);
   if (dir < 0) return Fail(PathError(op, link.text, -dir));
   if (!IsEntryName(link.name)) return Fail(PathError(op, link.text, EINVAL));
   int rc;
   do {
-    rc = ::symlinkat(target.c_str(), dir, link.name.c_str());
+    rc = fs_->SymlinkAt(target.c_str(), dir, link.name.c_str());
   } while (rc != 0 && errno == EINTR);
   if (rc != 0) return Fail(PathError(op, link.text, errno));
   return {};
@@ -181,10 +163,10 @@ Status OutputTree::Symlink(const std::string& target, const OutputPath& link) {
 
 StagedFile OutputTree::Stage(std::string_view bytes, mode_t mode) const {
   if (root_ < 0) return {};
-  const int fd = OpenAt(root_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  const int fd = OpenAt(*fs_, root_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
   if (fd < 0) return {};
   StagedFile file(fd);
-  if (WriteAll(fd, bytes) != 0) return {};  // closes the half-written file
+  if (WriteAll(*fs_, fd, bytes) != 0) return {};  // closes the half-written file
   return file;
 }
 
@@ -199,7 +181,7 @@ bool OutputTree::Name(StagedFile&& file, const OutputPath& path) {
   const std::string self = "/proc/self/fd/" + std::to_string(staged.fd_);
   int rc;
   do {
-    rc = ::linkat(AT_FDCWD, self.c_str(), dir, path.name.c_str(), AT_SYMLINK_FOLLOW);
+    rc = fs_->LinkAt(AT_FDCWD, self.c_str(), dir, path.name.c_str(), AT_SYMLINK_FOLLOW);
   } while (rc != 0 && errno == EINTR);
   return rc == 0;
 }

@@ -7,35 +7,15 @@
 
 #include <sys/types.h>
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
+#include "site/file_system.hpp"
 #include "site/output_names.hpp"
 #include "util/error.hpp"
 
 namespace quillbook::site {
-
-/// The system calls of the output tree that a test can make fail.
-enum class Op {
-  Open,     ///< creating a file (WriteFile)
-  Write,    ///< writing a file's bytes after it was created (WriteFile)
-  Symlink,  ///< creating a link (Symlink); the path is the link's
-};
-
-/// Test-only seam: called before each of these calls with the call and the
-/// path text; a non-zero result is an errno value, and the call fails with it
-/// instead of being made (a failed Write leaves the created, empty file
-/// behind, as a full disk does). Production code never installs one.
-using FailureHook = std::function<int(Op op, const std::string& path)>;
-
-/// Installs `hook` for every later call; an empty function removes it.
-void SetFailureHook(FailureHook hook);
-
-/// True while a hook is installed: pages are then not written ahead (staged),
-/// so that the hook sees every file's creation and write.
-bool FailureHookInstalled();
 
 /// A page written ahead into an unnamed file of the output folder and named
 /// later by the writer; closed (and gone) unless named.
@@ -64,8 +44,9 @@ class OutputTree {
  public:
   /// Opens the folder `out` (which the caller made; `made` is the errno of
   /// making it, 0 when that went well). Never fails: when the folder cannot
-  /// be opened, every write reports why (the making's cause first).
-  static OutputTree Open(const std::string& out, int made = 0);
+  /// be opened, every write reports why (the making's cause first). Every
+  /// system call that writes goes through `fs`.
+  static OutputTree Open(const std::string& out, int made = 0, FileSystem& fs = SystemFileSystem());
 
   OutputTree(OutputTree&& other) noexcept;
   OutputTree& operator=(OutputTree&&) = delete;
@@ -99,11 +80,12 @@ class OutputTree {
   bool Name(StagedFile&& file, const OutputPath& path);
 
  private:
-  OutputTree(int root, int rootError) : root_(rootError ? -1 : root), rootError_(rootError) {}
+  OutputTree(FileSystem& fs, int root, int rootError) : fs_(&fs), root_(rootError ? -1 : root), rootError_(rootError) {}
   /// The descriptor of `folder` (below the output folder), made as needed, or
   /// minus the errno that keeps it from being made or opened.
   int Folder(const std::string& folder);
 
+  FileSystem* fs_;                               ///< the system calls that write
   int root_ = -1;                                ///< the output folder; -1 when it cannot be opened
   int rootError_ = 0;                            ///< why it cannot be opened
   std::size_t outSize_ = 0;                      ///< length of the output folder's text

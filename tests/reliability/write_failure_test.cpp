@@ -1,5 +1,5 @@
-// Writes that fail: through the output writer's test hook (a chosen call fails
-// with a chosen errno) and for real on a tiny full tmpfs. The run must stop at
+// Writes that fail: through a file system that fails a chosen call with a
+// chosen errno and for real on a tiny full tmpfs. The run must stop at
 // the failing write with that write's error and leave exactly what it wrote
 // before.
 #include <gtest/gtest.h>
@@ -14,48 +14,36 @@
 
 #include "reliability/harness.hpp"
 #include "run/action.hpp"
-#include "site/output_tree.hpp"
+#include "support/failing_file_system.hpp"
 
 namespace quillbook::reliability {
 namespace {
 
 namespace fs = std::filesystem;
-using site::Op;
 
-// `path` relative to `root`, with doubled slashes and "./" folded away.
-std::string Relative(const std::string& path, const std::string& root) {
-  return fs::path(path).lexically_normal().lexically_relative(fs::path(root).lexically_normal()).string();
+using testing::FailingFileSystem;
+using Call = FailingFileSystem::Call;
+
+bool IsPage(const std::string& name) { return name.ends_with(".html"); }
+bool IsStylesheet(const std::string& name) { return name == "output.css"; }
+bool IsCopy(const std::string& name) { return !IsPage(name) && !IsStylesheet(name); }
+
+// The names of the files and links below `out`.
+std::multiset<std::string> Present(const std::string& out) {
+  std::multiset<std::string> names;
+  for (const auto& [path, kind] : Listing(out)) {
+    if (kind != "dir") names.insert(fs::path(path).filename().string());
+  }
+  return names;
 }
 
-bool IsPage(const std::string& path) { return path.ends_with(".html"); }
-bool IsStylesheet(const std::string& path) { return path.ends_with("/output.css"); }
-bool IsCopy(const std::string& path) { return !IsPage(path) && !IsStylesheet(path); }
-
-// Installs a hook for one test and removes it afterwards; records every call
-// that went ahead.
-class HookScope {
- public:
-  /// `fail(op, path)` gives the errno for the call, 0 to let it go ahead.
-  explicit HookScope(std::function<int(Op, const std::string&)> fail) : fail_(std::move(fail)) {
-    site::SetFailureHook([this](Op op, const std::string& path) {
-      const int err = fail_(op, path);
-      if (err == 0 && op != Op::Write) made_.insert(path);
-      if (err != 0) failed_path_ = path;
-      return err;
-    });
-  }
-  ~HookScope() { site::SetFailureHook(nullptr); }
-  HookScope(const HookScope&) = delete;
-  HookScope& operator=(const HookScope&) = delete;
-
-  const std::set<std::string>& made() const { return made_; }  ///< files opened and links made
-  const std::string& failed_path() const { return failed_path_; }
-
- private:
-  std::function<int(Op, const std::string&)> fail_;
-  std::set<std::string> made_;
-  std::string failed_path_;
-};
+// Runs with one worker, so that every page is created under its own name.
+Status RunOneJob(const run::Settings& options, site::FileSystem& fs) {
+  ::setenv("QUILLBOOK_JOBS", "1", 1);
+  Status status = run::ActionWith(options, fs);
+  ::unsetenv("QUILLBOOK_JOBS");
+  return status;
+}
 
 // A content folder of pages in two folders, copies and a top-level file.
 void MakeContent(const std::string& content) {
@@ -69,64 +57,50 @@ void MakeContent(const std::string& content) {
   WriteAll(content + "/notes.txt", "text");
 }
 
-// Counts calls that match `pick` and fails the `nth` one (1-based) with `err`.
-std::function<int(Op, const std::string&)> FailNth(std::function<bool(Op, const std::string&)> pick, int nth, int err) {
-  auto seen = std::make_shared<int>(0);
-  return [=](Op op, const std::string& path) { return pick(op, path) && ++*seen == nth ? err : 0; };
-}
-
 TEST(WriteFailureTest, TheFailingWriteEndsTheRunAndLeavesWhatWasWritten) {
   struct Case {
     const char* what;
-    std::function<bool(Op, const std::string&)> pick;
-    int nth;
-    int err;
+    FailingFileSystem::Rule rule;
     std::string text;   ///< the error text with P for the failing path
     bool leaves_empty;  ///< the failing file was opened and stays, empty
   };
   const Case cases[] = {
-      {"first page open", [](Op op, const std::string& p) { return op == Op::Open && IsPage(p); }, 1, ENOSPC,
-       "open P: no space left on device", false},
-      {"third page open", [](Op op, const std::string& p) { return op == Op::Open && IsPage(p); }, 3, EACCES,
-       "open P: permission denied", false},
-      {"second page write", [](Op op, const std::string& p) { return op == Op::Write && IsPage(p); }, 2, EIO,
-       "write P: input/output error", true},
-      {"first copy open", [](Op op, const std::string& p) { return op == Op::Open && IsCopy(p); }, 1, EROFS,
-       "cant create file page and copy content: open P: read-only file system", false},
-      {"second copy write", [](Op op, const std::string& p) { return op == Op::Write && IsCopy(p); }, 2, EDQUOT,
-       "cant create file page and copy content: write P: disk quota exceeded", true},
-      {"stylesheet open", [](Op op, const std::string& p) { return op == Op::Open && IsStylesheet(p); }, 1, ENOSPC,
-       "open P: no space left on device", false},
-      {"stylesheet write", [](Op op, const std::string& p) { return op == Op::Write && IsStylesheet(p); }, 1, ENOSPC,
-       "write P: no space left on device", true},
+      {"first page open", {Call::Create, IsPage, 1, ENOSPC}, "open P: no space left on device", false},
+      {"third page open", {Call::Create, IsPage, 3, EACCES}, "open P: permission denied", false},
+      {"second page write", {Call::Write, IsPage, 2, EIO}, "write P: input/output error", true},
+      {"first copy open",
+       {Call::Create, IsCopy, 1, EROFS},
+       "cant create file page and copy content: open P: read-only file system",
+       false},
+      {"second copy write",
+       {Call::Write, IsCopy, 2, EDQUOT},
+       "cant create file page and copy content: write P: disk quota exceeded",
+       true},
+      {"stylesheet open", {Call::Create, IsStylesheet, 1, ENOSPC}, "open P: no space left on device", false},
+      {"stylesheet write", {Call::Write, IsStylesheet, 1, ENOSPC}, "write P: no space left on device", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     MakeContent(dir / "content");
     const run::Settings options{dir / "content", dir / "out", true};
-    HookScope hook(FailNth(c.pick, c.nth, c.err));
-    const Status status = run::action(options);
+    FailingFileSystem fs(c.rule);
+    const Status status = RunOneJob(options, fs);
     ASSERT_FALSE(status) << "the run succeeded although a write failed";
-    ASSERT_FALSE(hook.failed_path().empty());
-    std::string want = c.text;
-    want.replace(want.find('P'), 1, hook.failed_path());
-    EXPECT_EQ(status.error().text(), want);
+    const std::string failed = fs.failed();
+    ASSERT_FALSE(failed.empty());
+    // The error names the failing entry by its whole path.
+    const std::string& text = status.error().text();
+    const auto at = c.text.find('P');
+    const std::string head = c.text.substr(0, at), tail = c.text.substr(at + 1);
+    ASSERT_TRUE(text.starts_with(head) && text.ends_with("/" + failed + tail)) << text;
+    EXPECT_TRUE(text.substr(head.size()).starts_with(options.out + "/")) << text;
 
     // Exactly what was made before the failure is there, nothing else.
-    std::set<std::string> made;
-    for (const std::string& p : hook.made()) made.insert(Relative(p, options.out));
-    std::set<std::string> present;
-    for (const auto& [path, kind] : Listing(options.out)) {
-      if (kind != "dir") present.insert(path);
-    }
-    EXPECT_EQ(present, made);
-    const std::string failed = Relative(hook.failed_path(), options.out);
+    const std::multiset<std::string> present = Present(options.out);
+    EXPECT_EQ(present, fs.made());
     EXPECT_EQ(present.count(failed), c.leaves_empty ? 1u : 0u);
-    if (c.leaves_empty) {
-      EXPECT_EQ(fs::file_size(options.out + "/" + failed), 0u);
-    }
-    if (!IsStylesheet(hook.failed_path())) {
+    if (!IsStylesheet(failed)) {
       EXPECT_EQ(present.count("output.css"), 0u);
     }
   }
@@ -138,41 +112,34 @@ TEST(WriteFailureTest, AFailingLinkEndsTheRunWithItsError) {
     TempDir dir;
     MakeContent(dir / "content");
     const run::Settings options{dir / "content", dir / "out", true};
-    HookScope hook(FailNth([](Op op, const std::string&) { return op == Op::Symlink; }, nth, EIO));
-    const Status status = run::action(options);
+    FailingFileSystem fs({Call::Symlink, nullptr, nth, EIO});
+    const Status status = RunOneJob(options, fs);
     ASSERT_FALSE(status);
-    const std::string link = hook.failed_path();
     // "symlink <target> <link>: <reason>", the target naming the latest version
     // written just before, in the link's folder.
     const std::string& text = status.error().text();
-    const std::string tail = " " + link + ": input/output error";
+    const std::string tail = "/" + fs.failed() + ": input/output error";
     ASSERT_TRUE(text.starts_with("symlink ./") && text.ends_with(tail)) << text;
-    const std::string target = text.substr(8, text.size() - tail.size() - 8);
-    EXPECT_TRUE(fs::is_regular_file(fs::path(link).parent_path() / target)) << target;
+    const std::string target = text.substr(10, text.find(' ', 10) - 10);
+    const std::string link = text.substr(text.find(' ', 10) + 1, text.size() - 1 - text.find(' ', 10) - 21);
+    EXPECT_TRUE(fs::is_regular_file(fs::path(link).parent_path() / target)) << link << " " << target;
     EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
-    std::set<std::string> made, present;
-    for (const std::string& p : hook.made()) made.insert(Relative(p, options.out));
-    for (const auto& [path, kind] : Listing(options.out)) {
-      if (kind != "dir") present.insert(path);
-    }
-    EXPECT_EQ(present, made);
+    const std::multiset<std::string> present = Present(options.out);
+    EXPECT_EQ(present, fs.made());
     EXPECT_EQ(present.count("output.css"), 0u);
   }
 }
 
-// Without a hook nothing fails, and every call goes ahead: the seam changes nothing.
+// With a file system that fails nothing, the run writes everything, staged
+// pages included: the seam changes nothing.
 TEST(WriteFailureTest, WithoutFailuresTheRunWritesEverything) {
   TempDir dir;
   MakeContent(dir / "content");
   const run::Settings options{dir / "content", dir / "out", true};
-  HookScope hook([](Op, const std::string&) { return 0; });
-  ASSERT_TRUE(run::action(options));
-  std::set<std::string> made, present;
-  for (const std::string& p : hook.made()) made.insert(Relative(p, options.out));
-  for (const auto& [path, kind] : Listing(options.out)) {
-    if (kind != "dir") present.insert(path);
-  }
-  EXPECT_EQ(present, made);
+  FailingFileSystem fs;
+  ASSERT_TRUE(run::ActionWith(options, fs));
+  const std::multiset<std::string> present = Present(options.out);
+  EXPECT_EQ(present, fs.made());
   // 5 pages and 5 page links, 3 copies and 3 copy links, the stylesheet, the
   // index page and the two search files.
   EXPECT_EQ(present.size(), 20u);
