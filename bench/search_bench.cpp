@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "site/output_names.hpp"
+#include "site/page_head.hpp"
 #include "site/publisher.hpp"
 #include "site/search_index.hpp"
 #include "source/git_reader.hpp"
@@ -40,12 +41,12 @@ int main(int argc, char** argv) {
   std::vector<Page> pages;
   for (const quillbook::File& f : *files) {
     if (f.Versions.empty() || !quillbook::site::Searched(f, f.Versions.size() - 1)) continue;
-    auto html = quillbook::GetHTMLContent(f.Versions.back());
+    auto html = quillbook::site::GetHTMLContent(f.Versions.back());
     if (!html) {
       std::fprintf(stderr, "search_bench: %s\n", html.error().text().c_str());
       return 1;
     }
-    pages.push_back({f.GetTitle(), quillbook::site::MenuLink(f), std::move(*html)});
+    pages.push_back({quillbook::site::GetTitle(f), quillbook::site::MenuLink(f), std::move(*html)});
   }
   using Clock = std::chrono::steady_clock;
   const auto t0 = Clock::now();

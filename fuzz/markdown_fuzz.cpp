@@ -16,6 +16,7 @@
 #include "markdown/markdown.hpp"
 #include "markdown/options.hpp"
 #include "model/version.hpp"
+#include "site/page_head.hpp"
 
 namespace {
 
@@ -104,10 +105,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!options.xhtml) QB_CHECK(html.find("/>") == std::string::npos);
   }
 
-  if (data[0] == 0x0D) {  // the pages' settings: hard wraps, raw HTML, extensions, page links
+  // (A byte order mark counts only at the very start of a conversion.)
+  if (data[0] == 0x0D &&
+      !input.starts_with("\xEF\xBB\xBF")) {  // the pages' settings: hard wraps, raw HTML, extensions, page links
     quillbook::Version version;
-    version.blob = std::make_shared<quillbook::MemoryBlob>("---" + std::string(input));
-    const auto page = quillbook::GetHTMLContent(version);
+    // A header block before the input leaves the input as the page's content.
+    version.blob = std::make_shared<quillbook::MemoryBlob>("k: v\n---\n" + std::string(input));
+    const auto page = quillbook::site::GetHTMLContent(version);
     QB_CHECK(page && *page == html);
   }
   return 0;

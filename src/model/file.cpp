@@ -37,11 +37,9 @@ std::string_view File::GetName() const {
   return name.substr(start, dot - start);
 }
 
-std::string File::GetTitle() const { return GetLastVersion().GetHeader("title", GetName()); }
-
 std::int64_t File::GetMenuPosition() const {
-  if (Versions.empty()) return 1000;
-  return Versions.back().GetHeaderInt("order", 1500);
+  if (Versions.empty()) return front_matter::kNoVersionPosition;
+  return front_matter::ReadHead(Versions.back().content()).position;
 }
 
 }  // namespace quillbook

@@ -29,8 +29,6 @@ struct File {
   /// True when the extension is exactly "md".
   bool IsMarkdown() const { return GetExtension() == "md"; }
 
-  /// The "title" header of the last version, else GetName().
-  std::string GetTitle() const;
   /// 1000 without versions; else the last version's "order" header, default 1500.
   std::int64_t GetMenuPosition() const;
 };

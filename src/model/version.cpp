@@ -1,6 +1,5 @@
 #include "model/version.hpp"
 
-#include "markdown/markdown.hpp"
 #include "model/front_matter.hpp"
 
 namespace quillbook {
@@ -34,7 +33,5 @@ std::int64_t Version::GetHeaderInt(std::string_view name, std::int64_t defaultVa
   if (!value) return defaultValue;
   return front_matter::ParseInt(*value).value_or(defaultValue);
 }
-
-Result<std::string> GetHTMLContent(const Version& version) { return markdown::ToPageHTML(version.GetBody()); }
 
 }  // namespace quillbook

@@ -58,9 +58,9 @@ struct Version {
   /// The content as text; empty when it cannot be loaded.
   std::string content() const;
 
-  /// The text after the first "---"; the whole content when there is none.
+  /// The text after the header block; the whole content when there is none.
   std::string GetBody() const;
-  /// The entries of the header block (the text before the first "---").
+  /// The entries of the header block; empty when there is none.
   Headers GetHeaders() const;
   /// The value of header `name`, even when empty; `defaultValue` when missing.
   std::string GetHeader(std::string_view name, std::string_view defaultValue) const;
@@ -68,9 +68,5 @@ struct Version {
   /// missing or not such an integer.
   std::int64_t GetHeaderInt(std::string_view name, std::int64_t defaultValue) const;
 };
-
-/// The HTML fragment of a version's body with the pages' settings; an error
-/// wrapping ErrCantParseMarkdownToHTML when the conversion fails.
-Result<std::string> GetHTMLContent(const Version& version);
 
 }  // namespace quillbook

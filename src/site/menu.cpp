@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "model/front_matter.hpp"
+#include "site/page_head.hpp"
 #include "site/output_names.hpp"
 #include "site/unicode_case.hpp"
 #include "site/uuid.hpp"
@@ -40,14 +41,16 @@ using FolderIndex = std::unordered_map<FolderKey, MenuItem*, FolderKeyHash>;
 std::shared_ptr<MenuItem> NewPageItem(const File& file, std::int64_t level) {
   auto item = std::make_shared<MenuItem>();
   // Title and menu position from one read of the last version; content that
-  // cannot be loaded has neither.
-  const Result<Bytes> bytes = file.Versions.empty() ? Result<Bytes>(nullptr) : file.Versions.back().Load();
-  const std::string_view text = bytes && *bytes ? std::string_view(**bytes) : std::string_view();
-  const auto title = front_matter::FindHeader(text, "title");
-  item->Name = std::string(title ? *title : file.GetName());
-  if (!file.Versions.empty()) {
-    const auto order = front_matter::FindHeader(text, "order");
-    item->Position = order ? front_matter::ParseInt(*order).value_or(1500) : 1500;
+  // cannot be loaded reads as empty.
+  if (file.Versions.empty()) {
+    item->Name = std::string(file.GetName());
+    item->Position = front_matter::kNoVersionPosition;
+  } else {
+    const Result<Bytes> bytes = file.Versions.back().Load();
+    const std::string_view text = bytes && *bytes ? std::string_view(**bytes) : std::string_view();
+    PageHead head = ReadPageHead(text, file.GetName());
+    item->Name = std::move(head.title);
+    item->Position = head.position;
   }
   item->Page = true;
   item->File = &file;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/file.hpp"
+#include "model/front_matter.hpp"
 
 namespace quillbook::site {
 
@@ -22,7 +23,7 @@ struct MenuItem {
   std::int64_t Level = 0;  ///< depth: the root's children have Level 0
   /// Page: the last version's "order" header (1500 when missing or not an
   /// integer, 1000 for a file without versions); folder and root: 1000.
-  std::int64_t Position = 1000;
+  std::int64_t Position = front_matter::kNoVersionPosition;
   /// Folder: its content in menu order; page: always empty. Shared, never copied:
   /// a copy of an item shares its children with the original.
   std::vector<std::shared_ptr<MenuItem>> Children;

@@ -3,12 +3,12 @@
 #include <utility>
 
 #include "markdown/markdown.hpp"
-#include "model/front_matter.hpp"
 #include "site/escape.hpp"
 #include "site/layout.hpp"
 #include "site/lru_cache.hpp"
 #include "site/menu_html.hpp"
 #include "site/output_names.hpp"
+#include "site/page_head.hpp"
 
 namespace quillbook::site {
 
@@ -111,13 +111,12 @@ Result<std::string> Assemble(const PageState& s, const File& file, std::size_t v
   // never published as an empty page.
   const auto bytes = version.Load();
   if (!bytes) return Fail(bytes.error());
-  // The heading follows the version shown: its own "title", even when empty.
-  // The bytes are read once: the title comes from the header block and the
-  // converter gets a view of the body after the first "---".
-  const std::string_view text = **bytes;
-  const auto titleHeader = front_matter::FindHeader(text, "title");
-  const std::string title(titleHeader ? *titleHeader : file.GetName());
-  auto content = markdown::ToPageHTML(front_matter::Divide(text).body);
+  // The heading follows the version shown. The bytes are read once: the
+  // converter gets a view of the part after the header block (and the title
+  // heading, when the title came from it).
+  const PageHead head = ReadPageHead(**bytes, file.GetName());
+  const std::string& title = head.title;
+  auto content = markdown::ToPageHTML(head.body);
   if (!content) return Fail(content.error());
   const std::string date = version.Date.Text();
   const bool older = versionIndex + 1 < file.Versions.size();

@@ -1,4 +1,4 @@
-// The header block: division at the first "---", header lines, titles and menu positions.
+// The header block: the wiki's form and YAML front matter, header lines, titles and menu positions.
 #include <gtest/gtest.h>
 
 #include "model/file.hpp"
@@ -34,20 +34,42 @@ const DivisionCase kDivisionCases[] = {
     {"no delimiter at all: all body", "title: Lost\n# Text\n", {}, "title: Lost\n# Text\n"},
     {"two hyphens only: all body", "a -- b\n--\n", {}, "a -- b\n--\n"},
     {"empty content", "", {}, ""},
-    {"front matter form: nothing before the first ---", "---\ntitle: X\n---\ntext\n", {}, "\ntitle: X\n---\ntext\n"},
-    {"table delimiter row ends the header block",
-     "Intro: text\n\n| a | b |\n| :--- | ---: |\n| 1 | 2 |\n",
-     {{"Intro", "text"}, {"| ", ""}},
-     " | ---: |\n| 1 | 2 |\n"},
-    {"--- inside a value", "title: a---b\nmore\n", {{"title", "a"}}, "b\nmore\n"},
-    {"--- inside the text", "# Head\nSome---dash\n", {}, "dash\n"},
-    {"four hyphens", "k: v\n----\nx", {{"k", "v"}}, "-\nx"},
+    {"delimiter with blanks and CR", "k: v  \n---  \t\r\nbody", {{"k", "v"}}, "\r\nbody"},
+    {"blank lines before the delimiter", "\n  \nk: v\n\n---\nx", {{"k", "v"}}, "\nx"},
+    {"delimiter first: an empty block", "---\ntext\n", {}, "\ntext\n"},
+    {"delimiter at the end", "k: v\n---", {{"k", "v"}}, ""},
     {"CR LF line ends", "title: T\r\norder: 3\r\n---\r\nbody\r\n", {{"title", "T"}, {"order", "3"}}, "\r\nbody\r\n"},
-    {"lines without colon are ignored", "just text\n\nkey: value\nmore text\n---", {{"key", "value"}}, ""},
-    {"header block without line feed", "k:v---", {{"k", "v"}}, ""},
     {"first colon splits, key untrimmed", " a b :c: d \n---", {{" a b ", "c: d"}}, ""},
     {"last line of a key wins", "k: 1\nk: 2\nK: 3\n---", {{"k", "2"}, {"K", "3"}}, ""},
     {"empty key", ": v\n---", {{"", "v"}}, ""},
+    {"quotes stay in the wiki's form", "title: \"Q\"\n---\n", {{"title", "\"Q\""}}, "\n"},
+    // A "---" that is not a line of its own, or follows a line of text, opens no block.
+    {"table delimiter row", "| a | b |\n|---|---|\n| 1 | 2 |\n", {}, "| a | b |\n|---|---|\n| 1 | 2 |\n"},
+    {"table after an entry-like line",
+     "Intro: text\n\n| a | b |\n| :--- | ---: |\n",
+     {},
+     "Intro: text\n\n| a | b |\n| :--- | ---: |\n"},
+    {"em dash of three hyphens", "YAGNI---since\ntitle: x\n---\n", {}, "YAGNI---since\ntitle: x\n---\n"},
+    {"--- inside a value", "title: a---b\nmore\n", {}, "title: a---b\nmore\n"},
+    {"thematic break after a paragraph", "Text\n\n---\nmore\n", {}, "Text\n\n---\nmore\n"},
+    {"comment opened with <!---", "<!--- hidden --->\ntext\n", {}, "<!--- hidden --->\ntext\n"},
+    {"four hyphens", "k: v\n----\nx", {}, "k: v\n----\nx"},
+    {"indented delimiter", "k: v\n ---\nx", {}, "k: v\n ---\nx"},
+    {"header block without line feed", "k:v---", {}, "k:v---"},
+    // YAML front matter: the block between a first line "---" and the next "---" or "...".
+    {"front matter", "---\ntitle: Hello\n---\nText", {{"title", "Hello"}}, "\nText"},
+    {"front matter closed by ...", "---\ntitle: Hello\n...\nText", {{"title", "Hello"}}, "\nText"},
+    {"front matter with CR LF and blanks", "--- \r\na: 1\r\n---\t\r\nb", {{"a", "1"}}, "\r\nb"},
+    {"front matter quotes",
+     "---\na: \"x y\"\nb: 'z'\nc: \"q'\nd: \"\"\n---\n",
+     {{"a", "x y"}, {"b", "z"}, {"c", "\"q'"}, {"d", ""}},
+     "\n"},
+    {"front matter lists and maps",
+     "---\ntags:\n  - a\n  - b\nauthor:\n  name: N\ntitle: T\n---\n",
+     {{"tags", ""}, {"author", ""}, {"  name", "N"}, {"title", "T"}},
+     "\n"},
+    {"front matter empty", "---\n---\nx", {}, "\nx"},
+    {"front matter without closing line: the wiki's empty block", "---\ntitle: X\ntext\n", {}, "\ntitle: X\ntext\n"},
 };
 
 TEST(Version, DivisionIntoHeadersAndBody) {
@@ -59,28 +81,41 @@ TEST(Version, DivisionIntoHeadersAndBody) {
   }
 }
 
-TEST(File, TypicalFile) {
-  const File f = MakeFileWith("docs/start.md", {kTypical});
-  EXPECT_EQ(f.GetTitle(), "Getting started");
-  EXPECT_EQ(f.GetMenuPosition(), 2);
+TEST(Head, TypicalFile) {
+  const front_matter::Head head = front_matter::ReadHead(kTypical);
+  EXPECT_EQ(head.form, front_matter::Form::Wiki);
+  EXPECT_EQ(head.title, "Getting started");
+  EXPECT_EQ(head.position, 2);
+  EXPECT_EQ(head.body, "\n# Welcome\nThe first paragraph of the page.\n");
+  EXPECT_EQ(MakeFileWith("docs/start.md", {kTypical}).GetMenuPosition(), 2);
 }
 
-TEST(File, WithoutDelimiterTitleIsBaseNameAndPosition1500) {
-  const File f = MakeFileWith("docs/start.md", {"title: Ignored\n# No header block\n"});
-  EXPECT_EQ(f.GetTitle(), "start");
-  EXPECT_EQ(f.GetMenuPosition(), 1500);
+TEST(Head, WithoutBlockNoTitleAndPosition1500) {
+  const front_matter::Head head = front_matter::ReadHead("title: Ignored\n# No header block\n");
+  EXPECT_EQ(head.form, front_matter::Form::None);
+  EXPECT_EQ(head.title, std::nullopt);
+  EXPECT_EQ(head.position, 1500);
+  EXPECT_EQ(MakeFileWith("docs/start.md", {"title: Ignored\n# No header block\n"}).GetMenuPosition(), 1500);
 }
 
-TEST(File, TitleLines) {
+TEST(Head, FrontMatterTitleAndOrder) {
+  const front_matter::Head head = front_matter::ReadHead("---\ntitle: \"Hello: world\"\norder: '-3'\n---\nText");
+  EXPECT_EQ(head.form, front_matter::Form::Yaml);
+  EXPECT_EQ(head.title, "Hello: world");
+  EXPECT_EQ(head.position, -3);
+  EXPECT_EQ(head.body, "\nText");
+}
+
+TEST(Head, TitleLines) {
   const struct {
     std::string line;
     std::string title;
   } cases[] = {
       {"title:", ""},
       {"title:   ", ""},
-      {"Title: Notes", "page"},
-      {"title : Notes", "page"},
-      {" title: Notes", "page"},
+      {"Title: Notes", "(none)"},
+      {"title : Notes", "(none)"},
+      {" title: Notes", "(none)"},
       {"title:   Notes   with  spaces   ", "Notes   with  spaces"},
       {"title: a: b", "a: b"},
       {"title: A\nother: x\ntitle: B", "B"},
@@ -102,12 +137,12 @@ TEST(File, TitleLines) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    const File f = MakeFileWith("docs/page.md", {c.line + "\n---\nbody\n"});
-    EXPECT_EQ(f.GetTitle(), c.title);
+    const std::string content = c.line + "\n---\nbody\n";
+    EXPECT_EQ(front_matter::ReadHead(content).title.value_or("(none)"), c.title);
   }
 }
 
-TEST(File, OrderValues) {
+TEST(Head, OrderValues) {
   const struct {
     std::string value;
     std::int64_t position;
@@ -139,14 +174,12 @@ TEST(File, OrderValues) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("order: " + c.value);
-    const File f = MakeFileWith("page.md", {"order: " + c.value + "\n---\n"});
-    EXPECT_EQ(f.GetMenuPosition(), c.position);
+    EXPECT_EQ(front_matter::ReadHead("order: " + c.value + "\n---\n").position, c.position);
   }
 }
 
 TEST(File, NewestVersionDecides) {
   const File f = MakeFileWith("a.md", {"title: Old\norder: 1\n---\n", "title: New\n---\n"});
-  EXPECT_EQ(f.GetTitle(), "New");
   EXPECT_EQ(f.GetMenuPosition(), 1500);
   EXPECT_EQ(f.Versions.front().GetHeader("title", "x"), "Old");
 }

@@ -1,5 +1,4 @@
-// A version's content, shared by its copies, and GetHTMLContent: its body (never
-// its header block) with the pages' settings.
+// A version's content, shared by its copies.
 #include <gtest/gtest.h>
 
 #include "model/version.hpp"
@@ -19,24 +18,6 @@ TEST(Version, CopiesShareTheContent) {
   ASSERT_TRUE(a && b);
   EXPECT_EQ(a->get(), b->get());
   EXPECT_EQ(**b, "shared");
-}
-
-TEST(HtmlContent, ConvertsTheBodyOnly) {
-  const struct {
-    const char* content;
-    const char* expected;
-  } cases[] = {
-      {"title: T\n---\n# Head\n", "<h1>Head</h1>\n"},
-      {"---\nline one\nline two\n", "<p>line one<br>\nline two</p>\n"},
-      {"a: b\n---\n", ""},
-      {"# Plain page\n\ntext\n", "<h1>Plain page</h1>\n<p>text</p>\n"},  // no header block
-      {"title: x\n", "<p>title: x</p>\n"},
-  };
-  for (const auto& c : cases) {
-    auto html = GetHTMLContent(MakeVersion(c.content));
-    ASSERT_TRUE(html.has_value()) << c.content;
-    EXPECT_EQ(*html, c.expected) << c.content;
-  }
 }
 
 }  // namespace

@@ -70,16 +70,18 @@ TEST(RealReposTest, PagesWithoutHeaderBlockShowTheirText) {
   TempDir dir;
   GitRepo repo(dir / "wiki");
   repo.Write("guide/plain.md", "# Plain page\n\nJust *Markdown*.\n");
-  repo.Write("dash.md", "# Head\nSome---dash\n");  // a "---" inside the text: the header block ends there
+  repo.Write("dash.md", "# Head\nSome---dash\n");  // a "---" inside the text opens no header block
   repo.Write("empty.md", "");
   repo.Write("typical.md", "title: Typical\n---\nbody\n");
   repo.Commit("pages\n");
   const Outcome o = Quillbook(dir.path(), {"--path", dir / "wiki", "--out", dir / "out"});
   ExpectRunOk(o);
   const std::string plain = ReadAll(dir / "out/guide/plain.html");
-  EXPECT_EQ(ContentArea(plain), "<h1>Plain page</h1>\n<p>Just <em>Markdown</em>.</p>\n");
-  EXPECT_EQ(Heading(plain), "plain");  // no title header: the base name
-  EXPECT_EQ(ContentArea(ReadAll(dir / "out/dash.html")), "<p>dash</p>\n");
+  // Without a header block the opening heading is the title, shown once.
+  EXPECT_EQ(ContentArea(plain), "<p>Just <em>Markdown</em>.</p>\n");
+  EXPECT_EQ(Heading(plain), "Plain page");
+  EXPECT_EQ(ContentArea(ReadAll(dir / "out/dash.html")), "<p>Some---dash</p>\n");
+  EXPECT_EQ(Heading(ReadAll(dir / "out/dash.html")), "Head");
   EXPECT_EQ(ContentArea(ReadAll(dir / "out/typical.html")), "<p>body</p>\n");
   EXPECT_EQ(Heading(ReadAll(dir / "out/typical.html")), "Typical");
 }
@@ -162,8 +164,8 @@ TEST(RealReposTest, WorktreeIsPublishedFromItsOwnBranch) {
   Tool({"sh", "-c", "printf '# B\\n' > b.md && git add b.md && git commit -q -m two"}, dir / "draft");
   const Outcome o = Quillbook(dir.path(), {"--path", dir / "draft", "--out", dir / "out"});
   ExpectRunOk(o);
-  EXPECT_EQ(ContentArea(ReadAll(dir / "out/b.html")), "<h1>B</h1>\n");
-  EXPECT_EQ(ContentArea(ReadAll(dir / "out/a.html")), "<h1>A</h1>\n");
+  EXPECT_EQ(Heading(ReadAll(dir / "out/b.html")), "B");
+  EXPECT_EQ(Heading(ReadAll(dir / "out/a.html")), "A");
 }
 
 TEST(RealReposTest, WorktreeWhoseDataFolderIsGoneSaysWhereItsGitFilePoints) {

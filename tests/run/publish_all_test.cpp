@@ -12,6 +12,7 @@
 
 #include "site/menu.hpp"
 #include "site/output_names.hpp"
+#include "site/page_head.hpp"
 #include "site/search_index.hpp"
 #include "site/site_fixture.hpp"
 #include "support/records.hpp"
@@ -67,9 +68,9 @@ TEST(PublishAll, GathersTheSearchIndexFromThePagesItRenders) {
   site::IndexBuilder want;
   for (const File& f : files) {
     if (!f.IsMarkdown() || f.Deleted) continue;
-    const auto html = GetHTMLContent(f.Versions.back());
+    const auto html = site::GetHTMLContent(f.Versions.back());
     ASSERT_TRUE(html.has_value());
-    want.Add(f.GetTitle(), site::MenuLink(f), site::ExtractText(*html));
+    want.Add(site::GetTitle(f), site::MenuLink(f), site::ExtractText(*html));
   }
   const site::MenuItem menu = site::GenerateMenu(files);
   auto renderer = site::PageRenderer::Create(menu);

@@ -12,6 +12,7 @@
 #include "site/menu_html.hpp"
 #include "site/escape.hpp"
 #include "site/output_names.hpp"
+#include "site/page_head.hpp"
 #include "site/page_renderer.hpp"
 #include "site/template_oracle.hpp"
 #include "site_fixture.hpp"
@@ -51,7 +52,7 @@ std::string Direct(const File& file, std::size_t i, const MenuItem& menu) {
   auto html = GetHTMLContent(v);
   EXPECT_TRUE(html.has_value());
   d.HTMLContent = html.value_or("");
-  d.Title = v.GetHeader("title", file.GetName());
+  d.Title = ReadPageHead(v.content(), file.GetName()).title;
   d.File = &file;
   d.Menu = &menu;
   d.Folders = file.GetFolders();
