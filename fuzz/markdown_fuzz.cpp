@@ -7,13 +7,15 @@
 // - valid UTF-8 without NUL bytes gives valid UTF-8;
 // - without raw HTML, no element of the input reaches the output: no "<script",
 //   "<iframe", "<style" or "<textarea", and with HTML forms no "/>" either;
-// - the page entry point gives what Render gives with the pages' settings.
+// - the page entry point gives what Render gives with the pages' settings;
+// - an opening heading found lies inside the input and is one line of text.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "check.hpp"
 #include "markdown/markdown.hpp"
+#include "markdown/opening_heading.hpp"
 #include "markdown/options.hpp"
 #include "model/version.hpp"
 #include "site/page_head.hpp"
@@ -95,6 +97,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string again;
   quillbook::markdown::Render(input, options, again);
   QB_CHECK(again == html);
+
+  // The opening heading lies inside the input and is one line of text.
+  if (const auto heading = quillbook::markdown::FindOpeningHeading(input)) {
+    QB_CHECK(heading->end <= input.size() && !heading->text.empty());
+    QB_CHECK(heading->text.find('\n') == std::string::npos);
+    QB_CHECK(heading->end == input.size() || input[heading->end] == '\n' || input[heading->end] == '\r');
+  }
 
   if (ValidUtf8(input) && input.find('\0') == std::string_view::npos) QB_CHECK(ValidUtf8(html));
   if (!options.unsafe && SafeModeImplemented()) {

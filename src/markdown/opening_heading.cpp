@@ -62,7 +62,10 @@ std::string PlainText(Node* heading) {
   for (Node* n = heading->first_child; n != nullptr;) {
     switch (n->type) {
       case NodeType::Text:
-      case NodeType::Code: text += n->literal; break;
+      case NodeType::Code:
+        // A line break written as a character reference is a blank in a title.
+        for (const char c : n->literal) text += c == '\n' || c == '\r' ? ' ' : c;
+        break;
       case NodeType::SoftBreak:
       case NodeType::LineBreak: text += ' '; break;
       default: break;
