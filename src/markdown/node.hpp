@@ -46,46 +46,57 @@ enum class NodeType : std::uint8_t {
 enum class Alignment : std::uint8_t { None, Left, Center, Right };
 
 /// One node. Text fields are views into storage owned by the Document.
+/// Fields that no node type uses together share storage (the unions), which
+/// keeps a node at 80 bytes: a large input makes one node every few bytes.
 struct Node {
-  NodeType type = NodeType::Document;
+  Node() : literal(), url() {}
+
   Node* parent = nullptr;
   Node* first_child = nullptr;
   Node* last_child = nullptr;
   Node* prev = nullptr;
   Node* next = nullptr;
 
-  /// Text, Code, HtmlInline, HtmlBlock, CodeBlock: the literal text.
-  std::string_view literal;
-  /// Link, Image: destination; CodeBlock: info string (unescaped).
-  std::string_view url;
-  /// Link, Image: title (unescaped); empty: none.
-  std::string_view title;
-  /// FootnoteDefinition, FootnoteReference: the label as written.
-  std::string_view label;
+  union {
+    /// Text, Code, HtmlInline, HtmlBlock, CodeBlock: the literal text.
+    /// Paragraph, Heading, TableCell, DefinitionTerm: the text before inline parsing.
+    std::string_view literal;
+    /// Link, Image: title (unescaped); empty: none.
+    std::string_view title;
+    /// FootnoteDefinition, FootnoteReference: the label as written.
+    std::string_view label;
+  };
+  union {
+    /// Link, Image: destination; CodeBlock: info string (unescaped).
+    std::string_view url;
+    struct {
+      /// FootnoteReference, FootnoteDefinition: the footnote's number (0: not referenced).
+      int number;
+      /// FootnoteReference: ordinal k of a further reference (0: the first).
+      /// FootnoteDefinition: how many references it has.
+      int ordinal;
+    };
+  };
 
   /// Heading: 1-6. List: start number of an ordered list.
   int level = 0;
-  /// List: true for an ordered list.
-  bool ordered = false;
-  /// List: tight (paragraphs of its items lose their tags). DefinitionDescription likewise.
-  bool tight = false;
-  /// CodeBlock: true for a fenced block (the info string applies).
-  bool fenced = false;
+  NodeType type = NodeType::Document;
   /// Item: 0 no task marker, 1 unchecked, 2 checked.
   std::uint8_t task = 0;
   /// TableCell: its column's alignment. TableRow: unused.
   Alignment align = Alignment::None;
+  /// List: true for an ordered list.
+  bool ordered : 1 = false;
+  /// List: tight (paragraphs of its items lose their tags). DefinitionDescription likewise.
+  bool tight : 1 = false;
+  /// CodeBlock: true for a fenced block (the info string applies).
+  bool fenced : 1 = false;
   /// TableRow: true for the head row.
-  bool header = false;
+  bool header : 1 = false;
   /// Block parser only: the block's last line was blank (list tightness).
-  bool last_line_blank = false;
+  bool last_line_blank : 1 = false;
   /// Block parser only, List and Item: the last child ends with a blank line.
-  bool ends_blank = false;
-  /// FootnoteReference, FootnoteDefinition: the footnote's number (0: not referenced).
-  int number = 0;
-  /// FootnoteReference: ordinal k of a further reference (0: the first).
-  /// FootnoteDefinition: how many references it has.
-  int ordinal = 0;
+  bool ends_blank : 1 = false;
 
   void AppendChild(Node* child) {
     child->parent = this;
@@ -121,6 +132,8 @@ struct Node {
   }
 };
 
+static_assert(sizeof(Node) <= 80, "a node's size multiplies with the input: keep it compact");
+
 /// Owns every node and every text a tree refers to. Both live in chunked
 /// arenas (few allocations, no per-node or per-text heap block); a mark lets
 /// the renderer give back, at once, everything made after it.
@@ -136,6 +149,10 @@ class Document {
     Node* n = &node_chunks_[node_chunk_][node_used_++];
     *n = Node();
     n->type = type;
+    if (type == NodeType::FootnoteReference || type == NodeType::FootnoteDefinition) {
+      n->number = 0;
+      n->ordinal = 0;
+    }
     return n;
   }
   /// Stores `text` for the lifetime of the document and returns a view of it.
