@@ -23,6 +23,15 @@ void ParseBlocks(std::string_view input, Document& doc, InlineContext& ctx);
 /// Footnote definitions inside (other than `top` itself) are left out.
 void ParseInlinesIn(Node* top, InlineContext& ctx);
 
+/// Phase two for one node that ParseInlinesIn visits: a paragraph's task
+/// marker and inlines; a heading's, table cell's or term's inlines; a table
+/// body row's cells (FillTableRow). Other nodes are left as they are.
+void ParseLeaf(Node* n, InlineContext& ctx);
+
+/// Makes the cells of table body row `row` from its line (row->literal),
+/// one per column of the head row; does nothing when they exist already.
+void FillTableRow(Node* row, Document& doc);
+
 /// A table cell's text and where it sits.
 struct CellSpan {
   std::size_t begin = 0;  ///< byte offset of the (trimmed) text in the row

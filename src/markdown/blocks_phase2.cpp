@@ -6,28 +6,41 @@
 
 namespace quillbook::markdown {
 
+void ParseLeaf(Node* n, InlineContext& ctx) {
+  switch (n->type) {
+    case NodeType::Paragraph:
+      if (ctx.options == nullptr || ctx.options->extensions) ApplyTaskMarker(n);
+      ParseInlines(n, n->literal, ctx);
+      break;
+    case NodeType::Heading:
+    case NodeType::TableCell:
+    case NodeType::DefinitionTerm: ParseInlines(n, n->literal, ctx); break;
+    case NodeType::TableRow: FillTableRow(n, *ctx.doc); break;
+    default: break;
+  }
+}
+
 void ParseInlinesIn(Node* top, InlineContext& ctx) {
-  bool extensions = ctx.options == nullptr || ctx.options->extensions;
   Node* root = top;
   for (Node* n = top; n != nullptr;) {
     bool descend = false;
     switch (n->type) {
       case NodeType::Paragraph:
-        if (extensions) ApplyTaskMarker(n);
-        ParseInlines(n, n->literal, ctx);
-        break;
       case NodeType::Heading:
       case NodeType::TableCell:
-      case NodeType::DefinitionTerm: ParseInlines(n, n->literal, ctx); break;
+      case NodeType::DefinitionTerm: ParseLeaf(n, ctx); break;
       case NodeType::FootnoteDefinition:
         descend = n == top;  // a nested definition waits for the footnotes section
+        break;
+      case NodeType::TableRow:
+        ParseLeaf(n, ctx);
+        descend = true;
         break;
       case NodeType::Document:
       case NodeType::BlockQuote:
       case NodeType::List:
       case NodeType::Item:
       case NodeType::Table:
-      case NodeType::TableRow:
       case NodeType::DefinitionList:
       case NodeType::DefinitionDescription: descend = true; break;
       default: break;

@@ -37,19 +37,18 @@ void Render(std::string_view input, const Options& options, std::string& out) {
   ctx.input_size = input.size();
   ParseBlocks(input, doc, ctx);
 
-  // Inlines are parsed and written one top-level block at a time; the
-  // block's inline nodes are then given back, so the working set stays small.
-  // Footnote definitions wait for the footnotes section.
+  // Inlines are parsed as the writer reaches each leaf and given back once it
+  // is written, so the working set stays that of one leaf. Footnote
+  // definitions wait for the footnotes section.
   out.reserve(out.size() + 2 * input.size());  // pages stay untouched until written
   FootnoteNumbers notes(doc, !ctx.footnotes.empty());
   HtmlWriter writer(options, out, notes);
-  const Document::Mark mark = doc.GetMark();
+  writer.ParseWhileWriting(&ctx);
   for (Node* block = doc.root()->first_child; block != nullptr; block = block->next) {
     if (block->type == NodeType::FootnoteDefinition) continue;
-    ParseInlinesIn(block, ctx);
     writer.RenderBlock(block);
-    doc.Release(mark);
   }
+  writer.ParseWhileWriting(nullptr);
   // The referenced footnotes, numbered before any is written (a later one may
   // refer to an earlier one again, which adds a back-link to it).
   for (std::size_t i = 0; i < notes.order().size(); ++i) {

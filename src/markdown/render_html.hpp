@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "markdown/inlines.hpp"
 #include "markdown/node.hpp"
 #include "markdown/options.hpp"
 #include "markdown/render_html_footnotes.hpp"
@@ -21,6 +22,11 @@ class HtmlWriter {
   HtmlWriter(const Options& options, std::string& out, FootnoteNumbers& notes)
       : options_(options), out_(out), start_(out.size()), notes_(notes) {}
 
+  /// With `ctx`, RenderBlock parses each leaf's inlines (and makes each table
+  /// row's cells) as it reaches them, and gives their storage back in ctx.doc
+  /// once they are written, so only one leaf's inline nodes exist at a time;
+  /// nullptr: the blocks are parsed already.
+  void ParseWhileWriting(InlineContext* ctx) { inlines_ = ctx; }
   /// Writes `block` and everything in it, except footnote definitions.
   void RenderBlock(Node* block);
   /// Writes the footnotes section (nothing when `footnotes` is empty); the
@@ -40,6 +46,8 @@ class HtmlWriter {
   void Break() { Put(options_.xhtml ? "<br />\n" : "<br>\n"); }
   void BackLinks(const Node* def);
   static bool TightParagraph(const Node* p);
+  void BeginLeaf(Node* n);
+  void EndLeaf(Node* n);
 
   const Options& options_;
   std::string& out_;
@@ -49,6 +57,9 @@ class HtmlWriter {
   const Node* plain_ = nullptr;          ///< the image whose description is being written (plain text only)
   const Node* footnote_ = nullptr;       ///< the footnote being written in the footnotes section
   const Node* backlink_para_ = nullptr;  ///< its last block when that is a paragraph
+  InlineContext* inlines_ = nullptr;     ///< see ParseWhileWriting
+  Document::Mark row_mark_{};            ///< storage before the table row being written
+  Document::Mark leaf_mark_{};           ///< storage before the leaf being written
 };
 
 }  // namespace quillbook::markdown

@@ -150,29 +150,38 @@ bool BlockParser::MatchTableRow(int columns) {
   return autocompleted_cells_ + missing <= kMaxAutocompletedCells;
 }
 
+// A body row keeps its line; its cells are made when the row is written
+// (FillTableRow), so a long table holds one node per row until then.
 void BlockParser::AddTableRow() {
   Node* table = Top();
-  std::string_view row_text = line_.substr(first_nonspace_);
+  Node* row = doc_.NewNode(NodeType::TableRow);
+  row->literal = line_.substr(first_nonspace_);
+  table->AppendChild(row);
   if (cells_.empty()) {
     // The row was not split during matching (it cannot happen for a matched
-    // table, but keep the row well-formed).
-    SplitTableRow(row_text, cells_);
+    // table, but keep the count right).
+    SplitTableRow(row->literal, cells_);
   }
-  Node* row = doc_.NewNode(NodeType::TableRow);
-  table->AppendChild(row);
   std::size_t columns = static_cast<std::size_t>(stack_.back().columns);
-  const Node* head_cell = table->first_child->first_child;
-  for (std::size_t i = 0; i < columns; ++i, head_cell = head_cell->next) {
-    Node* cell = doc_.NewNode(NodeType::TableCell);
+  autocompleted_cells_ += columns - std::min(columns, cells_.size());
+  cells_.clear();
+}
+
+void FillTableRow(Node* row, Document& doc) {
+  if (row->header || row->first_child != nullptr) return;
+  static thread_local std::vector<CellSpan> cells;
+  cells.clear();
+  SplitTableRow(row->literal, cells);
+  std::size_t i = 0;
+  // The head row's cells give the columns and their alignment; missing cells stay empty.
+  for (const Node* head_cell = row->parent->first_child->first_child; head_cell != nullptr;
+       head_cell = head_cell->next, ++i) {
+    Node* cell = doc.NewNode(NodeType::TableCell);
     cell->align = head_cell->align;
-    if (i < cells_.size()) {
-      cell->literal = CellText(doc_, row_text, cells_[i]);
-    } else {
-      ++autocompleted_cells_;
-    }
+    if (i < cells.size()) cell->literal = CellText(doc, row->literal, cells[i]);
     row->AppendChild(cell);
   }
-  cells_.clear();
+  if (cells.capacity() > (1 << 16)) std::vector<CellSpan>().swap(cells);
 }
 
 }  // namespace quillbook::markdown

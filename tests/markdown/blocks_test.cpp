@@ -324,7 +324,22 @@ INSTANTIATE_TEST_SUITE_P(
         HtmlCase{"in_list_item", Mode::Soft, "- | a |\n  | - |\n  | 1 |\n",
                  "<ul>\n<li>\n<table>\n<thead>\n<tr>\n<th>a</th>\n</tr>\n</thead>\n<tbody>\n<tr>\n<td>1</td>\n</tr>\n"
                  "</tbody>\n</table>\n</li>\n</ul>\n"},
-        HtmlCase{"dash_only_delimiter_is_heading", Mode::Soft, "a\n---\n", "<h2>a</h2>\n"}));
+        HtmlCase{"dash_only_delimiter_is_heading", Mode::Soft, "a\n---\n", "<h2>a</h2>\n"},
+        // Body rows get their cells when written: in a footnote too, filled and
+        // aligned from the head, with references defined after the table.
+        HtmlCase{"in_footnote_with_later_reference", Mode::Soft,
+                 "x[^1]\n\n[^1]: | a | b |\n    | - | -: |\n    | *1* | [r] |\n    | 3\n\n[r]: /u\n",
+                 "<p>x" + Ref(1) + "</p>\n" +
+                     Section(Item(1,
+                                  "<table>\n<thead>\n<tr>\n<th>a</th>\n<th style=\"text-align:right\">b</th>\n</tr>\n"
+                                  "</thead>\n<tbody>\n<tr>\n<td><em>1</em></td>\n<td style=\"text-align:right\"><a "
+                                  "href=\"/u\">r</a></td>\n</tr>\n<tr>\n<td>3</td>\n<td "
+                                  "style=\"text-align:right\"></td>\n</tr>\n</tbody>\n</table>\n" +
+                                      Back(1)))},
+        HtmlCase{"inline_constructs_end_at_cell_edges", Mode::Soft,
+                 "| *a | b* |\n|---|---|\n| *c | [d |\n| e] | `f |\n\n[e]: /e\n",
+                 "<table>\n<thead>\n<tr>\n<th>*a</th>\n<th>b*</th>\n</tr>\n</thead>\n<tbody>\n<tr>\n<td>*c</td>\n"
+                 "<td>[d</td>\n</tr>\n<tr>\n<td>e]</td>\n<td>`f</td>\n</tr>\n</tbody>\n</table>\n"}));
 
 // Adversarial block structures: deep nesting, wide and long tables, the table
 // output cap, many footnotes and references.
