@@ -11,16 +11,16 @@ constexpr int kClasses = 14;
 
 int ClassOf(const Delimiter& d) {
   int base = d.ch == '*' ? 0 : d.ch == '_' ? 6 : 12;
-  if (d.ch == '~') return base + (d.orig_length == 1 ? 0 : 1);
-  return base + (d.can_open ? 3 : 0) + static_cast<int>(d.orig_length % 3);
+  if (d.ch == '~') return base + (d.orig_length_mod3 == 1 ? 0 : 1);
+  return base + (d.can_open ? 3 : 0) + d.orig_length_mod3;
 }
 
 /// The "rule of 3": a run that can both open and close does not pair with one whose
 /// combined length is a multiple of 3, unless both lengths are.
 bool RuleOfThreeAllows(const Delimiter& opener, const Delimiter& closer) {
   if (!(opener.can_close || closer.can_open)) return true;
-  if ((opener.orig_length + closer.orig_length) % 3 != 0) return true;
-  return opener.orig_length % 3 == 0 && closer.orig_length % 3 == 0;
+  if ((opener.orig_length_mod3 + closer.orig_length_mod3) % 3 != 0) return true;
+  return opener.orig_length_mod3 == 0 && closer.orig_length_mod3 == 0;
 }
 
 }  // namespace
@@ -68,7 +68,7 @@ void InlineParser::PushDelimiter(Node* node, char ch, std::uint32_t length, bool
   d.node = node;
   d.ch = ch;
   d.length = length;
-  d.orig_length = length;
+  d.orig_length_mod3 = static_cast<std::uint8_t>(length % 3);
   d.can_open = can_open;
   d.can_close = can_close;
   d.prev = last_delim_;
@@ -147,10 +147,18 @@ void InlineParser::ProcessEmphasis(int bottom) {
       use = (op.length >= 2 && cl.length >= 2) ? 2 : 1;
       type = use == 2 ? NodeType::Strong : NodeType::Emph;
     }
+    // The opener gives the last characters of its run: the text after them
+    // in its node goes into the new node. The closer gives the first ones:
+    // the rest of its node stays after the new node.
+    if (std::string_view lit = op.node->literal; lit.size() > op.length) {
+      Node* tail = doc_.NewNode(NodeType::Text);
+      tail->literal = lit.substr(op.length);
+      op.node->InsertAfter(tail);
+    }
     op.length -= use;
     cl.length -= use;
     op.node->literal = op.node->literal.substr(0, op.length);
-    cl.node->literal = cl.node->literal.substr(0, cl.length);
+    cl.node->literal = cl.node->literal.substr(use);
     WrapBetween(op.node, cl.node, doc_.NewNode(type));
     // Delimiters between the pair are now inside the new node and can no longer match.
     for (int d = cl.prev; d != opener;) {
@@ -164,7 +172,7 @@ void InlineParser::ProcessEmphasis(int bottom) {
     }
     if (cl.length == 0) {
       int next = cl.next;
-      cl.node->Unlink();
+      if (cl.node->literal.empty()) cl.node->Unlink();
       RemoveDelimiter(closer);
       closer = next;
     }

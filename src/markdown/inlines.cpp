@@ -80,7 +80,18 @@ void InlineParser::Run() {
 }
 
 void InlineParser::FlushText(std::size_t end) {
-  if (end > text_start_) AppendText(text_.substr(text_start_, end - text_start_));
+  if (end > text_start_) {
+    std::string_view text = text_.substr(text_start_, end - text_start_);
+    // Text right after a delimiter run joins the run's node: one node fewer
+    // for every run, which matters where runs are dense.
+    Node* last = parent_->last_child;
+    if (last_delim_ >= 0 && delims_[last_delim_].node == last &&
+        last->literal.data() + last->literal.size() == text.data()) {
+      last->literal = std::string_view(last->literal.data(), last->literal.size() + text.size());
+    } else {
+      AppendText(text);
+    }
+  }
   text_start_ = end;
 }
 

@@ -9,7 +9,7 @@ bool InlineParser::StrikethroughRunUsable(std::uint32_t length) { return length 
 
 // A closing run pairs only with an opening run of the same length ("~a~~" stays literal).
 bool InlineParser::StrikethroughMatches(const Delimiter& opener, const Delimiter& closer) {
-  return opener.orig_length == closer.orig_length;
+  return opener.orig_length_mod3 == closer.orig_length_mod3;  // both are 1 or 2
 }
 
 }  // namespace quillbook::markdown::detail
