@@ -20,14 +20,14 @@ namespace quillbook::markdown::detail {
 /// the run's remaining characters first, then the plain text that followed
 /// the run (FlushText adds it there rather than making a node of its own).
 struct Delimiter {
-  Node* node = nullptr;             ///< the Text node: the run's `length` characters, then text
-  int prev = -1;                    ///< previous live delimiter (index), -1: none
-  int next = -1;                    ///< next live delimiter (index), -1: none
-  std::uint32_t length = 0;         ///< characters not yet used by emphasis
+  Node* node = nullptr;               ///< the Text node: the run's `length` characters, then text
+  int prev = -1;                      ///< previous live delimiter (index), -1: none
+  int next = -1;                      ///< next live delimiter (index), -1: none
+  std::uint32_t length = 0;           ///< characters not yet used by emphasis
   std::uint8_t orig_length_mod3 = 0;  ///< length of the whole run, modulo 3 ("~" runs are 1 or 2 long)
-  char ch = 0;                      ///< '*', '_' or '~'
-  bool can_open = false;            ///< may start emphasis (left-flanking, plus the "_" rules)
-  bool can_close = false;           ///< may end emphasis (right-flanking, plus the "_" rules)
+  char ch = 0;                        ///< '*', '_' or '~'
+  bool can_open = false;              ///< may start emphasis (left-flanking, plus the "_" rules)
+  bool can_close = false;             ///< may end emphasis (right-flanking, plus the "_" rules)
 };
 
 /// One "[" or "![" waiting for its "]".
