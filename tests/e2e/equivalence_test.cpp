@@ -9,6 +9,7 @@
 #include <cctype>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,14 +51,24 @@ std::string Mask(std::string_view text, bool dates) {
   constexpr std::string_view kTime = "dddd-dd-dd dd:dd:dd";
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    if (dates && HasShape(text, i, kTime)) {
-      out += "DATE";
-      i += kTime.size();
-      if (i < text.size() && text[i] == '.') i = SkipDigits(text, i + 1);
+  const char* s = text.data();
+  const std::size_t n = text.size();
+  std::size_t copied = 0;  // text[0, copied) is in `out`
+  for (std::size_t i = 0; i < n;) {
+    // A time has a '-' 4 bytes in and a clock reading starts with "m=": any
+    // other position stays as it is (copied in runs, which keeps large pages
+    // quick in unoptimised builds).
+    if (!((dates && i + 4 < n && s[i + 4] == '-') || (s[i] == 'm' && i + 1 < n && s[i + 1] == '='))) {
+      ++i;
       continue;
     }
-    if (text.substr(i).starts_with("m=")) {
+    std::string_view replacement;
+    std::size_t end = i;
+    if (dates && HasShape(text, i, kTime)) {
+      replacement = "DATE";
+      end = i + kTime.size();
+      if (end < n && s[end] == '.') end = SkipDigits(text, end + 1);
+    } else if (text.substr(i).starts_with("m=")) {
       std::size_t j = i + 2;
       for (std::string_view sign : {"+", "-", "&#43;"}) {
         if (text.substr(j).starts_with(sign)) {
@@ -66,17 +77,23 @@ std::string Mask(std::string_view text, bool dates) {
         }
       }
       const std::size_t whole = SkipDigits(text, j);
-      if (whole > j && whole < text.size() && text[whole] == '.') {
-        const std::size_t end = SkipDigits(text, whole + 1);
-        if (end > whole + 1) {
-          out += "m=CLOCK";
-          i = end;
-          continue;
+      if (whole > j && whole < n && s[whole] == '.') {
+        const std::size_t digits = SkipDigits(text, whole + 1);
+        if (digits > whole + 1) {
+          replacement = "m=CLOCK";
+          end = digits;
         }
       }
     }
-    out += text[i++];
+    if (end == i) {
+      ++i;
+      continue;
+    }
+    out.append(s + copied, i - copied);
+    out += replacement;
+    i = copied = end;
   }
+  out.append(s + copied, n - copied);
   return out;
 }
 
@@ -246,58 +263,63 @@ TEST(EquivalenceTest, BenchmarkWikiSmallPreset) {
 
 // Runs that fail half-way through a long list: what was written before the
 // failing file is the same, and nothing of the files after it exists.
-TEST(EquivalenceTest, HalfWayFailures) {
-  struct Case {
-    std::string name;
-    bool git;
-    std::string block;  ///< what makes the file in the middle fail
-  };
-  const Case cases[] = {
-      // The copy of "m/b" takes the name of the folder the next page needs.
-      {"folder taken by a copy", false, "folder"},
-      {"folder taken by a copy, from the history", true, "folder"},
-      // A page and a plain file claim the same latest link.
-      {"link claimed twice", true, "link"},
-      // A blob of the history is present but cannot be inflated.
-      {"damaged object store", true, "blob"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    GitRepo repo(dir / "content");
-    for (int p = 0; p < 150; ++p) {
-      repo.Write("a/p" + std::to_string(1000 + p) + ".md", "title: A " + std::to_string(p) + "\n---\ntext\n");
-      repo.Write("z/q" + std::to_string(1000 + p) + ".md", "title: Z " + std::to_string(p) + "\n---\ntext\n");
-    }
-    if (c.block == "folder") {
-      repo.Write("m/b", "plain");
-      repo.Write(c.git ? "m/b_" + std::string(40, '0') + "/c.md" : "m/b_abc/c.md", "c\n");
-    } else if (c.block == "link") {
-      repo.Write("m/a.html", "<p>plain</p>");
-      repo.Write("m/a.md", "page\n");
-    } else {
-      repo.Write("m/lost.bin", "a copy whose blob is damaged\n");
-    }
-    const std::string head = repo.Commit("all\n", kAda);
-    if (c.git && c.block == "folder") {
-      // The copy's folder name holds the commit id, known only now: move c.md there.
-      fs::rename(dir / ("content/m/b_" + std::string(40, '0')), dir / ("content/m/b_" + head));
-      repo.Commit("move\n", kAda);
-    }
-    if (c.block == "blob") {
-      const std::string object = repo.ObjectPath(repo.Git({"rev-parse", "HEAD:m/lost.bin"}));
-      fs::remove(object);
-      WriteAll(object, "not a zlib stream");
-    }
-    std::vector<std::string> args{"--path", "content"};
-    if (!c.git) args.push_back("--no-git");
-    const RunView v = ExpectSameForAnyJobCount(dir.path(), args, !c.git);
-    EXPECT_EQ(v.status, 1);
-    EXPECT_TRUE(v.tree.contains("a")) << "the files before the failing one are written";
-    EXPECT_FALSE(v.tree.contains("z")) << "nothing of the files after the failing one";
-    EXPECT_FALSE(v.tree.contains("output.css"));
+struct HalfWayCase {
+  std::string name;
+  bool git;
+  std::string block;  ///< what makes the file in the middle fail
+};
+
+void PrintTo(const HalfWayCase& c, std::ostream* os) { *os << c.name; }
+
+class HalfWayFailures : public ::testing::TestWithParam<HalfWayCase> {};
+
+TEST_P(HalfWayFailures, KeepWhatCameBeforeTheFailingFile) {
+  const HalfWayCase& c = GetParam();
+  TempDir dir;
+  GitRepo repo(dir / "content");
+  for (int p = 0; p < 150; ++p) {
+    repo.Write("a/p" + std::to_string(1000 + p) + ".md", "title: A " + std::to_string(p) + "\n---\ntext\n");
+    repo.Write("z/q" + std::to_string(1000 + p) + ".md", "title: Z " + std::to_string(p) + "\n---\ntext\n");
   }
+  if (c.block == "folder") {
+    repo.Write("m/b", "plain");
+    repo.Write(c.git ? "m/b_" + std::string(40, '0') + "/c.md" : "m/b_abc/c.md", "c\n");
+  } else if (c.block == "link") {
+    repo.Write("m/a.html", "<p>plain</p>");
+    repo.Write("m/a.md", "page\n");
+  } else {
+    repo.Write("m/lost.bin", "a copy whose blob is damaged\n");
+  }
+  const std::string head = repo.Commit("all\n", kAda);
+  if (c.git && c.block == "folder") {
+    // The copy's folder name holds the commit id, known only now: move c.md there.
+    fs::rename(dir / ("content/m/b_" + std::string(40, '0')), dir / ("content/m/b_" + head));
+    repo.Commit("move\n", kAda);
+  }
+  if (c.block == "blob") {
+    const std::string object = repo.ObjectPath(repo.Git({"rev-parse", "HEAD:m/lost.bin"}));
+    fs::remove(object);
+    WriteAll(object, "not a zlib stream");
+  }
+  std::vector<std::string> args{"--path", "content"};
+  if (!c.git) args.push_back("--no-git");
+  const RunView v = ExpectSameForAnyJobCount(dir.path(), args, !c.git);
+  EXPECT_EQ(v.status, 1);
+  EXPECT_TRUE(v.tree.contains("a")) << "the files before the failing one are written";
+  EXPECT_FALSE(v.tree.contains("z")) << "nothing of the files after the failing one";
+  EXPECT_FALSE(v.tree.contains("output.css"));
 }
+
+INSTANTIATE_TEST_SUITE_P(EquivalenceTest, HalfWayFailures,
+                         ::testing::Values(
+                             // The copy of "m/b" takes the name of the folder the next page needs.
+                             HalfWayCase{"FolderTakenByACopy", false, "folder"},
+                             HalfWayCase{"FolderTakenByACopyFromTheHistory", true, "folder"},
+                             // A page and a plain file claim the same latest link.
+                             HalfWayCase{"LinkClaimedTwice", true, "link"},
+                             // A blob of the history is present but cannot be inflated.
+                             HalfWayCase{"DamagedObjectStore", true, "blob"}),
+                         [](const ::testing::TestParamInfo<HalfWayCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace quillbook::testing

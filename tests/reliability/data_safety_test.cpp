@@ -11,10 +11,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "reliability/harness.hpp"
 
@@ -147,15 +151,9 @@ Outcome RunCase(const Case& c, const std::string& d) {
 }
 
 void Check(const Case& c) {
-  SCOPED_TRACE(c.name);
-  if (c.as == As::kNobody && !CanRunAsNobody()) {
-    std::cout << "[  SKIPPED ] " << c.name << ": cannot run the program as uid 65534 (needs root and setpriv)\n";
-    return;
-  }
-  if (c.as == As::kBind && !CanBindMount()) {
-    std::cout << "[  SKIPPED ] " << c.name << ": bind mounts are not allowed here\n";
-    return;
-  }
+  if (c.as == As::kNobody && !CanRunAsNobody())
+    GTEST_SKIP() << "cannot run the program as uid 65534 (needs root and setpriv)";
+  if (c.as == As::kBind && !CanBindMount()) GTEST_SKIP() << "bind mounts are not allowed here";
   TempDir dir;
   const std::string d = dir.path();
   Fixture(d);
@@ -180,10 +178,10 @@ void Check(const Case& c) {
   EXPECT_EQ(Changes(before, Snapshot(d)), "") << "a refused run changed something";
 }
 
-TEST(DataSafetyTest, TheRunRemovesOnlyAnEarlierSite) {
+std::vector<Case> Cases() {
   const std::string holds_b = "it lies inside the content folder wiki and holds b.md, which this program did not write";
   const std::string git_folder = " of the content folder wiki";
-  const Case cases[] = {
+  return {
       // The content folder by other spellings.
       {"home expanded",
        {"--path", "~/wiki", "--out", "{D}/wiki"},
@@ -441,8 +439,23 @@ TEST(DataSafetyTest, TheRunRemovesOnlyAnEarlierSite) {
        [](const std::string& d) { EarlierSite(d, "wiki/site", true); },
        "wiki/site"},
   };
-  for (const Case& c : cases) Check(c);
 }
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+// One test per case, each in its own throw-away folder; the cases run as
+// uid 65534 are named so ("..._as_nobody"), for the resource lock they share.
+class DataSafetyTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(DataSafetyTest, TheRunRemovesOnlyAnEarlierSite) { Check(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(, DataSafetyTest, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           std::string name;
+                           for (const char c : info.param.name)
+                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name + (info.param.as == As::kNobody ? "_as_nobody" : "");
+                         });
 
 }  // namespace
 }  // namespace quillbook::reliability

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <set>
+#include <string>
+#include <string_view>
 
 #include "util/quote.hpp"
 #include "reliability/harness.hpp"
@@ -229,90 +232,85 @@ TEST(HostileContentTest, VeryDeepFolders) {
 
 // Markdown bodies that strain the converter: NUL bytes, invalid UTF-8, one
 // line of 50 MB, and runs of markup characters that invite quadratic work.
-TEST(HostileContentTest, StrainingMarkdown) {
+// One run of the program per body, each a test of its own; a body is made
+// only by the test that runs it.
+#if defined(__SANITIZE_ADDRESS__)
+// Under the sanitizers every byte costs some twenty times as much: the line is
+// 4 MB there, still far beyond any buffer of the run, and 50 MB elsewhere.
+constexpr std::size_t kLongLine = std::size_t{4} << 20;
+#else
+constexpr std::size_t kLongLine = std::size_t{50} << 20;
+#endif
+
+struct StrainingBody {
+  std::string name;
+  std::string (*make)();
+};
+
+void PrintTo(const StrainingBody& b, std::ostream* os) { *os << b.name; }
+
+std::string Repeat(std::string_view piece, int times) {
+  std::string s;
+  s.reserve(piece.size() * static_cast<std::size_t>(times));
+  for (int i = 0; i < times; ++i) s += piece;
+  return s;
+}
+
+const StrainingBody kStrainingBodies[] = {
+    {"nul", [] { return "---\na\0b\0\0c <b\0>\n"s; }},
+    {"invalid", [] { return "---\n\xff\xfe \xc3\x28 \xed\xa0\x80 \xf4\x90\x80\x80 \xc0\xaf [\xff](\xfe) `\x80`\n"s; }},
+    {"long_line", [] { return "---\n" + std::string(kLongLine, 'w') + "\n"; }},
+    {"brackets", [] { return "---\n" + std::string(1 << 20, '[') + "\n"; }},
+    {"closing", [] { return "---\n" + std::string(1 << 20, ']') + "\n"; }},
+    {"stars", [] { return "---\n" + std::string(1 << 20, '*') + " a\n"; }},
+    {"alternating", [] { return "---\n" + Repeat("*a_", 1 << 18); }},
+    {"backticks",
+     [] {
+       std::string s = "---\n";
+       for (int i = 1; i < 1500; ++i) s += std::string(i, '`') + " ";
+       return s;
+     }},
+    {"links", [] { return "---\n" + Repeat("[a](", 1 << 17); }},
+    {"angles", [] { return "---\n" + std::string(1 << 20, '<') + "\n"; }},
+    {"quotes", [] { return "---\n" + Repeat("> ", 20000) + "deep\n"; }},
+    {"lists", [] { return "---\n" + Repeat("- ", 5000) + "deep\n"; }},
+    {"entities", [] { return "---\n" + Repeat("&#x", 1 << 17); }},
+    {"table",
+     [] { return "---\n|" + std::string(5000, 'a') + "|\n|" + Repeat("-|", 5000) + "\n" + Repeat("|x\n", 2000); }},
+    {"footnotes",
+     [] {
+       std::string s = "---\n";
+       for (int i = 0; i < 20000; ++i) s += "[^" + std::to_string(i) + "] ";
+       s += "\n\n";
+       for (int i = 0; i < 20000; ++i) s += "[^" + std::to_string(i) + "]: n\n";
+       return s;
+     }},
+    {"html", [] { return "---\n" + Repeat("<div>", 100000) + "\n"; }},
+};
+
+class StrainingMarkdown : public ::testing::TestWithParam<StrainingBody> {};
+
+TEST_P(StrainingMarkdown, EndsWithWholePages) {
   TempDir dir;
-  const std::string mb(1 << 20, 'x');
-  const std::map<std::string, std::string> bodies = {
-      {"nul.md", "---\na\0b\0\0c <b\0>\n"s},
-      {"invalid.md", "---\n\xff\xfe \xc3\x28 \xed\xa0\x80 \xf4\x90\x80\x80 \xc0\xaf [\xff](\xfe) `\x80`\n"},
-      {"long-line.md", "---\n" + std::string(50 << 20, 'w') + "\n"},
-      {"brackets.md", "---\n" + std::string(1 << 20, '[') + "\n"},
-      {"closing.md", "---\n" + std::string(1 << 20, ']') + "\n"},
-      {"stars.md", "---\n" + std::string(1 << 20, '*') + " a\n"},
-      {"alternating.md",
-       [] {
-         std::string s = "---\n";
-         for (int i = 0; i < (1 << 18); ++i) s += "*a_";
-         return s;
-       }()},
-      {"backticks.md",
-       [] {
-         std::string s = "---\n";
-         for (int i = 1; i < 1500; ++i) s += std::string(i, '`') + " ";
-         return s;
-       }()},
-      {"links.md",
-       [] {
-         std::string s = "---\n";
-         for (int i = 0; i < (1 << 17); ++i) s += "[a](";
-         return s;
-       }()},
-      {"angles.md", "---\n" + std::string(1 << 20, '<') + "\n"},
-      {"quotes.md",
-       [] {
-         std::string s = "---\n";
-         for (int i = 0; i < 20000; ++i) s += "> ";
-         return s + "deep\n";
-       }()},
-      {"lists.md",
-       [] {
-         std::string s = "---\n";
-         for (int i = 0; i < 5000; ++i) s += "- ";
-         return s + "deep\n";
-       }()},
-      {"entities.md",
-       [] {
-         std::string s = "---\n";
-         for (int i = 0; i < (1 << 17); ++i) s += "&#x";
-         return s;
-       }()},
-      {"table.md",
-       [] {
-         std::string s = "---\n|" + std::string(5000, 'a') + "|\n|";
-         for (int i = 0; i < 5000; ++i) s += "-|";
-         s += "\n";
-         for (int i = 0; i < 2000; ++i) s += "|x\n";
-         return s;
-       }()},
-      {"footnotes.md",
-       [] {
-         std::string s = "---\n";
-         for (int i = 0; i < 20000; ++i) s += "[^" + std::to_string(i) + "] ";
-         s += "\n\n";
-         for (int i = 0; i < 20000; ++i) s += "[^" + std::to_string(i) + "]: n\n";
-         return s;
-       }()},
-      {"html.md", "---\n" +
-                      [] {
-                        std::string s;
-                        for (int i = 0; i < 100000; ++i) s += "<div>";
-                        return s;
-                      }() +
-                      "\n"},
-  };
-  for (const auto& [name, body] : bodies) WriteAll(dir / ("content/" + name), body);
+  WriteAll(dir / ("content/" + GetParam().name + ".md"), GetParam().make());
   const Outcome o = Quillbook(dir.path(), {"--no-git", "--path", "content", "--out", "out"}, 300);
   ASSERT_FALSE(o.timed_out) << "a body made the run hang";
   ASSERT_EQ(o.signal, 0) << o.err.substr(0, 2000);
   ASSERT_EQ(o.status, 0) << o.err.substr(0, 2000);
+  int pages = 0;
   for (const auto& [path, kind] : Listing(dir / "out")) {
     if (kind != "file" || !path.ends_with(".html")) continue;
+    if (path != "index.html") ++pages;
     const std::string page = ReadAll(dir / ("out/" + path));
     EXPECT_EQ(page.find('\0'), std::string::npos) << path << " holds a NUL byte";
     EXPECT_NE(page.find("</html>"), std::string::npos) << path << " is cut short";
   }
-  std::printf("straining Markdown: peak memory %ld MB\n", o.max_rss_kb / 1024);
+  EXPECT_EQ(pages, 1) << "the body's page is written";
+  std::printf("straining Markdown (%s): peak memory %ld MB\n", GetParam().name.c_str(), o.max_rss_kb / 1024);
 }
+
+INSTANTIATE_TEST_SUITE_P(HostileContentTest, StrainingMarkdown, ::testing::ValuesIn(kStrainingBodies),
+                         [](const ::testing::TestParamInfo<StrainingBody>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace quillbook::reliability

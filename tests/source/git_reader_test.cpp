@@ -760,9 +760,13 @@ void ExpectSameRecords(const std::vector<File>& fast, const std::vector<File>& l
   }
 }
 
-TEST(Equivalence, GeneratedHistoriesGiveIdenticalRecords) {
+// Forty generated histories, in four tests of ten seeds each (seeds
+// 1-10, 11-20, ...), so that no one test takes long.
+class GeneratedHistories : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(GeneratedHistories, GiveIdenticalRecords) {
   std::size_t versions = 0, deleted = 0, merges = 0;
-  for (unsigned seed = 1; seed <= 40; ++seed) {
+  for (unsigned seed = GetParam(); seed < GetParam() + 10; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     TempDir tmp;
     const std::string repo = tmp.path() + "/repo";
@@ -790,11 +794,17 @@ TEST(Equivalence, GeneratedHistoriesGiveIdenticalRecords) {
       deleted += f.Deleted;
     }
   }
-  // The histories must exercise what they are meant to.
-  EXPECT_GT(versions, 400u);
-  EXPECT_GT(deleted, 20u);
-  EXPECT_GT(merges, 40u);
+  // The histories must exercise what they are meant to (a quarter of what
+  // the forty together must reach, for each ten).
+  EXPECT_GT(versions, 100u);
+  EXPECT_GT(deleted, 5u);
+  EXPECT_GT(merges, 10u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Equivalence, GeneratedHistories, ::testing::Values(1u, 11u, 21u, 31u),
+                         [](const ::testing::TestParamInfo<unsigned>& info) {
+                           return "Seeds" + std::to_string(info.param) + "To" + std::to_string(info.param + 9);
+                         });
 
 TEST(Equivalence, SyntheticWikiAgrees) {
   // The benchmark's generator makes a realistic history: side branches,

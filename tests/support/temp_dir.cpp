@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace quillbook::testing {
 namespace fs = std::filesystem;
@@ -27,8 +26,12 @@ TempDir::~TempDir() {
 }
 
 std::string ReadAll(const std::string& path) {
+  // In blocks: a character at a time costs seconds on large pages in unoptimised builds.
   std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  std::string bytes;
+  char block[1 << 16];
+  while (in.read(block, sizeof block) || in.gcount() > 0) bytes.append(block, static_cast<std::size_t>(in.gcount()));
+  return bytes;
 }
 
 void WriteAll(const std::string& path, const std::string& bytes) {
