@@ -1,9 +1,11 @@
 // One state of a content file: who made the change, when, why, and the bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +25,9 @@ class Blob {
   virtual ~Blob() = default;
   /// The complete content. Loading may fail (a damaged object store).
   virtual Result<Bytes> Read() const = 0;
+  /// The content's length when it can be known without loading the content;
+  /// nullopt when it cannot (then only Read tells).
+  virtual std::optional<std::size_t> Size() const { return std::nullopt; }
 };
 
 /// A blob whose bytes are held in memory.
@@ -30,6 +35,7 @@ class MemoryBlob final : public Blob {
  public:
   explicit MemoryBlob(std::string bytes) : bytes_(std::make_shared<const std::string>(std::move(bytes))) {}
   Result<Bytes> Read() const override { return bytes_; }
+  std::optional<std::size_t> Size() const override { return bytes_->size(); }
 
  private:
   Bytes bytes_;

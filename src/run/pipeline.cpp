@@ -45,8 +45,9 @@ Ticket Done(std::size_t i) { return static_cast<Ticket>(2 * i + 1); }
 /// the worker holding its task while the ticket says "free", to the consumer
 /// while it says "done"; the ticket's release and acquire order the hand-over.
 struct Shared {
-  explicit Shared(std::size_t window) : tickets(window), errors(window) {
+  Shared(std::size_t window, const ByteBudget& budget) : tickets(window), errors(window), budget(budget) {
     for (std::size_t k = 0; k < window; ++k) tickets[k].store(Free(k));
+    if (budget.bytes != 0) weights.resize(window);
   }
   std::atomic<std::size_t> next{0};  ///< the next task index to hand out
   /// Lowest index whose produce failed; no task after it is started.
@@ -54,7 +55,43 @@ struct Shared {
   std::atomic<bool> stop{false};             ///< the consumer has ended the run
   std::vector<std::atomic<Ticket>> tickets;  ///< per slot
   std::vector<std::optional<Error>> errors;  ///< per slot: produce's failure
+  const ByteBudget& budget;                  ///< bytes 0: no bound
+  std::vector<std::size_t> weights;          ///< per slot: the weight its task took; empty without a bound
+  std::atomic<std::size_t> used{0};          ///< weight of the tasks taken and not yet consumed
+  std::atomic<std::size_t> front{0};         ///< the task the consumer waits for
+  /// Changes whenever weight is given back or the front moves (or the run
+  /// stops): what a worker held back by the budget waits on.
+  std::atomic<std::uint32_t> budgetEpoch{0};
 };
+
+// Takes task i's weight `w` from the budget: at once when it fits or when i is
+// the task the consumer waits for, else once one of the two holds. False when
+// the run was stopped first.
+bool TakeWeight(Shared& sh, std::size_t i, std::size_t w) {
+  for (;;) {
+    const std::uint32_t epoch = sh.budgetEpoch.load(std::memory_order_acquire);
+    if (sh.stop.load()) return false;
+    if (sh.front.load() == i) {
+      sh.used.fetch_add(w);
+      return true;
+    }
+    std::size_t used = sh.used.load();
+    while (w <= sh.budget.bytes && used <= sh.budget.bytes - w) {
+      if (sh.used.compare_exchange_weak(used, used + w)) return true;
+    }
+    sh.budgetEpoch.wait(epoch, std::memory_order_acquire);
+  }
+}
+
+// The consumer's side: task i's weight is given back and task i + 1 is the one
+// it waits for now.
+void GiveBack(Shared& sh, std::size_t i) {
+  if (sh.budget.bytes == 0) return;
+  sh.used.fetch_sub(sh.weights[i % sh.weights.size()]);
+  sh.front.store(i + 1);
+  sh.budgetEpoch.fetch_add(1, std::memory_order_release);
+  sh.budgetEpoch.notify_all();
+}
 
 // Waits until `ticket` holds `want`; false when the run was stopped first.
 bool Await(const Shared& sh, const std::atomic<Ticket>& ticket, Ticket want) {
@@ -73,6 +110,11 @@ void Work(Shared& sh, std::size_t count, std::size_t window, const std::function
     if (i >= count || i > sh.first_failed.load() || sh.stop.load()) return;
     std::atomic<Ticket>& ticket = sh.tickets[i % window];
     if (!Await(sh, ticket, Free(i))) return;  // until the consumer is done with task i - window
+    if (sh.budget.bytes != 0) {
+      const std::size_t w = sh.budget.weigh(i);
+      if (!TakeWeight(sh, i, w)) return;
+      sh.weights[i % window] = w;
+    }
     Status s = Guarded(produce, i);
     if (!s) {
       sh.errors[i % window] = std::move(s.error());
@@ -89,9 +131,9 @@ void Work(Shared& sh, std::size_t count, std::size_t window, const std::function
 
 Status RunIndexed(std::size_t count, unsigned jobs, std::size_t window,
                   const std::function<Status(std::size_t)>& produce,
-                  const std::function<Status(std::size_t)>& consume) {
+                  const std::function<Status(std::size_t)>& consume, const ByteBudget& budget) {
   if (jobs > count) jobs = static_cast<unsigned>(count);  // an idle worker would only wait
-  Shared sh(window);
+  Shared sh(window, budget);
   std::vector<std::thread> workers;
   try {
     workers.reserve(jobs);
@@ -119,11 +161,14 @@ Status RunIndexed(std::size_t count, unsigned jobs, std::size_t window,
       result = std::move(s);
       break;
     }
+    GiveBack(sh, i);
     ticket.store(Free(i + window), std::memory_order_release);
     ticket.notify_all();
   }
   // Wake every worker waiting for a slot; each sees the stop and ends.
   sh.stop.store(true);
+  sh.budgetEpoch.fetch_add(1, std::memory_order_release);
+  sh.budgetEpoch.notify_all();
   for (std::atomic<Ticket>& ticket : sh.tickets) {
     ticket.store(kStopped, std::memory_order_release);
     ticket.notify_all();

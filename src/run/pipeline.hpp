@@ -30,6 +30,18 @@ unsigned JobCountFrom(const char* env, unsigned cpus);
 /// to keep every worker busy while the consumer works through a slow result.
 std::size_t WindowFor(unsigned jobs);
 
+/// Bounds what the tasks in flight hold, in bytes of their own measure (for
+/// pages: the version's bytes). A worker takes a task's weight before it
+/// produces it and the consumer gives it back once it has consumed it, so the
+/// produced and unconsumed tasks together hold at most `bytes`, plus the task
+/// the consumer waits for, which always goes ahead (one task may be heavier
+/// than the whole budget, and the consumer never waits on a budget held by
+/// tasks it has yet to reach).
+struct ByteBudget {
+  std::size_t bytes = 0;                           ///< 0: no bound
+  std::function<std::size_t(std::size_t)> weigh;  ///< task index -> its weight; called on the workers
+};
+
 namespace detail {
 
 /// Calls `produce(i)` and turns whatever it throws into an error (an
@@ -55,9 +67,11 @@ auto Guarded(Produce& produce, std::size_t i) -> decltype(produce(i)) {
 /// tasks at once. The first failure in index order is returned; after it no
 /// task is started and nothing more is consumed. When not every worker can be
 /// started, the ones that were go on alone; with none, the calling thread
-/// produces each task itself before consuming it.
+/// produces each task itself before consuming it. `budget` (when its bytes
+/// are not 0) holds back workers as ByteBudget says.
 Status RunIndexed(std::size_t count, unsigned jobs, std::size_t window,
-                  const std::function<Status(std::size_t)>& produce, const std::function<Status(std::size_t)>& consume);
+                  const std::function<Status(std::size_t)>& produce, const std::function<Status(std::size_t)>& consume,
+                  const ByteBudget& budget = {});
 
 }  // namespace detail
 
@@ -72,9 +86,11 @@ Status RunIndexed(std::size_t count, unsigned jobs, std::size_t window,
 /// effects, since its work for tasks after a failure is thrown away.
 ///
 /// `window`, when not 0, replaces WindowFor(jobs): for results so large that
-/// fewer of them should be alive at once.
+/// fewer of them should be alive at once. `budget` bounds the weight of the
+/// tasks in flight besides their number (with one job, one task is in flight).
 template <class T, class Produce, class Consume>
-Status RunInOrder(std::size_t count, unsigned jobs, Produce&& produce, Consume&& consume, std::size_t window = 0) {
+Status RunInOrder(std::size_t count, unsigned jobs, Produce&& produce, Consume&& consume, std::size_t window = 0,
+                  const ByteBudget& budget = {}) {
   if (jobs <= 1) {
     for (std::size_t i = 0; i < count; ++i) {
       Result<T> value = detail::Guarded(produce, i);
@@ -98,7 +114,8 @@ Status RunInOrder(std::size_t count, unsigned jobs, Produce&& produce, Consume&&
         T value = std::move(*slot);
         slot.reset();
         return consume(i, std::move(value));
-      });
+      },
+      budget);
 }
 
 }  // namespace quillbook::run

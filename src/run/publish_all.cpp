@@ -41,6 +41,13 @@ std::vector<Task> ListTasks(const std::vector<File>& files) {
 /// Bytes of finished pages that may wait for the writer at once.
 constexpr std::size_t kPagesInFlight = 16u << 20;
 
+/// Bytes of Markdown that may be in the workers' hands at once, besides the
+/// page the writer waits for. Converting a page takes many times its bytes
+/// (tens to over a hundred on hostile input), so this bounds the workers'
+/// memory whatever the pages' sizes; ordinary pages (a few to a few dozen KB)
+/// never reach it, so it holds back only runs of huge pages.
+constexpr std::size_t kVersionBytesInFlight = 2u << 20;
+
 /// Descriptors the writer may hold at once: the output folder, the folder it
 /// writes into, the next one while walking to it, the file it writes, the
 /// version it loads, and a margin for the logger and the libraries.
@@ -125,6 +132,16 @@ Status PublishAll(const std::vector<File>& files, const SiteContext& site, unsig
   // peak memory on the large benchmark wiki, at no measurable gain in time).
   if (jobs > 1) ::mallopt(M_ARENA_MAX, 2);
 
+  // A page's weight is its version's bytes; one whose length is not known
+  // before loading weighs the whole budget, so it goes alone.
+  const ByteBudget versionBytes{kVersionBytesInFlight, [&](std::size_t i) -> std::size_t {
+                                  const File& file = files[tasks[i].file];
+                                  const std::size_t v = tasks[i].version;
+                                  if (v >= file.Versions.size() || !file.IsMarkdown()) return 0;
+                                  const Version& version = file.Versions[v];
+                                  if (!version.blob) return 0;
+                                  return version.blob->Size().value_or(kVersionBytesInFlight);
+                                }};
   // A staged page gives its slot of the count back when it is named or dropped.
   struct Made {
     site::MadePage page;
@@ -152,7 +169,7 @@ Status PublishAll(const std::vector<File>& files, const SiteContext& site, unsig
       [&](std::size_t i, Made&& made) -> Status {
         return writer.Write(files[tasks[i].file], tasks[i].version, std::move(made.page));
       },
-      window);
+      window, versionBytes);
 }
 
 }  // namespace quillbook::run

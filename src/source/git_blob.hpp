@@ -23,6 +23,8 @@ class GitBlob final : public Blob {
   /// Reads the blob; "object not found" (with a note naming blob, path and
   /// commit) when it is gone.
   Result<Bytes> Read() const override;
+  /// The length the object's header gives, without inflating it.
+  std::optional<std::size_t> Size() const override { return objects_->Size(id_); }
 
  private:
   git_oid id_;                                  ///< the blob's id

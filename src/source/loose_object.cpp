@@ -1,6 +1,8 @@
 #include "source/loose_object.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
@@ -29,6 +31,21 @@ git_object_t TypeNamed(std::string_view name) {
 
 // Longest header: "commit " and 20 digits.
 constexpr std::size_t kMaxHeader = 32;
+
+// The type and declared length of header text "<type> <decimal length>";
+// GIT_OBJECT_INVALID when it is not of that form.
+git_object_t ParseHeader(std::string_view header, std::size_t& declared) {
+  const auto space = header.find(' ');
+  git_object_t type = TypeNamed(header.substr(0, space == std::string_view::npos ? 0 : space));
+  const std::string_view digits = space == std::string_view::npos ? std::string_view() : header.substr(space + 1);
+  if (digits.empty() || digits.size() > 19) return GIT_OBJECT_INVALID;  // no size, or beyond 64 bits
+  declared = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return GIT_OBJECT_INVALID;
+    declared = declared * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return type;
+}
 
 }  // namespace
 
@@ -67,19 +84,7 @@ Result<std::optional<LooseObject>> ReadLooseObject(const std::string& objectsDir
         if (z.avail_in == 0) break;
         continue;
       }
-      const std::string_view header(out.data(), headerEnd);
-      const auto space = header.find(' ');
-      object.type = TypeNamed(header.substr(0, space == std::string_view::npos ? 0 : space));
-      const std::string_view digits = space == std::string_view::npos ? std::string_view() : header.substr(space + 1);
-      if (digits.empty() || digits.size() > 19) object.type = GIT_OBJECT_INVALID;  // no size, or beyond 64 bits
-      if (object.type == GIT_OBJECT_INVALID) break;
-      for (const char c : digits) {
-        if (c < '0' || c > '9') {
-          object.type = GIT_OBJECT_INVALID;
-          break;
-        }
-        declared = declared * 10 + static_cast<std::size_t>(c - '0');
-      }
+      object.type = ParseHeader(std::string_view(out.data(), headerEnd), declared);
       if (object.type == GIT_OBJECT_INVALID) break;
       limit = headerEnd + 1 + declared;
     }
@@ -94,6 +99,42 @@ Result<std::optional<LooseObject>> ReadLooseObject(const std::string& objectsDir
   }
   object.data = out.substr(headerEnd + 1);
   return std::optional<LooseObject>(std::move(object));
+}
+
+}  // namespace quillbook::git
+
+namespace quillbook::git {
+
+std::optional<std::size_t> LooseObjectSize(const std::string& objectsDir, const git_oid& id) {
+  const int fd = ::open(LoosePath(objectsDir, id).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return std::nullopt;
+  // The header is the start of the stream: a few compressed bytes hold it.
+  unsigned char in[512];
+  ssize_t n = -1;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    do n = ::read(fd, in, sizeof in);
+    while (n < 0 && errno == EINTR);
+  }
+  ::close(fd);
+  if (n <= 0) return std::nullopt;
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return std::nullopt;
+  char out[kMaxHeader + 1];
+  z.next_in = in;
+  z.avail_in = static_cast<uInt>(n);
+  z.next_out = reinterpret_cast<Bytef*>(out);
+  z.avail_out = sizeof out;
+  const int rc = inflate(&z, Z_SYNC_FLUSH);
+  const std::size_t got = sizeof out - z.avail_out;
+  inflateEnd(&z);
+  if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) return std::nullopt;
+  const std::string_view text(out, got);
+  const std::size_t end = text.find('\0');
+  if (end == std::string_view::npos) return std::nullopt;
+  std::size_t declared = 0;
+  if (ParseHeader(text.substr(0, end), declared) == GIT_OBJECT_INVALID) return std::nullopt;
+  return declared;
 }
 
 }  // namespace quillbook::git

@@ -4,6 +4,7 @@
 #include <git2/oid.h>
 #include <git2/types.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,12 @@ struct LooseObject {
 /// no such file. A file whose header does not name a known type and the exact
 /// length of the content that follows is an error, not an object.
 Result<std::optional<LooseObject>> ReadLooseObject(const std::string& objectsDir, const git_oid& id);
+
+/// The length its header declares for the loose object `id` in `objectsDir`,
+/// read from the start of its file only; nullopt when there is no such file
+/// or its start is no header. ReadLooseObject refuses an object whose content
+/// differs from this length.
+std::optional<std::size_t> LooseObjectSize(const std::string& objectsDir, const git_oid& id);
 
 /// True when `objectsDir` holds a loose file for `id`.
 bool HasLooseObject(const std::string& objectsDir, const git_oid& id);

@@ -176,6 +176,20 @@ Error MissingObject(const ObjectStore& objects, const git_oid& id, std::string_v
   return Error("object not found").WithNote(std::move(note));
 }
 
+std::optional<std::size_t> ObjectStore::Size(const git_oid& id) const {
+  {
+    std::unique_lock lock(mutex_, std::defer_lock);
+    if (!threadSafe_) lock.lock();
+    std::size_t size = 0;
+    git_object_t type = GIT_OBJECT_INVALID;
+    if (git_odb_read_header(&size, &type, odb_, &id) == 0) return size;
+  }
+  for (const std::string& dir : looseDirs_) {
+    if (auto size = LooseObjectSize(dir, id)) return size;
+  }
+  return std::nullopt;
+}
+
 bool ObjectStore::Exists(const git_oid& id) const {
   {
     std::unique_lock lock(mutex_, std::defer_lock);

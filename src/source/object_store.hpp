@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,10 @@ class ObjectStore {
   /// Reads an object; the error text is "object not found" when it is absent,
   /// libgit2's description otherwise.
   Result<RawObject> Read(const git_oid& id) const;
+  /// The object's length from its header alone (a pack entry's or a loose
+  /// file's start), without inflating the content; nullopt when the object
+  /// is absent or its header cannot be read.
+  std::optional<std::size_t> Size(const git_oid& id) const;
   /// True when the object is present (checks the indexes, reads nothing).
   bool Exists(const git_oid& id) const;
 

@@ -136,6 +136,93 @@ TEST(RunInOrder, KeepsAtMostAWindowOfResultsAlive) {
   }
 }
 
+// Weight held by tasks between the start of their production and the end of
+// their consumption, which is within what the budget holds for them.
+struct Held {
+  std::atomic<std::size_t> now{0};
+  std::atomic<std::size_t> peak{0};
+  void Add(std::size_t w) {
+    const std::size_t v = now += w;
+    std::size_t old = peak.load();
+    while (v > old && !peak.compare_exchange_weak(old, v)) {
+    }
+  }
+};
+
+TEST(RunInOrder, HoldsTheWeightInFlightToTheBudgetPlusTheNextTask) {
+  struct Case {
+    const char* what;
+    std::size_t budget;
+    std::size_t (*weight)(std::size_t);
+    std::size_t bound;  // the most that may be held at once
+    bool alone;         // one task at a time
+  };
+  const Case cases[] = {
+      // Light tasks with a heavy one now and then: the budget, plus one heavy
+      // task that goes ahead because the consumer waits for it.
+      {"mixed", 20, [](std::size_t i) -> std::size_t { return i % 7 == 0 ? 50 : 3; }, 20 + 50, false},
+      // Every task heavier than the budget: one at a time, in order.
+      {"all heavy", 10, [](std::size_t) -> std::size_t { return 100; }, 100, true},
+  };
+  for (const Case& c : cases) {
+    for (const unsigned jobs : {2u, 8u}) {
+      Held held;
+      std::atomic<int> producing{0};
+      std::atomic<int> peak_producing{0};
+      std::vector<std::size_t> seen;
+      const ByteBudget budget{c.budget, c.weight};
+      Status s = RunInOrder<std::size_t>(
+          300, jobs,
+          [&](std::size_t i) -> Result<std::size_t> {
+            held.Add(c.weight(i));
+            const int now = ++producing;
+            int old = peak_producing.load();
+            while (now > old && !peak_producing.compare_exchange_weak(old, now)) {
+            }
+            Jitter(i);
+            --producing;
+            return i;
+          },
+          [&](std::size_t i, std::size_t&& v) -> Status {
+            EXPECT_EQ(v, i);
+            seen.push_back(i);
+            Jitter(i * 3);
+            held.now -= c.weight(i);
+            return {};
+          },
+          0, budget);
+      ASSERT_TRUE(s) << s.error().text();
+      EXPECT_EQ(seen.size(), 300u) << c.what;
+      EXPECT_LE(held.peak.load(), c.bound) << c.what << " jobs=" << jobs;
+      if (c.alone) {
+        EXPECT_EQ(peak_producing.load(), 1) << "jobs=" << jobs;
+      }
+    }
+  }
+}
+
+// Workers held back by the budget end with the run when it fails.
+TEST(RunInOrder, AFailureEndsTheTasksWaitingForTheBudget) {
+  for (const std::size_t failAt : {std::size_t{0}, std::size_t{9}}) {
+    std::vector<std::size_t> seen;
+    const ByteBudget budget{10, [](std::size_t) -> std::size_t { return 8; }};
+    Status s = RunInOrder<std::size_t>(
+        200, 8,
+        [&](std::size_t i) -> Result<std::size_t> {
+          if (i == failAt) return Fail("task " + std::to_string(i));
+          return i;
+        },
+        [&](std::size_t i, std::size_t&&) -> Status {
+          seen.push_back(i);
+          return {};
+        },
+        0, budget);
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.error().text(), "task " + std::to_string(failAt));
+    EXPECT_EQ(seen.size(), failAt);
+  }
+}
+
 TEST(RunInOrder, ReturnsTheFirstFailureInIndexOrder) {
   // Each case fails some tasks; the earliest must win even when a later one
   // fails sooner, and nothing at or after it may be consumed.
