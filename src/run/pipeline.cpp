@@ -130,8 +130,8 @@ void Work(Shared& sh, std::size_t count, std::size_t window, const std::function
 }  // namespace
 
 Status RunIndexed(std::size_t count, unsigned jobs, std::size_t window,
-                  const std::function<Status(std::size_t)>& produce,
-                  const std::function<Status(std::size_t)>& consume, const ByteBudget& budget) {
+                  const std::function<Status(std::size_t)>& produce, const std::function<Status(std::size_t)>& consume,
+                  const ByteBudget& budget) {
   if (jobs > count) jobs = static_cast<unsigned>(count);  // an idle worker would only wait
   Shared sh(window, budget);
   std::vector<std::thread> workers;

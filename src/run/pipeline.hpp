@@ -38,7 +38,7 @@ std::size_t WindowFor(unsigned jobs);
 /// than the whole budget, and the consumer never waits on a budget held by
 /// tasks it has yet to reach).
 struct ByteBudget {
-  std::size_t bytes = 0;                           ///< 0: no bound
+  std::size_t bytes = 0;                          ///< 0: no bound
   std::function<std::size_t(std::size_t)> weigh;  ///< task index -> its weight; called on the workers
 };
 
