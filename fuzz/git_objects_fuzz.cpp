@@ -172,6 +172,9 @@ void CheckLoose(std::string_view input) {
   }();
   std::ofstream(objects + "/00/112233445566778899aabbccddeeff00112233", std::ios::binary | std::ios::trunc) << packed;
   const auto read = quillbook::git::ReadLooseObject(objects, id);
+  // The length read from the header alone is the content's, when both are known.
+  const auto size = quillbook::git::LooseObjectSize(objects, id);
+  if (read && read->has_value() && size) QB_CHECK(*size == (*read)->data.size());
   if (cut != 0) QB_CHECK(!read || !read->has_value());  // the stream's end and checksum are gone
   if (cut == 0 && damage == 0) {
     if (WellFormedLoose(raw)) {
