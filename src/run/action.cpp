@@ -43,9 +43,14 @@ void LogNote(log::Level level, const Note& note) {
   log::Write(level, note.message, std::span<const log::Field>(fields));
 }
 
-Result<std::vector<File>> ReadSource(const Settings& settings) {
-  auto files = settings.no_git ? ListFilesFromHDD(settings.path, [](const Note& n) { LogNote(log::Level::Warn, n); })
-                               : ListFilesFromGitRepro(settings.path);
+// Reads the content folder `content` (the --path value with "~" expanded, or
+// the reason it could not be) with the source the settings choose. A failed
+// expansion is that source's failure: the history reader's prefix included.
+Result<std::vector<File>> ReadSource(const Settings& settings, const Result<std::string>& content) {
+  if (!content)
+    return settings.no_git ? Fail(content.error()) : Fail(Error::Wrap(ErrCantReadGitRepro, content.error()));
+  auto files = settings.no_git ? ListFilesFromHDD(*content, [](const Note& n) { LogNote(log::Level::Warn, n); })
+                               : ListFilesFromGitRepro(*content);
   // The causes of a failure come before the run's fatal line.
   if (!files) {
     for (const Note& n : files.error().notes()) LogNote(log::Level::Error, n);
@@ -67,12 +72,13 @@ Status ActionWith(const Settings& settings, site::FileSystem& fs) {
   BufferedStdout buffered;
   if (auto ok = CheckPaths(settings.path, settings.out); !ok) return ok;
   if (auto ok = ResetOutFolder(settings.path, settings.out); !ok) return ok;
-  // The sources expand a leading "~", so the folder made is the one they read;
-  // a failure shows up when the source reads the folder.
-  const auto content = ExpandHome(settings.path);
-  MakeDirs(content ? *content : settings.path);
+  // A leading "~" of --path is expanded here, once, for both sources: the
+  // folder made is the one they read. A failure is reported where the source
+  // would have read the folder.
+  const Result<std::string> content = ExpandHome(settings.path);
+  if (content) MakeDirs(*content);
 
-  auto files = ReadSource(settings);
+  auto files = ReadSource(settings, content);
   if (!files) return Fail(std::move(files.error()));
   const site::MenuItem menu = site::GenerateMenu(*files);
   auto renderer = site::PageRenderer::Create(menu);

@@ -63,7 +63,7 @@ Result<DataFolders> FindDataFolders(const std::string& folder) {
 }
 
 Result<Repository> OpenRepository(std::string_view path) {
-  auto folder = ResolveContentFolder(path);
+  auto folder = MakeAbsolute(path);
   if (!folder) return Fail(folder.error());
   const bool hasGitFile = [&] {
     struct stat st {};
@@ -97,13 +97,3 @@ Result<Repository> OpenRepository(std::string_view path) {
 }
 
 }  // namespace quillbook::git
-
-namespace quillbook {
-
-Result<std::string> ResolveContentFolder(std::string_view path) {
-  auto expanded = ExpandHome(path);
-  if (!expanded) return Fail(expanded.error());
-  return MakeAbsolute(*expanded);
-}
-
-}  // namespace quillbook

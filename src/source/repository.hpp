@@ -30,20 +30,11 @@ struct Repository {
 /// any (a worktree). Nothing is checked to exist beyond what is read.
 Result<DataFolders> FindDataFolders(const std::string& folder);
 
-/// Opens the repository in folder `path`: "~" expansion, made absolute, the
-/// ".git" folder or "gitdir: " file inside it, else the folder itself (bare);
-/// a worktree's "commondir" is followed. Parent folders are never searched.
+/// Opens the repository in folder `path`, made absolute (a leading "~" is
+/// expanded by the run, not here): the ".git" folder or "gitdir: " file inside
+/// it, else the folder itself (bare); a worktree's "commondir" is followed. Parent folders are never searched.
 /// A repository whose objects are not named by SHA-1 is refused. Error texts
 /// are the causes, without the reader's prefix.
 Result<Repository> OpenRepository(std::string_view path);
 
 }  // namespace quillbook::git
-
-namespace quillbook {
-
-/// The content folder the history reader reads for option value `path`: a
-/// leading "~" expanded, made absolute against the working folder (not
-/// normalised, links not resolved).
-Result<std::string> ResolveContentFolder(std::string_view path);
-
-}  // namespace quillbook

@@ -207,5 +207,48 @@ TEST(RunTest, FolderModeGivesOneVersionPerFile) {
   EXPECT_NE(html.find("<b>test</b> from HDD at "), std::string::npos);
 }
 
+// A leading "~" of --path is expanded once, by the run, for both sources: the
+// folder reader reads the same folder as the history reader, and the guard
+// knows it. An unknown user fails where the source would have read; "~" not
+// followed by "/" is a plain name.
+TEST(RunTest, HomeInThePathServesBothSources) {
+  TempDir dir;
+  GitRepo repo(dir / "home/wiki");
+  repo.Write("a.md", "title: A\n---\nbody\n");
+  repo.Commit("one\n", kAda);
+  const EnvChanges home{{"HOME", dir / "home"}, {"NO_COLOR", "1"}};
+  for (const bool git : {true, false}) {
+    SCOPED_TRACE(git ? "history" : "folder");
+    std::vector<std::string> argv{ProgramPath(), "--path", "~/wiki"};
+    if (!git) argv.push_back("--no-git");
+    const Outcome o = RunProgram(argv, dir.path(), home);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(Lines(o.out).size(), 1u) << o.out;
+    EXPECT_TRUE(fs::is_symlink(dir / "public/a.html"));
+    EXPECT_FALSE(fs::exists(dir / "~")) << "no folder named ~ is made";
+    argv.insert(argv.end(), {"--out", dir / "home/wiki"});
+    const Outcome refused = RunProgram(argv, dir.path(), home);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(LastLogLine(refused.err),
+              FatalLine("refusing to remove " + (dir / "home/wiki") + ": it is the content folder ~/wiki"))
+        << refused.err;
+  }
+  const std::string user = "~qb-no-such-user-4711/wiki";
+  for (const bool git : {true, false}) {
+    SCOPED_TRACE(git ? "history, unknown user" : "folder, unknown user");
+    std::vector<std::string> argv{ProgramPath(), "--path", user};
+    if (!git) argv.push_back("--no-git");
+    const Outcome o = RunProgram(argv, dir.path(), home);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(LastLogLine(o.err),
+              FatalLine(std::string(git ? "Cant read git repro: " : "") + "user: unknown user qb-no-such-user-4711"))
+        << o.err;
+    EXPECT_FALSE(fs::exists(dir / "~qb-no-such-user-4711")) << "no folder is made for an unknown user";
+  }
+  const Outcome plain = RunProgram({ProgramPath(), "--path", "~"}, dir.path(), home);
+  EXPECT_EQ(LastLogLine(plain.err), FatalLine("Cant read git repro: repository does not exist")) << plain.err;
+  EXPECT_TRUE(fs::is_directory(dir / "~")) << "\"~\" alone is a folder of that name, made as any missing one";
+}
+
 }  // namespace
 }  // namespace quillbook::testing

@@ -4,7 +4,6 @@
 #include "source/git_reader.hpp"
 
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -332,21 +331,12 @@ TEST_F(LayoutTest, GitFileWithRelativeAndAbsoluteGitdir) {
   ExpectSameRecords(repo_->dir());
 }
 
-TEST_F(LayoutTest, RelativeAndHomePaths) {
+TEST_F(LayoutTest, RelativePaths) {
   const std::string cwd = fs::current_path();
   fs::current_path(tmp_.path());
   ExpectSameRecords("repo");
   ExpectSameRecords("./repo/");
   fs::current_path(cwd);
-  const char* oldHome = std::getenv("HOME");
-  const std::string saved = oldHome ? oldHome : "";
-  setenv("HOME", tmp_.path().c_str(), 1);
-  ExpectSameRecords("~/repo");
-  if (oldHome) {
-    setenv("HOME", saved.c_str(), 1);
-  } else {
-    unsetenv("HOME");
-  }
 }
 
 void WriteGitFileAt(const std::string& dir, const std::string& text) { testing::WriteFile(dir + "/.git", text); }
@@ -402,15 +392,16 @@ TEST(GitReaderForms, LinkedWorktreeReadsItsOwnHeadThroughTheCommonFolder) {
   EXPECT_EQ(main[0].Name, "a.md");
 }
 
-TEST(GitReaderFailure, UserHomesInPath) {
-  ExpectFailure("~qb-no-such-user-4711/repo", "Cant read git repro: user: unknown user qb-no-such-user-4711", true);
-  // A known user's home is found: what fails then is the missing folder in it.
-  const passwd* me = getpwuid(getuid());
-  ASSERT_NE(me, nullptr);
-  ExpectFailure("~" + std::string(me->pw_name) + "/qb-no-such-folder-4711",
-                "Cant read git repro: repository does not exist", true);
-  // "~" not followed by "/" is a plain name.
-  ExpectFailure("~", "Cant read git repro: repository does not exist", true);
+// A leading "~" is the run's to expand: to the reader it is a plain name.
+TEST(GitReaderFailure, TildeIsAPlainName) {
+  TempDir tmp;
+  const std::string cwd = fs::current_path();
+  fs::current_path(tmp.path());
+  ShellRepo repo(tmp.path() + "/~/repo");
+  repo.CommitChanges({{"a.md", "a"}}, "1");
+  EXPECT_EQ(ReadOk("~/repo").size(), 1u);
+  ExpectFailure("~qb-no-such-user-4711/repo", "Cant read git repro: repository does not exist", true);
+  fs::current_path(cwd);
 }
 
 TEST(GitReaderFailure, EmptyRepository) {
