@@ -1,10 +1,13 @@
 // Settings of one Markdown conversion.
 #pragma once
 
+#include <span>
+#include <string_view>
+
 namespace quillbook::markdown {
 
 /// Renderer and dialect settings; the pages use the defaults, except that
-/// they turn on md_links_as_html.
+/// they turn on md_links_as_html and heading_ids.
 struct Options {
   bool hard_wraps = true;  ///< every line end inside block text becomes <br>
   bool xhtml = false;      ///< write <br />, <hr />, <img ... /> instead of HTML forms
@@ -14,6 +17,13 @@ struct Options {
   /// points at the page made from it: ".md" becomes ".html", query and
   /// fragment kept. A Markdown file is never published under its own name.
   bool md_links_as_html = false;
+  /// Headings carry ids made from their text (HeadingSlug, repeats numbered).
+  bool heading_ids = false;
+  /// With heading_ids: ids the page around the fragment holds, never given to a heading.
+  std::span<const std::string_view> reserved_ids;
+  /// With heading_ids: h2 to h4 end in a link to themselves that carries this
+  /// label (its mark comes from the stylesheet); empty: no such link.
+  std::string_view heading_link_label;
 };
 
 }  // namespace quillbook::markdown

@@ -93,6 +93,24 @@ void HtmlWriter::EndLeaf(Node* n) {
   inlines_->doc->Release(n->type == NodeType::TableRow ? row_mark_ : leaf_mark_);
 }
 
+// The start tag of a heading, with its id when headings carry ids.
+void HtmlWriter::HeadingStart(const Node* heading) {
+  Put("<h");
+  out_ += static_cast<char>('0' + heading->level);
+  heading_id_.clear();
+  if (ids_) {
+    std::string text;
+    AppendHeadingText(heading, text);
+    heading_id_ = ids_->Take(HeadingSlug(text));
+  }
+  if (!heading_id_.empty()) {
+    Put(" id=\"");
+    EscapeHtml(heading_id_, out_);
+    out_ += '"';
+  }
+  out_ += '>';
+}
+
 // Returns whether the node's children are to be visited (and Exit called).
 bool HtmlWriter::Enter(Node* n) {
   if (inlines_ != nullptr && IsLeaf(n->type)) BeginLeaf(n);
@@ -130,9 +148,7 @@ bool HtmlWriter::Enter(Node* n) {
       return true;
     case NodeType::Heading:
       Cr();
-      Put("<h");
-      out_ += static_cast<char>('0' + n->level);
-      out_ += '>';
+      HeadingStart(n);
       return true;
     case NodeType::CodeBlock:
       Cr();
@@ -283,6 +299,14 @@ void HtmlWriter::Exit(Node* n) {
       break;
     case NodeType::Item: Put("</li>\n"); break;
     case NodeType::Heading:
+      if (!heading_id_.empty() && !options_.heading_link_label.empty() && n->level >= 2 && n->level <= 4) {
+        Put("<a class=\"anchor\" href=\"#");
+        EscapeHref(heading_id_, out_);
+        Put("\" aria-label=\"");
+        EscapeHtml(options_.heading_link_label, out_);
+        Put("\"></a>");
+      }
+      heading_id_.clear();
       Put("</h");
       out_ += static_cast<char>('0' + n->level);
       Put(">\n");

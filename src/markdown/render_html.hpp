@@ -1,11 +1,13 @@
 // The HTML renderer: writes parsed blocks (inlines parsed) as an HTML fragment.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "markdown/inlines.hpp"
+#include "markdown/heading_ids.hpp"
 #include "markdown/node.hpp"
 #include "markdown/options.hpp"
 #include "markdown/render_html_footnotes.hpp"
@@ -20,7 +22,9 @@ class HtmlWriter {
   /// Appends to `out`; footnote references are numbered through `notes` as
   /// they are written.
   HtmlWriter(const Options& options, std::string& out, FootnoteNumbers& notes)
-      : options_(options), out_(out), start_(out.size()), notes_(notes) {}
+      : options_(options), out_(out), start_(out.size()), notes_(notes) {
+    if (options.heading_ids) ids_.emplace(options.reserved_ids);
+  }
 
   /// With `ctx`, RenderBlock parses each leaf's inlines (and makes each table
   /// row's cells) as it reaches them, and gives their storage back in ctx.doc
@@ -45,6 +49,7 @@ class HtmlWriter {
   void PutInt(int v);
   void Break() { Put(options_.xhtml ? "<br />\n" : "<br>\n"); }
   void BackLinks(const Node* def);
+  void HeadingStart(const Node* heading);
   static bool TightParagraph(const Node* p);
   void BeginLeaf(Node* n);
   void EndLeaf(Node* n);
@@ -60,6 +65,8 @@ class HtmlWriter {
   InlineContext* inlines_ = nullptr;     ///< see ParseWhileWriting
   Document::Mark row_mark_{};            ///< storage before the table row being written
   Document::Mark leaf_mark_{};           ///< storage before the leaf being written
+  std::optional<HeadingIds> ids_;        ///< with heading_ids: the ids given out so far
+  std::string heading_id_;               ///< the id of the heading being written (empty: none)
 };
 
 }  // namespace quillbook::markdown

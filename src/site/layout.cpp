@@ -337,6 +337,20 @@ Status CutNode(const Templates& t, LayoutPieces& out) {
   return {};
 }
 
+// The values of every id="..." attribute in the static texts of `pieces`.
+void CollectIds(const std::vector<Piece>& pieces, std::vector<std::string>& out) {
+  constexpr std::string_view kAttr = " id=\"";
+  for (const auto& p : pieces) {
+    const std::string_view text = p.text;
+    for (std::size_t at = text.find(kAttr); at != std::string_view::npos; at = text.find(kAttr, at + 1)) {
+      const std::size_t start = at + kAttr.size();
+      const std::size_t end = text.find('"', start);
+      if (end == std::string_view::npos) break;
+      out.emplace_back(text.substr(start, end - start));
+    }
+  }
+}
+
 }  // namespace
 
 Result<LayoutPieces> CutLayout(const Templates& templates) {
@@ -346,6 +360,9 @@ Result<LayoutPieces> CutLayout(const Templates& templates) {
   LayoutPieces out;
   if (auto st = CutPage(templates, out); !st) return Fail(st.error());
   if (auto st = CutNode(templates, out); !st) return Fail(st.error());
+  CollectIds(out.page, out.pageIds);
+  CollectIds(out.notice, out.pageIds);
+  out.pageIds.insert(out.pageIds.end(), std::begin(kTabHashes), std::end(kTabHashes));
   return out;
 }
 

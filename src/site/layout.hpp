@@ -166,7 +166,16 @@ struct LayoutPieces {
   /// a script string), FolderText, FolderMarker, FolderHidden (the hidden
   /// class), FolderNode (its nested "node").
   std::vector<Piece> nodeFolder;
+  /// The ids the page's own texts hold, and the tab names a page address
+  /// may end in ("#historie"): headings of the content never take these.
+  std::vector<std::string> pageIds;
 };
+
+/// The tab names that open a tab when the page's address ends in "#" and the name.
+inline constexpr std::string_view kTabHashes[] = {"historie", "aenderungen"};
+
+/// The label of the link that ends each h2 to h4 of the content and points at it.
+inline constexpr std::string_view kHeadingLinkLabel = "Link zu diesem Abschnitt";
 
 /// Cuts the templates; fails when a value stands where concatenation could
 /// not reproduce it (inside a condition the pieces do not resolve, or in a

@@ -1,6 +1,7 @@
 #include "site/page_renderer.hpp"
 
 #include <utility>
+#include <vector>
 
 #include "markdown/markdown.hpp"
 #include "site/escape.hpp"
@@ -26,6 +27,8 @@ struct PageState {
   LayoutPieces pieces;         ///< the layout, cut once
   std::size_t pageStatic = 0;  ///< bytes of the page's static texts
   MenuProgram menu;            ///< the menu of `root` for any folder path
+  /// Views of pieces.pageIds, the ids the converter leaves to the page.
+  std::vector<std::string_view> pageIds;
   /// Menus of recently used folder paths (GetFolder() texts). Pages reach the
   /// workers in list order, so a few entries serve; each holds a whole menu
   /// (hundreds of KB on large wikis), which bounds the memory they take.
@@ -45,6 +48,7 @@ Result<std::unique_ptr<PageState>> Build(MenuItem root) {
   s->root = std::move(root);
   s->pieces = std::move(*cut);
   for (const auto& p : s->pieces.page) s->pageStatic += p.text.size();
+  s->pageIds.assign(s->pieces.pageIds.begin(), s->pieces.pageIds.end());
   s->menu = MenuProgram::Compile(s->root, s->pieces);
   return s;
 }
@@ -116,7 +120,7 @@ Result<std::string> Assemble(const PageState& s, const File& file, std::size_t v
   // heading, when the title came from it).
   const PageHead head = ReadPageHead(**bytes, file.GetName());
   const std::string& title = head.title;
-  auto content = markdown::ToPageHTML(head.body);
+  auto content = markdown::ToPageHTML(head.body, s.pageIds, kHeadingLinkLabel);
   if (!content) return Fail(content.error());
   const std::string date = version.Date.Text();
   const bool older = versionIndex + 1 < file.Versions.size();

@@ -38,7 +38,7 @@ TEST(PageHtmlView, ReadsOnlyTheViewedBytes) {
   const std::string_view body = std::string_view(text).substr(13, 7);
   auto html = markdown::ToPageHTML(body);
   ASSERT_TRUE(html.has_value());
-  EXPECT_EQ(*html, "<h1>Head</h1>\n");
+  EXPECT_EQ(*html, "<h1 id=\"head\">Head</h1>\n");
 }
 
 TEST(PageHtmlState, EveryCallNumbersFootnotesFromOne) {

@@ -66,7 +66,7 @@ TEST(Layout, PageHasTheStructureTextsAndScripts) {
       "<!DOCTYPE html>\n<html lang=\"de\">",
       "<meta charset=\"UTF-8\">",
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1.0\">",
-      "<title>Mein Wiki</title>",
+      "<title>T – Mein Wiki</title>",
       "<link rel=\"stylesheet\" href=\"/output.css\">",
       "function toggleSubtree(id)",
       "<body class=\"bg-gray-100 text-gray-900 font-sans flex flex-col min-h-screen\">",
@@ -182,7 +182,7 @@ TEST(CutLayout, FindsEverySlotOfTheEmbeddedLayout) {
     std::size_t count;
   };
   const Row rows[] = {
-      {&cut->page, Slot::Title, 1},
+      {&cut->page, Slot::Title, 2},  // the document title and the heading
       {&cut->page, Slot::Author, 1},
       {&cut->page, Slot::Date, 1},
       {&cut->page, Slot::Content, 1},

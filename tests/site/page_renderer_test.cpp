@@ -2,6 +2,7 @@
 // escaping, history and heading, and use from several threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -329,7 +330,7 @@ TEST(PageRenderer, ReadsAVersionOncePerPage) {
   const std::string page = Page(r, files[0], 0);
   EXPECT_EQ(blob->reads.load() - afterMenu, 1);
   EXPECT_NE(page.find("Counted"), std::string::npos);
-  EXPECT_NE(page.find("<h1>Body</h1>"), std::string::npos);
+  EXPECT_NE(page.find("<h1 id=\"body\">Body</h1>"), std::string::npos);
 }
 
 TEST(PageRenderer, RendersTheSameFromManyThreads) {
@@ -398,6 +399,32 @@ TEST(PageRenderer, RendersDeepMenusWithoutRecursion) {
   EXPECT_TRUE(Contains(deep, "<a href=\"/" + path + "x.html\""));
   EXPECT_FALSE(Contains(deep, " hidden space-y-1"));             // every folder on the path is open
   EXPECT_FALSE(Contains(top, "class=\"ml-4 mt-1 space-y-1\""));  // and closed from the top
+}
+
+}  // namespace
+}  // namespace quillbook::site
+
+namespace quillbook::site {
+namespace {
+
+// Headings named like the layout's own parts or its tab addresses take other
+// ids, so every id of a page stays unique and "#historie" stays the tab's.
+TEST(PageRenderer, HeadingIdsNeverRepeatAnIdOfThePage) {
+  const std::vector<File> files = {
+      MakeFile("p.md", {MakeVersion("# Inhalt\n## Sidebar\n## Historie\n### Main\n## Search-Input\n", "h1")})};
+  const MenuItem menu = GenerateMenu(files);
+  const std::string page = Page(MakeRenderer(menu), files[0], 0);
+  for (const char* id : {"inhalt-1", "sidebar-1", "historie-1", "main-1", "search-input-1"}) {
+    EXPECT_TRUE(Contains(page, "id=\"" + std::string(id) + "\"")) << id;
+  }
+  std::vector<std::string> ids;
+  for (std::size_t at = page.find(" id=\""); at != std::string::npos; at = page.find(" id=\"", at + 1)) {
+    const std::size_t start = at + 5;
+    ids.push_back(page.substr(start, page.find('"', start) - start));
+  }
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << "a repeated id";
+  EXPECT_GT(ids.size(), 10u);
 }
 
 }  // namespace

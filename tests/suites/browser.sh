@@ -53,4 +53,5 @@ done
 status=0
 timeout 180 node tests/browser/check.mjs "http://127.0.0.1:$port" "$CHROMIUM" "$SHOTS" || status=1
 timeout 180 node tests/browser/reader.mjs "http://127.0.0.1:$port" "$CHROMIUM" || status=1
+timeout 180 node tests/browser/views.mjs "http://127.0.0.1:$port" "$CHROMIUM" || status=1
 exit $status

@@ -58,12 +58,25 @@ def local_path(href, folder):
     joined = path.lstrip("/") if path.startswith("/") else posixpath.join(folder, path)
     return posixpath.normpath(joined) if joined else "."
 
+ID = re.compile(r'\sid="([^"]*)"')
+ANCHOR = re.compile(r'<a class="anchor" href="#([^"]*)"')
+ids_of = {}
+def ids(path):
+    if path not in ids_of:
+        text = open(os.path.join(site, path), encoding="utf-8", errors="surrogateescape").read()
+        ids_of[path] = {html.unescape(i) for i in ID.findall(text)}
+    return ids_of[path]
+
+def fragment(href):
+    return urllib.parse.unquote(urllib.parse.urlsplit(html.unescape(href)).fragment, errors="surrogateescape")
+
 def resolves(path):
     if path.startswith("../") or path == "..":
         return False
     return os.path.isfile(os.path.join(site, path))
 
 pages, checked, broken, authors = 0, {k: 0 for k, _, _ in PARTS}, [], 0
+checked["anchors"] = 0
 for root, dirs, files in os.walk(site):
     for f in files:
         full = os.path.join(root, f)
@@ -90,6 +103,16 @@ for root, dirs, files in os.walk(site):
                 checked[kind] += 1
                 if not resolves(path):
                     broken.append(f"{full}: {kind} link {href} does not resolve ({path})")
+                elif kind == "content" and fragment(href):
+                    if fragment(href) in ids(path):
+                        checked["anchors"] += 1
+                    else:
+                        authors += 1
+        own = os.path.relpath(full, site)
+        for target in ANCHOR.findall(part(page, '<div id="inhalt">', '<div id="history"')):
+            checked["anchors"] += 1
+            if urllib.parse.unquote(html.unescape(target)) not in ids(own):
+                broken.append(f"{full}: section link #{target} names no id of its page")
 
 index = os.path.join(site, "index.html")
 if os.path.isfile(index) and not os.path.islink(index):
@@ -102,7 +125,7 @@ if os.path.isfile(index) and not os.path.islink(index):
 
 summary = ", ".join(f"{n} {k}" for k, n in checked.items())
 print(f"link check, {name}: {pages} pages; links resolved: {summary}; "
-      f"{authors} content links name no Markdown file of the content (the author's)")
+      f"{authors} content links name no Markdown file or no section of the content (the author's)")
 if sum(checked.values()) == 0 or checked["menu"] == 0:
     broken.append("no links were checked")
 for line in broken[:20]:
