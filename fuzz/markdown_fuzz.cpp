@@ -88,6 +88,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.extensions = (data[0] & 8) != 0;
   // The pages' settings (0x0D) write links to Markdown files as links to their pages.
   options.md_links_as_html = data[0] == 0x0D || (data[0] & 16) != 0;
+  // Heading ids; outside the pages' settings (which GetHTMLContent repeats
+  // below) also with a reserved id and self-links.
+  static constexpr std::string_view kReserved[] = {"inhalt"};
+  options.heading_ids = data[0] == 0x0D || (data[0] & 32) != 0;
+  if (data[0] != 0x0D) {
+    options.reserved_ids = kReserved;
+    options.heading_link_label = "L";
+  }
   const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
 
   std::string html = "<prefix>";
