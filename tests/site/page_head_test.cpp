@@ -73,7 +73,7 @@ TEST(PageHead, HtmlContentConvertsTheBodyOnly) {
     const char* content;
     const char* expected;
   } cases[] = {
-      {"title: T\n---\n# Head\n", "<h1>Head</h1>\n"},
+      {"title: T\n---\n# Head\n", "<h1 id=\"head\">Head</h1>\n"},
       {"---\nline one\nline two\n", "<p>line one<br>\nline two</p>\n"},
       {"---\ntitle: x\n---\nline\n", "<p>line</p>\n"},
       {"a: b\n---\n", ""},

@@ -410,8 +410,8 @@ namespace {
 // Headings named like the layout's own parts or its tab addresses take other
 // ids, so every id of a page stays unique and "#historie" stays the tab's.
 TEST(PageRenderer, HeadingIdsNeverRepeatAnIdOfThePage) {
-  const std::vector<File> files = {
-      MakeFile("p.md", {MakeVersion("# Inhalt\n## Sidebar\n## Historie\n### Main\n## Search-Input\n", "h1")})};
+  const std::vector<File> files = {MakeFile(
+      "p.md", {MakeVersion("Intro.\n\n# Inhalt\n## Sidebar\n## Historie\n### Main\n## Search-Input\n", "h1")})};
   const MenuItem menu = GenerateMenu(files);
   const std::string page = Page(MakeRenderer(menu), files[0], 0);
   for (const char* id : {"inhalt-1", "sidebar-1", "historie-1", "main-1", "search-input-1"}) {
