@@ -33,7 +33,7 @@ struct LoadedTree {
 };
 using TreePtr = std::shared_ptr<const LoadedTree>;
 
-/// The entries of the tree at the same path in the previously visited commit,
+/// The entries of the tree at the same path in the first parent of the commit,
 /// searched with a cursor as the current tree's entries come in stored order.
 class PreviousEntries {
  public:
@@ -90,14 +90,17 @@ class Collector {
  public:
   explicit Collector(std::shared_ptr<const ObjectStore> objects) : objects_(std::move(objects)) {}
 
-  // Records the versions of `commit`; `previousRoot` is the root tree of the
-  // commit visited just before it, if any.
-  Status Visit(const Commit& commit, const git_oid* previousRoot) {
-    if (previousRoot && SameOid(*previousRoot, commit.tree)) return {};
+  // Records the versions of `commit`; `parentRoot` is the root tree of its
+  // first parent, if it has one. A path whose blob differs from the one at the
+  // same path in that tree gets a version; a path absent from it compares with
+  // its last recorded blob.
+  Status Visit(const Commit& commit, const git_oid* parentRoot) {
+    if (parentRoot && SameOid(*parentRoot, commit.tree)) return {};
     commit_ = &commit;
     proto_.reset();
-    return Walk(commit.tree, previousRoot,
-                [this](const std::string& path, const git_oid& id) { return Record(path, id); });
+    return Walk(commit.tree, parentRoot, [this](const std::string& path, const git_oid& id, bool inParent) {
+      return Record(path, id, inParent);
+    });
   }
 
   // Marks every record whose path is not a file of `head`'s tree as deleted,
@@ -105,7 +108,7 @@ class Collector {
   Result<std::vector<File>> Finish(const Commit& head) {
     commit_ = &head;
     std::vector<bool> present(files_.size(), false);
-    auto s = Walk(head.tree, nullptr, [&](const std::string& path, const git_oid&) -> Status {
+    auto s = Walk(head.tree, nullptr, [&](const std::string& path, const git_oid&, bool) -> Status {
       if (const auto it = index_.find(path); it != index_.end()) present[it->second] = true;
       return {};
     });
@@ -150,7 +153,7 @@ class Collector {
 
   // The tree `id` at the folder with path hash `key`, reusing the one last
   // loaded there and decoding against `like` (the tree at that path in the
-  // previously visited commit), if any. A tree is found by its id, so sharing
+  // first parent), if any. A tree is found by its id, so sharing
   // a slot with another path (a hash collision) only costs a read.
   Result<Loaded> LoadAt(PathKey key, const git_oid& id, const TreePtr& like) {
     TreePtr& slot = latest_[key];
@@ -162,7 +165,7 @@ class Collector {
   }
 
   // The tree `id` (null: none) that stood at the folder with path hash `key`
-  // in the previously visited commit; null when it cannot be read.
+  // in the first parent; null when it cannot be read.
   TreePtr PreviousAt(PathKey key, const git_oid* id) {
     if (!id) return nullptr;
     if (const auto it = latest_.find(key); it != latest_.end() && SameOid(it->second->id, *id)) return it->second;
@@ -171,19 +174,22 @@ class Collector {
   }
 
   // A frame for `loaded`, compared with `previous` (the tree at the same path
-  // in the previously visited commit, or null). When both trees are ordered,
-  // the entries they share at start and end are identical and are passed over.
+  // in the first parent, or null) when both trees are ordered; the entries
+  // they share at start and end are identical and are passed over.
   static Frame MakeFrame(Loaded loaded, const TreePtr& previous, std::size_t prefixSize, PathKey key, int depth) {
+    // Trees Git would not write (names repeated or out of order) are matched
+    // with nothing: every path below them counts as absent from the parent.
     const bool decodedAlike = previous && loaded.tree->ordered && previous->ordered;
     const std::size_t head = decodedAlike ? loaded.likeness.head : 0;
     const std::size_t end = decodedAlike ? loaded.likeness.tail : loaded.tree->entries.size();
-    PreviousEntries entries(previous, head);
+    PreviousEntries entries(decodedAlike ? previous : nullptr, head);
     return Frame{std::move(loaded.tree), std::move(entries), prefixSize, key, head, end, depth};
   }
 
-  // Walks the tree `root` depth-first in stored order and calls onFile(path, id)
-  // for every file; with `previousRoot`, passes over entries equal to the ones
-  // at the same paths below it.
+  // Walks the tree `root` depth-first in stored order and calls onFile(path,
+  // id, inPrevious) for every file; with `previousRoot`, passes over entries
+  // equal to the ones at the same paths below it, and inPrevious says whether
+  // a file stands at the same path there (with another blob).
   template <class OnFile>
   Status Walk(const git_oid& root, const git_oid* previousRoot, OnFile&& onFile) {
     TreePtr previous = PreviousAt(kRootKey, previousRoot);
@@ -220,20 +226,22 @@ class Collector {
           break;  // `frame` and `entry` are invalid from here
         }
         case EntryKind::File:
-          if (auto s = onFile(path, entry.id); !s) return s;
+          if (auto s = onFile(path, entry.id, before != nullptr); !s) return s;
           break;
       }
     }
     return {};
   }
 
-  // Gives `path` a version of the commit being visited when `id` differs from
-  // its last recorded blob.
-  Status Record(const std::string& path, const git_oid& id) {
+  // Gives `path` a version of the commit being visited: when the first parent
+  // holds the path with another blob (`changed`), or else when `id` differs
+  // from the last recorded blob. A path without versions gets none for the
+  // empty blob.
+  Status Record(const std::string& path, const git_oid& id, bool changed) {
     const auto it = index_.find(path);
     if (it == index_.end()) {
       if (SameOid(id, kEmptyBlob)) return CheckEmptyBlob(path);
-    } else if (SameOid(id, last_[it->second])) {
+    } else if (!changed && SameOid(id, last_[it->second])) {
       return {};
     }
     if (!objects_->Exists(id)) return Fail(MissingObject(*objects_, id, path, commit_->id));
@@ -298,11 +306,17 @@ class Collector {
 
 Result<std::vector<File>> CollectVersions(const std::shared_ptr<const ObjectStore>& objects,
                                           const std::vector<Commit>& commits) {
+  // Each commit's root tree by commit id, for the first parents.
+  std::unordered_map<git_oid, const git_oid*, OidHash, OidEqual> trees;
+  trees.reserve(commits.size());
+  for (const Commit& commit : commits) trees.emplace(commit.id, &commit.tree);
   Collector collector(objects);
-  const git_oid* previousRoot = nullptr;
   for (const Commit& commit : commits) {
-    if (auto s = collector.Visit(commit, previousRoot); !s) return Fail(s.error());
-    previousRoot = &commit.tree;
+    const git_oid* parentRoot = nullptr;
+    if (!commit.parents.empty()) {
+      if (const auto it = trees.find(commit.parents.front()); it != trees.end()) parentRoot = it->second;
+    }
+    if (auto s = collector.Visit(commit, parentRoot); !s) return Fail(s.error());
   }
   if (commits.empty()) return std::vector<File>();
   return collector.Finish(commits.back());

@@ -13,12 +13,14 @@ namespace quillbook::git {
 /// Folders nested deeper than this below the root tree end the walk.
 inline constexpr int kMaxTreeDepth = 1024;
 
-/// Gives each path a version whenever its blob id differs from the one last
-/// recorded for it (a path without a version counts as the empty blob), in the
-/// order of `commits`; marks paths missing from the last commit's tree as
-/// deleted; returns the records sorted by Name. A sub-tree whose id equals the
-/// one at the same path in the previously visited commit cannot hold a change
-/// and is not read. Errors: "object not found" (a tree or a blob is missing or
+/// Visits `commits` in order and gives a path a version of a commit when the
+/// commit changed it: when its blob id differs from the one at the same path
+/// in the commit's first parent, or, for a path absent there (new, added
+/// again, or a commit without parents), from the one last recorded for it (a
+/// path without a version counts as the empty blob). Marks paths missing from
+/// the last commit's tree as deleted; returns the records sorted by Name. A
+/// sub-tree whose id equals the one at the same path in the first parent
+/// cannot hold a change and is not read. Errors: "object not found" (a tree or a blob is missing or
 /// unreadable), "maximum tree depth exceeded".
 Result<std::vector<File>> CollectVersions(const std::shared_ptr<const ObjectStore>& objects,
                                           const std::vector<Commit>& commits);

@@ -196,6 +196,49 @@ TEST(GitReader, MergeOrderIsDepthFirstFirstParentReversed) {
   EXPECT_EQ(Versions(*Find(files, "y.md")), (std::vector<Seen>{{a, "y"}}));
 }
 
+// A commit on a side branch that changed another file gives the file no
+// version, though the side branch is visited before the commit that added it.
+TEST(GitReader, OnlyCommitsThatChangedAPathGiveItVersions) {
+  TempDir tmp;
+  ShellRepo repo(tmp.path() + "/repo");
+  const std::string r = repo.CommitChanges({{"README.md", "a"}, {"README-zh.md", "z0"}}, "R");
+  repo.Git("branch side");
+  const std::string a = repo.CommitChanges({{"README.md", "b"}}, "A");
+  repo.Git("checkout -q side");
+  const std::string s = repo.CommitChanges({{"README-zh.md", "z1"}}, "Fix typo in README-zh.md");
+  repo.Git("checkout -q main");
+  repo.Git("merge -q --no-ff -m M side");
+  const std::string m = repo.Git("rev-parse HEAD");
+  const auto files = ReadOk(repo.dir());
+  // Visited S, R, A, M: S leaves README.md as R made it.
+  EXPECT_EQ(Versions(*Find(files, "README.md")), (std::vector<Seen>{{r, "a"}, {a, "b"}}));
+  // The merge changes README-zh.md against its first parent A.
+  EXPECT_EQ(Versions(*Find(files, "README-zh.md")), (std::vector<Seen>{{s, "z1"}, {r, "z0"}, {m, "z1"}}));
+}
+
+// Two side branches make the same change; the one visited second changed the
+// path against its own parent, so it gets a version although its content
+// equals the one recorded last.
+TEST(GitReader, AChangeEqualToTheLastRecordedContentIsAVersion) {
+  TempDir tmp;
+  ShellRepo repo(tmp.path() + "/repo");
+  const std::string r = repo.CommitChanges({{"x.md", "one"}}, "R");
+  repo.Git("branch t");
+  repo.Git("branch s");
+  repo.CommitChanges({{"y.md", "y"}}, "A");
+  repo.Git("checkout -q t");
+  const std::string t = repo.CommitChanges({{"x.md", "two"}}, "T");
+  repo.Git("checkout -q s");
+  const std::string s = repo.CommitChanges({{"x.md", "two"}}, "S");
+  repo.Git("checkout -q main");
+  repo.Git("merge -q --no-ff -m M1 t");
+  const std::string m1 = repo.Git("rev-parse HEAD");
+  repo.Git("merge -q --no-ff -m M2 s");
+  const auto files = ReadOk(repo.dir());
+  // Visited S, T, R, A, M1, M2.
+  EXPECT_EQ(Versions(*Find(files, "x.md")), (std::vector<Seen>{{s, "two"}, {t, "two"}, {r, "one"}, {m1, "two"}}));
+}
+
 TEST(GitReader, SymbolicLinkGivesItsTargetAndSubmodulesAreSkipped) {
   TempDir tmp;
   ShellRepo repo(tmp.path() + "/repo");

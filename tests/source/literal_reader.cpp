@@ -3,6 +3,7 @@
 #include <git2.h>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -121,6 +122,24 @@ std::string AuthorValue(std::string_view header) {
   return {};
 }
 
+/// A file of a commit's tree: its path and blob, and whether every folder on
+/// the way to it is strictly sorted in Git's order (so each path is there once).
+struct WalkedFile {
+  std::string path;
+  git_oid id;
+  bool sorted;
+};
+
+// Git's order of tree entries: by name, a folder's taken as ending in "/".
+bool Ascending(const std::vector<Entry>& entries) {
+  for (std::size_t i = 1; i < entries.size(); ++i) {
+    const std::string a = entries[i - 1].name + (entries[i - 1].type == GIT_OBJECT_TREE ? "/" : "");
+    const std::string b = entries[i].name + (entries[i].type == GIT_OBJECT_TREE ? "/" : "");
+    if (!(a < b)) return false;
+  }
+  return true;
+}
+
 bool Passable(const std::string& n) { return n.empty() || n == "." || n == ".." || n.find('/') != std::string::npos; }
 
 }  // namespace
@@ -133,6 +152,15 @@ Result<std::vector<File>> ListFilesLiterally(std::string_view path) {
   if (!head) return prefixed(head.error().text());
   Repo repo;
   if (auto s = repo.Open(opened->dataDir); !s) return prefixed(s.error().text());
+
+  // The commits a shallow clone holds without their parents.
+  std::set<git_oid, OidLess> shallow;
+  if (std::ifstream in(opened->commonDir + "/shallow"); in) {
+    for (std::string line; std::getline(in, line);) {
+      git_oid id;
+      if (git_oid_fromstrn(&id, line.c_str(), line.size()) == 0 && line.size() == GIT_OID_HEXSZ) shallow.insert(id);
+    }
+  }
 
   // Listing: depth-first pre-order with a stack of pending parent lists.
   std::vector<git_commit*> listed;
@@ -148,7 +176,7 @@ Result<std::vector<File>> ListFilesLiterally(std::string_view path) {
     if (rc < 0) return Fail(LastError());
     listed.push_back(c);
     seen.insert(id);
-    const unsigned n = git_commit_parentcount(c);
+    const unsigned n = shallow.contains(id) ? 0 : git_commit_parentcount(c);
     if (n > 0) {
       std::vector<git_oid> pending;
       for (unsigned i = 0; i < n; ++i) {
@@ -178,24 +206,23 @@ Result<std::vector<File>> ListFilesLiterally(std::string_view path) {
   }
   std::reverse(listed.begin(), listed.end());
 
-  std::map<std::string, std::string> lastContent;
-  std::map<std::string, File> fileList;
-  std::set<std::string> currentFileList;
-  for (git_commit* commit : listed) {
-    currentFileList.clear();
+  // The files of each commit's tree in walking order, by commit id: each tree
+  // is walked once, whether its commit is visited first or a child needs it.
+  std::map<git_oid, std::vector<WalkedFile>, OidLess> walked;
+  auto filesOf = [&](const git_oid& treeId) -> Result<std::vector<WalkedFile>> {
     struct Frame {
       std::vector<Entry> entries;
       std::string prefix;
       std::size_t next;
       int depth;
+      bool sorted;
     };
-    auto root = TreeEntries(repo, *git_commit_tree_id(commit));
-    if (!root) {
-      freeAll();
-      return Fail(root.error());
-    }
+    auto root = TreeEntries(repo, treeId);
+    if (!root) return Fail(root.error());
+    std::vector<WalkedFile> files;
     std::vector<Frame> frames;
-    frames.push_back({std::move(*root), "", 0, 0});
+    const bool rootSorted = Ascending(*root);
+    frames.push_back({std::move(*root), "", 0, 0, rootSorted});
     while (!frames.empty()) {
       Frame& f = frames.back();
       if (f.next == f.entries.size()) {
@@ -205,32 +232,74 @@ Result<std::vector<File>> ListFilesLiterally(std::string_view path) {
       const Entry e = f.entries[f.next++];
       if (Passable(e.name) || e.type == GIT_OBJECT_COMMIT) continue;
       if (e.type == GIT_OBJECT_TREE) {
-        if (f.depth + 1 > 1024) {
-          freeAll();
-          return Fail("maximum tree depth exceeded");
-        }
+        if (f.depth + 1 > 1024) return Fail("maximum tree depth exceeded");
         auto sub = TreeEntries(repo, e.id);
-        if (!sub) {
-          freeAll();
-          return Fail(sub.error());
-        }
+        if (!sub) return Fail(sub.error());
         std::string prefix = f.prefix + e.name + "/";
         const int depth = f.depth + 1;
-        frames.push_back({std::move(*sub), std::move(prefix), 0, depth});
+        const bool sorted = f.sorted && Ascending(*sub);
+        frames.push_back({std::move(*sub), std::move(prefix), 0, depth, sorted});
         continue;
       }
-      const std::string filePath = f.prefix + e.name;
+      files.push_back({f.prefix + e.name, e.id, f.sorted});
+    }
+    return files;
+  };
+  auto walk = [&](const git_oid& commitId, const git_oid& treeId) -> Result<const std::vector<WalkedFile>*> {
+    if (auto it = walked.find(commitId); it != walked.end()) return &it->second;
+    auto files = filesOf(treeId);
+    if (!files) return Fail(files.error());
+    return &walked.emplace(commitId, std::move(*files)).first->second;
+  };
+  std::map<git_oid, const git_commit*, OidLess> byId;
+  for (git_commit* commit : listed) byId.emplace(*git_commit_id(commit), commit);
+
+  std::map<std::string, std::string> lastContent;
+  std::map<std::string, File> fileList;
+  std::set<std::string> currentFileList;
+  for (git_commit* commit : listed) {
+    currentFileList.clear();
+    auto files = walk(*git_commit_id(commit), *git_commit_tree_id(commit));
+    if (!files) {
+      freeAll();
+      return Fail(files.error());
+    }
+    // The content of every file of the first parent, by path; a path below a
+    // folder that is not sorted (names repeated or out of order) counts as absent.
+    std::map<std::string, std::string> parentContent;
+    const bool hasParent = git_commit_parentcount(commit) > 0 && !shallow.contains(*git_commit_id(commit));
+    if (hasParent) {
+      const git_commit* parent = byId.at(*git_commit_parent_id(commit, 0));
+      auto parentFiles = walk(*git_commit_id(parent), *git_commit_tree_id(parent));
+      if (!parentFiles) {
+        freeAll();
+        return Fail(parentFiles.error());
+      }
+      for (const auto& [filePath, id, sorted] : **parentFiles) {
+        if (!sorted) continue;
+        auto text = BlobText(repo, id);
+        if (text) parentContent.insert_or_assign(filePath, std::move(*text));
+      }
+    }
+    for (const auto& [filePath, id, sorted] : **files) {
       currentFileList.insert(filePath);
-      auto text = BlobText(repo, e.id);
+      auto text = BlobText(repo, id);
       if (!text) {
         freeAll();
         return Fail(text.error());
       }
       static const std::string kEmpty;
-      auto last = lastContent.find(filePath);
-      const std::string& before = last == lastContent.end() ? kEmpty : last->second;
-      if (*text == before) continue;
-      auto bytes = BlobText(repo, e.id);
+      const auto inParent = sorted ? parentContent.find(filePath) : parentContent.end();
+      if (inParent != parentContent.end()) {
+        if (*text == inParent->second) continue;
+      } else {
+        auto last = lastContent.find(filePath);
+        const std::string& before = last == lastContent.end() ? kEmpty : last->second;
+        if (*text == before) continue;
+      }
+      // A path without versions gets none for empty content.
+      if (text->empty() && !fileList.contains(filePath)) continue;
+      auto bytes = BlobText(repo, id);
       if (!bytes) {
         freeAll();
         return Fail(bytes.error());

@@ -1,5 +1,6 @@
 // A reference history reader for tests: every tree of every commit is walked
-// and every file's content is compared byte for byte with the last one kept.
+// and every file's content is compared byte for byte with its content in the
+// commit's first parent, or, when the parent lacks it, with the last one kept.
 #pragma once
 
 #include <string_view>
