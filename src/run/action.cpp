@@ -49,8 +49,8 @@ void LogNote(log::Level level, const Note& note) {
 Result<std::vector<File>> ReadSource(const Settings& settings, const Result<std::string>& content) {
   if (!content)
     return settings.no_git ? Fail(content.error()) : Fail(Error::Wrap(ErrCantReadGitRepro, content.error()));
-  auto files = settings.no_git ? ListFilesFromHDD(*content, [](const Note& n) { LogNote(log::Level::Warn, n); })
-                               : ListFilesFromGitRepro(*content);
+  const WarningSink warn = [](const Note& n) { LogNote(log::Level::Warn, n); };
+  auto files = settings.no_git ? ListFilesFromHDD(*content, warn) : ListFilesFromGitRepro(*content, warn);
   // The causes of a failure come before the run's fatal line.
   if (!files) {
     for (const Note& n : files.error().notes()) LogNote(log::Level::Error, n);

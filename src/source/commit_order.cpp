@@ -24,7 +24,7 @@ Result<Commit> ReadCommit(const ObjectStore& objects, const git_oid& id) {
 
 }  // namespace
 
-Result<std::vector<Commit>> ListCommits(const ObjectStore& objects, const git_oid& head) {
+Result<std::vector<Commit>> ListCommits(const ObjectStore& objects, const git_oid& head, const OidSet& shallow) {
   std::vector<Commit> listed;
   std::unordered_set<git_oid, OidHash, OidEqual> seen;
   std::vector<PendingParents> stack;
@@ -37,6 +37,7 @@ Result<std::vector<Commit>> ListCommits(const ObjectStore& objects, const git_oi
       return Fail(child ? MissingObject(objects, id, "", *child) : MissingObject(objects, id, "HEAD", id));
     }
     seen.insert(id);
+    if (shallow.contains(id)) commit->parents.clear();  // the clone ends here
     if (!commit->parents.empty()) {
       PendingParents pending;
       pending.child = id;

@@ -1,17 +1,14 @@
 // The content source that reads the content folder's present state on disk.
 #pragma once
 
-#include <functional>
 #include <string_view>
 #include <vector>
 
 #include "model/file.hpp"
+#include "source/warning_sink.hpp"
 #include "util/error.hpp"
 
 namespace quillbook {
-
-/// Receives the reader's warnings, in the order they arise.
-using WarningSink = std::function<void(const Note&)>;
 
 /// One record with one version per file under folder `path`, in walking order
 /// (depth-first, entries sorted by bytes). ".git" entries, FIFOs, sockets and

@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <optional>
 
 #include "source/file_text.hpp"
 #include "source/git_config.hpp"
@@ -34,6 +37,23 @@ std::string_view FirstLine(std::string_view text) { return TrimBlanks(text.subst
 std::string Against(const std::string& base, std::string_view target) {
   if (!target.empty() && target[0] == '/') return std::string(target);
   return base + "/" + std::string(target);
+}
+
+// The top folder of the work tree that holds `folder`: the nearest folder
+// above it with a ".git" entry, found on the resolved path; nothing when
+// there is none or the folder cannot be resolved. Only a hint: such a folder
+// is never read as the repository.
+std::optional<std::string> EnclosingWorkTree(const std::string& folder) {
+  char* real = ::realpath(folder.c_str(), nullptr);
+  if (!real) return std::nullopt;
+  std::string path = real;
+  std::free(real);
+  while (path.size() > 1) {
+    path.resize(std::max<std::size_t>(path.rfind('/'), 1));
+    struct stat st {};
+    if (::lstat((path == "/" ? std::string("/.git") : path + "/.git").c_str(), &st) == 0) return path;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -74,7 +94,13 @@ Result<Repository> OpenRepository(std::string_view path) {
   // When a ".git" file names the data folder, the note says where it points.
   auto missing = [&]() {
     Error e{std::string(kNoRepository)};
-    if (!hasGitFile) return Fail(std::move(e));
+    if (!hasGitFile) {
+      const auto top = EnclosingWorkTree(*folder);
+      if (!top) return Fail(std::move(e));
+      return Fail(
+          std::move(e).WithNote({"The folder lies inside the work tree of a repository: point --path at its top folder",
+                                 {{"path", *folder}, {"top", *top}}}));
+    }
     Note note{".git file names no repository", {{"gitdir", dirs->dataDir}}};
     if (dirs->commonDir != dirs->dataDir) note.fields.emplace_back("commondir", dirs->commonDir);
     return Fail(std::move(e).WithNote(std::move(note)));

@@ -234,20 +234,6 @@ TEST(CorruptRepoTest, TruncatedPackFile) {
   }
 }
 
-// A shallow clone names parents that it does not hold.
-TEST(CorruptRepoTest, ShallowCloneMissesItsParents) {
-  TempDir dir;
-  GitRepo origin(dir / "origin");
-  SmallHistory(origin);
-  origin.Write("a.md", "second\n");
-  origin.Commit("second\n");
-  GitRepo holder(dir / "holder");
-  holder.Git({"clone", "-q", "--depth", "1", "file://" + origin.dir(), dir / "shallow"});
-  ASSERT_TRUE(fs::exists(dir / "shallow/.git/shallow"));
-  const RunResult r = Generate(dir, dir / "shallow");
-  ExpectFailure(r.outcome, "Cant read git repro: object not found");
-}
-
 TEST(CorruptRepoTest, HeadHoldingGarbage) {
   for (const std::string& garbage :
        std::vector<std::string>{"garbage\n", "", "ref: \n", "ref: HEAD\n", std::string(5000, 'x'),

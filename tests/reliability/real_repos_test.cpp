@@ -86,6 +86,58 @@ TEST(RealReposTest, PagesWithoutHeaderBlockShowTheirText) {
   EXPECT_EQ(Heading(ReadAll(dir / "out/typical.html")), "Typical");
 }
 
+// A clone made with --depth, as CI checkouts are: the commits at its edge
+// have no parents; one warning says so and how to fetch the rest.
+TEST(RealReposTest, ShallowCloneIsPublishedFromItsEdge) {
+  TempDir dir;
+  GitRepo origin(dir / "origin");
+  origin.Write("a.md", "# A\n\none\n");
+  origin.Commit("one\n");
+  origin.Write("a.md", "# A\n\ntwo\n");
+  const std::string second = origin.Commit("two\n");
+  origin.Write("b.md", "# B\n");
+  origin.Commit("three\n");
+  Tool({"git", "clone", "-q", "--depth", "2", "file://" + dir / "origin", dir / "clone"}, dir.path());
+  ASSERT_EQ(ReadAll(dir / "clone/.git/shallow"), second + "\n");
+  const Outcome o = Quillbook(dir.path(), {"--path", dir / "clone", "--out", dir / "out"});
+  ExpectRunOk(o);
+  const std::string warning = LineStarting(o.err, "WRN The history is shallow");
+  EXPECT_TRUE(HoldsFields(warning, {"commit=" + second, "fix=\"git fetch --unshallow\""})) << o.err;
+  EXPECT_TRUE(fs::exists(dir / "out/a_" + second + ".html"));
+  EXPECT_EQ(ContentArea(ReadAll(dir / "out/a.html")), "<p>two</p>\n");
+}
+
+TEST(RealReposTest, FullCloneGivesNoShallowWarning) {
+  TempDir dir;
+  GitRepo repo(dir / "wiki");
+  repo.Write("a.md", "# A\n");
+  repo.Commit("one\n");
+  const Outcome o = Quillbook(dir.path(), {"--path", dir / "wiki", "--out", dir / "out"});
+  ExpectRunOk(o);
+  EXPECT_EQ(o.err.find("shallow"), std::string::npos) << o.err;
+}
+
+// A sub-folder of a work tree is no repository; the line before the fatal
+// one names the repository's top folder.
+TEST(RealReposTest, PathInsideAWorkTreeNamesItsTopFolder) {
+  TempDir dir;
+  GitRepo repo(dir / "repo");
+  repo.Write("docs/a.md", "# A\n");
+  repo.Commit("one\n");
+  const Outcome o = Quillbook(dir.path(), {"--path", dir / "repo/docs", "--out", dir / "out"});
+  EXPECT_EQ(o.status, 1) << o.err;
+  const auto lines = LogLines(o.err);
+  ASSERT_GE(lines.size(), 2u);
+  const std::string top = fs::canonical(dir / "repo").string();
+  EXPECT_EQ(lines[lines.size() - 2].rfind("ERR The folder lies inside the work tree of a repository", 0), 0u) << o.err;
+  EXPECT_TRUE(HoldsFields(lines[lines.size() - 2], {"top=" + top})) << o.err;
+  EXPECT_EQ(LastLogLine(o.err), FatalLine("Cant read git repro: repository does not exist")) << o.err;
+  // A folder outside any work tree gets no such line.
+  fs::create_directories(dir / "plain");
+  const Outcome plain = Quillbook(dir.path(), {"--path", dir / "plain", "--out", dir / "out2"});
+  EXPECT_EQ(plain.err.find("work tree"), std::string::npos) << plain.err;
+}
+
 TEST(RealReposTest, FolderLinksAreSkippedWithoutGit) {
   TempDir dir;
   WriteAll(dir / "wiki/pages/p.md", "# P\n");

@@ -478,15 +478,6 @@ TEST(GitReaderFailure, SymbolicReferenceChains) {
   ExpectFailure(repo.dir(), "Cant read git repro: reference not found", true);
 }
 
-TEST(GitReaderFailure, ShallowCloneMissesParents) {
-  TempDir tmp;
-  ShellRepo repo(tmp.path() + "/repo");
-  repo.CommitChanges({{"a.md", "one"}}, "1");
-  repo.CommitChanges({{"a.md", "two"}}, "2");
-  Sh(tmp.path(), "git clone -q --depth 1 file://" + repo.dir() + " shallow");
-  ExpectFailure(tmp.path() + "/shallow", "Cant read git repro: object not found", true);
-}
-
 TEST(GitReaderFailure, MissingHeadCommit) {
   TempDir tmp;
   ShellRepo repo(tmp.path() + "/repo");
@@ -855,6 +846,30 @@ TEST(Equivalence, SyntheticWikiAgrees) {
   ASSERT_TRUE(literal.has_value()) << literal.error().text();
   ExpectSameRecords(*fast, *literal);
   EXPECT_GT(fast->size(), 50u);
+}
+
+// The commits listed in the shallow file have no parents: the first one
+// visited gives every file its first version, and the sink hears of it once.
+TEST(GitReader, ShallowCloneIsReadFromItsEdge) {
+  TempDir tmp;
+  ShellRepo repo(tmp.path() + "/repo");
+  repo.CommitChanges({{"a.md", "one"}}, "1");
+  const std::string second = repo.CommitChanges({{"a.md", "two"}, {"gone.md", "g"}}, "2");
+  const std::string third = repo.CommitChanges({{"a.md", "three"}, {"gone.md", std::nullopt}}, "3");
+  Sh(tmp.path(), "git clone -q --depth 2 file://" + repo.dir() + " shallow");
+  std::vector<Note> notes;
+  auto files = ListFilesFromGitRepro(tmp.path() + "/shallow", [&](const Note& n) { notes.push_back(n); });
+  ASSERT_TRUE(files.has_value()) << files.error().text();
+  EXPECT_EQ(Names(*files), (std::vector<std::string>{"a.md", "gone.md"}));
+  EXPECT_EQ(Versions(*Find(*files, "a.md")), (std::vector<Seen>{{second, "two"}, {third, "three"}}));
+  EXPECT_TRUE(Find(*files, "gone.md")->Deleted);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].fields,
+            (std::vector<std::pair<std::string, std::string>>{{"commit", second}, {"fix", "git fetch --unshallow"}}));
+  // The same history read literally agrees.
+  auto literal = testing::ListFilesLiterally(tmp.path() + "/shallow");
+  ASSERT_TRUE(literal.has_value()) << literal.error().text();
+  ExpectSameRecords(*files, *literal);
 }
 
 TEST(Equivalence, MalformedTreesAgree) {
