@@ -10,7 +10,7 @@ namespace quillbook::markdown::detail {
 bool InlineParser::MatchFootnoteReference(const Bracket& opener, std::size_t close) {
   if (ctx_.footnotes.empty() || opener.pos >= close || text_[opener.pos] != '^') return false;
   std::string_view label = text_.substr(opener.pos + 1, close - opener.pos - 1);
-  if (!HasNonSpace(label) || !ctx_.footnotes.contains(std::string(label))) return false;
+  if (!HasNonSpace(label) || !ctx_.footnotes.contains(label)) return false;
   // The label's characters were scanned as text after the "["; they and any delimiters
   // among them go.
   FlushText(close);

@@ -108,8 +108,9 @@ bool InlineParser::HandleCloseBracket() {
       end = full ? label_end : after;
     }
     if (ref != nullptr) {
-      url = doc_.Copy(ref->url);
-      title = ref->title.empty() ? std::string_view{} : doc_.Copy(ref->title);
+      // The definitions outlive the tree: the link refers to their texts.
+      url = ref->url;
+      title = ref->title;
       matched = true;
     }
   }

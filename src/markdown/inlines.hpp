@@ -1,6 +1,7 @@
 // Phase two: inline parsing of a leaf block's text (delimiter-stack algorithm).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -17,14 +18,21 @@ struct Reference {
   std::string title;
 };
 
+/// Hashes stored strings and views alike, so that lookups by view make no string.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
 /// What the block parser collected for the inline parser.
 struct InlineContext {
   Document* doc = nullptr;
   const Options* options = nullptr;
   /// Link reference definitions by normalised label (NormalizeLabel); the first definition wins.
+  /// Links made from them refer to these texts, so the context outlives the tree's use.
   std::unordered_map<std::string, Reference> references;
   /// Labels of the footnote definitions, exactly as written (matching is byte for byte).
-  std::unordered_set<std::string> footnotes;
+  std::unordered_set<std::string, TextHash, std::equal_to<>> footnotes;
   /// Size of the whole Markdown input in bytes (set by the caller); sizes the cap on the
   /// bytes that reference links may expand to (0: use the minimum cap).
   std::size_t input_size = 0;

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace quillbook::markdown {
@@ -146,8 +148,8 @@ class Document {
   Node* root() const { return root_; }
   Node* NewNode(NodeType type) {
     if (node_chunk_ >= node_chunks_.size() || node_used_ == kNodeChunk) NextNodeChunk();
-    Node* n = &node_chunks_[node_chunk_][node_used_++];
-    *n = Node();
+    // Chunks are raw storage: each node is made once, where it is handed out.
+    Node* n = new (&node_chunks_[node_chunk_][node_used_++]) Node();
     n->type = type;
     if (type == NodeType::FootnoteReference || type == NodeType::FootnoteDefinition) {
       n->number = 0;
@@ -193,7 +195,7 @@ class Document {
 
   void NextNodeChunk() {
     std::size_t next = node_chunks_.empty() ? 0 : node_chunk_ + 1;
-    if (next >= node_chunks_.size()) node_chunks_.push_back(std::make_unique<Node[]>(kNodeChunk));
+    if (next >= node_chunks_.size()) node_chunks_.push_back(std::make_unique_for_overwrite<NodeSlot[]>(kNodeChunk));
     node_chunk_ = next;
     node_used_ = 0;
   }
@@ -208,7 +210,13 @@ class Document {
     text_used_ = 0;
   }
 
-  std::vector<std::unique_ptr<Node[]>> node_chunks_;
+  /// Storage for one node (nodes need no destructor: storage is reused as it is).
+  struct alignas(Node) NodeSlot {
+    unsigned char bytes[sizeof(Node)];
+  };
+  static_assert(std::is_trivially_destructible_v<Node>);
+
+  std::vector<std::unique_ptr<NodeSlot[]>> node_chunks_;
   std::size_t node_chunk_ = 0;  ///< index of the chunk being filled
   std::size_t node_used_ = 0;   ///< nodes used in it
   std::vector<TextChunk> text_chunks_;
