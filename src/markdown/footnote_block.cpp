@@ -31,6 +31,7 @@ bool BlockParser::TryFootnoteStart() {
   Node* def = AddChild(NodeType::FootnoteDefinition);
   def->label = label;
   ctx_.footnotes.emplace(label);
+  ctx_.footnote_definitions.push_back(def);
   return true;
 }
 

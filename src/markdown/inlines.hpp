@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "markdown/node.hpp"
 #include "markdown/options.hpp"
@@ -33,6 +34,8 @@ struct InlineContext {
   std::unordered_map<std::string, Reference> references;
   /// Labels of the footnote definitions, exactly as written (matching is byte for byte).
   std::unordered_set<std::string, TextHash, std::equal_to<>> footnotes;
+  /// The footnote definitions in document order (nodes of the document).
+  std::vector<Node*> footnote_definitions;
   /// Size of the whole Markdown input in bytes (set by the caller); sizes the cap on the
   /// bytes that reference links may expand to (0: use the minimum cap).
   std::size_t input_size = 0;

@@ -41,7 +41,7 @@ void Render(std::string_view input, const Options& options, std::string& out) {
   // is written, so the working set stays that of one leaf. Footnote
   // definitions wait for the footnotes section.
   out.reserve(out.size() + 2 * input.size());  // pages stay untouched until written
-  FootnoteNumbers notes(doc, !ctx.footnotes.empty());
+  FootnoteNumbers notes(ctx.footnote_definitions);
   HtmlWriter writer(options, out, notes);
   writer.ParseWhileWriting(&ctx);
   for (Node* block = doc.root()->first_child; block != nullptr; block = block->next) {

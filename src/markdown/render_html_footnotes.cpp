@@ -3,17 +3,9 @@
 
 namespace quillbook::markdown {
 
-FootnoteNumbers::FootnoteNumbers(Document& doc, bool any) {
-  if (!any) return;
-  // Definitions sit in block containers only.
-  Node* root = doc.root();
-  for (Node* n = root; n != nullptr;) {
-    if (n->type == NodeType::FootnoteDefinition) definitions_.emplace(n->label, n);
-    bool descend = n->type == NodeType::Document || n->type == NodeType::BlockQuote || n->type == NodeType::List ||
-                   n->type == NodeType::Item || n->type == NodeType::FootnoteDefinition ||
-                   n->type == NodeType::DefinitionList || n->type == NodeType::DefinitionDescription;
-    n = NextInWalk(n, root, descend);
-  }
+FootnoteNumbers::FootnoteNumbers(const std::vector<Node*>& definitions) {
+  definitions_.reserve(definitions.size());
+  for (Node* def : definitions) definitions_.emplace(def->label, def);
 }
 
 bool FootnoteNumbers::Number(Node* ref) {

@@ -15,9 +15,9 @@ namespace quillbook::markdown {
 /// The footnote definitions of one document and the numbers given so far.
 class FootnoteNumbers {
  public:
-  /// Collects the definitions of `doc` (the first of equal labels wins);
-  /// `any` false skips the search (the document defines no footnote).
-  FootnoteNumbers(Document& doc, bool any);
+  /// Takes the definitions of a document, in document order (the first of
+  /// equal labels wins).
+  explicit FootnoteNumbers(const std::vector<Node*>& definitions);
 
   /// Gives `ref` its footnote's number and ordinal (once); false when its
   /// label has no definition.
