@@ -5,6 +5,10 @@
 #include <array>
 #include <cstdint>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "markdown/entities.hpp"
 #include "markdown/inline_chars.hpp"
 #include "markdown/inline_parser.hpp"
@@ -24,6 +28,35 @@ constexpr std::array<std::uint8_t, 256> MakeSpecial(bool ext) {
 }
 constexpr std::array<std::uint8_t, 256> kSpecial = MakeSpecial(false);
 constexpr std::array<std::uint8_t, 256> kSpecialExt = MakeSpecial(true);
+
+#ifdef __SSE2__
+/// The first position at or after `p` whose 16-byte block holds a special
+/// byte, comparing 16 bytes at once against each; `n` - 15 or more when none
+/// is found (the caller finishes byte by byte).
+std::size_t SkipPlainBlocks(const unsigned char* bytes, std::size_t p, std::size_t n, bool ext) {
+  const __m128i nl = _mm_set1_epi8('\n'), bs = _mm_set1_epi8('\\'), amp = _mm_set1_epi8('&');
+  const __m128i lt = _mm_set1_epi8('<'), tick = _mm_set1_epi8('`'), star = _mm_set1_epi8('*');
+  const __m128i under = _mm_set1_epi8('_'), open = _mm_set1_epi8('['), close = _mm_set1_epi8(']');
+  const __m128i bang = _mm_set1_epi8('!'), tilde = _mm_set1_epi8('~'), w = _mm_set1_epi8('w');
+  const __m128i colon = _mm_set1_epi8(':'), at = _mm_set1_epi8('@');
+  while (p + 16 <= n) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + p));
+    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, nl), _mm_cmpeq_epi8(v, bs)),
+                               _mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt)));
+    hit = _mm_or_si128(hit, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tick), _mm_cmpeq_epi8(v, star)),
+                                         _mm_or_si128(_mm_cmpeq_epi8(v, under), _mm_cmpeq_epi8(v, open))));
+    hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, close), _mm_cmpeq_epi8(v, bang)));
+    if (ext) {
+      hit = _mm_or_si128(hit, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tilde), _mm_cmpeq_epi8(v, w)),
+                                           _mm_or_si128(_mm_cmpeq_epi8(v, colon), _mm_cmpeq_epi8(v, at))));
+    }
+    const int mask = _mm_movemask_epi8(hit);
+    if (mask != 0) return p + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    p += 16;
+  }
+  return p;
+}
+#endif
 
 }  // namespace
 
@@ -46,8 +79,12 @@ void InlineParser::Run() {
   const std::size_t n = text_.size();
   const auto* bytes = reinterpret_cast<const unsigned char*>(text_.data());
   while (true) {
-    // Skip plain text, four bytes per round while possible.
+    // Skip plain text: 16 bytes per round where the processor compares them
+    // at once, else four bytes per round while possible.
     std::size_t p = pos_;
+#ifdef __SSE2__
+    p = SkipPlainBlocks(bytes, p, n, extensions_);
+#endif
     while (p + 4 <= n && !(special[bytes[p]] | special[bytes[p + 1]] | special[bytes[p + 2]] | special[bytes[p + 3]])) {
       p += 4;
     }
