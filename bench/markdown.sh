@@ -24,7 +24,7 @@ mkdir -p "$work"
 corpus_tool=$root/../shared/bench/make-md-corpus
 
 for t in "$build/markdown_bench" "$build/md2html"; do
-  [ -x "$t" ] || { echo "missing $t (build the tree first)" >&2; exit 1; }
+  [ -x "$t" ] || { echo "missing $t (configure with -DQUILLBOOK_BENCH=ON and build first)" >&2; exit 1; }
 done
 
 echo "## Throughput (in-process, best and median of $runs runs)"

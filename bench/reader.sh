@@ -24,6 +24,7 @@ case "$build" in /*) ;; *) build="$root/$build" ;; esac
 runs=${RUNS:-5}
 literal=${LITERAL:-1}
 
+cmake -S "$root" -B "$build" -DQUILLBOOK_BENCH=ON >/dev/null  # the drivers build only when asked for
 cmake --build "$build" --target reader_bench >/dev/null
 bin="$build/reader_bench"
 

@@ -6,7 +6,7 @@
 //   undefined option's name is none of the defined ones;
 // - a text option's value is the default or comes from the arguments (a whole
 //   argument, or the inline value after "=");
-// - the command calls the run at most once, and only when the arguments ask for it.
+// - the command asks for a run, with the parsed options, only when the arguments ask for it.
 #include <unistd.h>
 
 #include <cstdint>
@@ -65,17 +65,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QB_CHECK(parsed.settings.out == "./public" || FromArgs(parsed.settings.out, args));
   }
 
-  int calls = 0;
-  const auto result = quillbook::cli::RunCommand(args, [&](const quillbook::run::Settings& o) -> quillbook::Status {
-    ++calls;
-    QB_CHECK(o.path == parsed.settings.path && o.out == parsed.settings.out && o.no_git == parsed.settings.no_git);
-    return {};
-  });
-  QB_CHECK(calls <= 1);
+  const auto result = quillbook::cli::ReadCommand(args);
   const bool wants_run = !parsed.error && !parsed.help &&
                          (parsed.positional.empty() || (parsed.positional[0] != "help" && parsed.positional[0] != "h"));
-  QB_CHECK((calls == 1) == wants_run);
+  QB_CHECK(!result || result->generate.has_value() == wants_run);
+  if (result && result->generate) {
+    const quillbook::cli::Options& o = *result->generate;
+    QB_CHECK(o.path == parsed.settings.path && o.out == parsed.settings.out && o.no_git == parsed.settings.no_git);
+    QB_CHECK(result->status == 0);
+  }
   if (parsed.error) QB_CHECK(!result && result.error().text() == *parsed.error);
-  if (result) QB_CHECK(*result == 0 || *result == 3);
+  if (result) QB_CHECK(result->status == 0 || result->status == 3);
   return 0;
 }

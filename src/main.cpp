@@ -44,9 +44,13 @@ int Main(int argc, char** argv) {
   log::Info("Hello world", {{"foo", "bar"}});
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  const auto status = quillbook::cli::RunCommand(args, quillbook::run::action);
+  const auto command = quillbook::cli::ReadCommand(args);
+  if (!command) log::Fatal(kFatalMessage, command.error());
+  if (!command->generate) return command->status;
+  const quillbook::cli::Options& options = *command->generate;
+  const auto status = quillbook::run::action({options.path, options.out, options.no_git});
   if (!status) log::Fatal(kFatalMessage, status.error());
-  return *status;
+  return 0;
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ Result<int> RunHelpCommand(std::span<const std::string> args) {
 
 }  // namespace
 
-Result<int> RunCommand(std::span<const std::string> args, const Action& action) {
+Result<Command> ReadCommand(std::span<const std::string> args) {
   const Parsed parsed = Parse(args);
   if (parsed.error) {
     ReportUsage(*parsed.error);
@@ -51,18 +51,19 @@ Result<int> RunCommand(std::span<const std::string> args, const Action& action) 
   if (parsed.help) {
     if (parsed.positional.empty()) {
       Print(stdout, HelpScreen());
-      return 0;
+      return Command{};
     }
     const std::string& topic = parsed.positional.front();
     if (!IsHelpCommand(topic)) return Fail(NoTopicText(topic));
     Print(stdout, HelpCommandScreen());
-    return 0;
+    return Command{};
   }
   if (!parsed.positional.empty() && IsHelpCommand(parsed.positional.front())) {
-    return RunHelpCommand(std::span(parsed.positional).subspan(1));
+    auto status = RunHelpCommand(std::span(parsed.positional).subspan(1));
+    if (!status) return Fail(std::move(status.error()));
+    return Command{std::nullopt, *status};
   }
-  if (const Status status = action(parsed.settings); !status) return Fail(status.error());
-  return 0;
+  return Command{parsed.settings, 0};
 }
 
 }  // namespace quillbook::cli

@@ -6,13 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "run/action.hpp"
-
 namespace quillbook::cli {
+
+/// The values of the options that configure a generation run; every one is
+/// set from the option table (its default, or what the arguments give).
+struct Options {
+  std::string path;     ///< --path: the content folder
+  std::string out;      ///< --out: the output folder
+  bool no_git = false;  ///< --no-git: read the folder's current state instead of the history
+};
 
 /// What the arguments say; defaults apply to options that were not given.
 struct Parsed {
-  run::Settings settings;               ///< path, out and no-git
+  Options settings;                     ///< path, out and no-git
   bool help = false;                    ///< the help option
   std::vector<std::string> positional;  ///< the arguments that are no options, in order
   std::optional<std::string> error;     ///< set: parsing failed with this text

@@ -8,11 +8,12 @@
 
 namespace quillbook::run {
 
-/// The parsed command line the run reads.
+/// What the run reads of the command line (the command-line layer's defaults
+/// apply there: the program's entry hands the parsed values over).
 struct Settings {
-  std::string path = "content";  ///< the content folder
-  std::string out = "./public";  ///< the output folder, emptied and filled
-  bool no_git = false;           ///< read the folder's current state instead of the history
+  std::string path;     ///< the content folder
+  std::string out;      ///< the output folder, emptied and filled
+  bool no_git = false;  ///< read the folder's current state instead of the history
 };
 
 /// Runs one generation; the first error ends it.
