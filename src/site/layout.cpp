@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "site/escape.hpp"
+#include "site/layout_values.hpp"
 
 namespace quillbook {
 namespace embedded {

@@ -5,8 +5,6 @@
 // engine writes.
 #pragma once
 
-#include <kainjow/mustache.hpp>
-
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -42,18 +40,12 @@ std::string_view DefaultLayout();
 /// relative link, escaped here): a refresh at once and a link to follow.
 std::string IndexPage(std::string_view link);
 
-// ---- The values the templates see
-
-using Data = kainjow::mustache::data;
+// ---- The values the templates see (the values themselves, which need the
+// template engine, are declared in site/layout_values.hpp)
 
 /// Element `i` of `slice`; the empty text when `i` is negative or not smaller
 /// than the list's length. Never fails.
 std::string_view index(const std::vector<std::string_view>& slice, std::int64_t i);
-
-/// A map built from alternating keys and values (key, value, key, value, ...);
-/// a later equal key replaces the earlier entry. Fails when a key is not a
-/// text or when the last key has no value.
-Result<kainjow::mustache::object> dict(const std::vector<Data>& values);
 
 /// A folder is open when the page's folder element at its depth equals its Name.
 bool IsOpen(const MenuItem& folder, const std::vector<std::string_view>& folders);
@@ -61,32 +53,6 @@ bool IsOpen(const MenuItem& folder, const std::vector<std::string_view>& folders
 std::string_view FolderMarker(bool open);
 /// The class inserted into a folder's nested list: "" when open, " hidden" when closed.
 std::string_view HiddenClass(bool open);
-
-/// One entry of the history list (Message, Author.Name, Date).
-Data VersionEntry(std::string message, std::string author, std::string date);
-/// VersionEntry with the entry's link and mark: `href` is inserted unescaped,
-/// so pass EscapeURL's result; `current` for the version the page shows.
-Data HistoryEntry(std::string message, std::string author, std::string date, std::string href, bool current);
-/// The notice of a page that shows an older version: its date and the link to
-/// the latest version (`latest` inserted unescaped: EscapeURL's result).
-Data OlderNotice(std::string date, std::string latest);
-/// A page item in a node's list; `href` is inserted unescaped, so pass
-/// EscapeURL's result; `current` for the entry of the page shown.
-Data PageEntry(std::string name, std::string href, bool current = false);
-
-/// The values of a folder item in a node's list.
-struct FolderFields {
-  std::string id;        ///< escaped by the engine
-  std::string scriptId;  ///< inserted unescaped: EscapeScriptString's result
-  std::string text;      ///< escaped by the engine
-  std::string marker;    ///< FolderMarker, escaped by the engine
-  std::string hidden;    ///< HiddenClass, escaped by the engine
-};
-/// A folder item in a node's list; `node` is the context of its nested list.
-Data FolderEntry(FolderFields fields, Data node);
-/// The node context: dict of "Menu" (the item whose children are listed) and
-/// "Folder" (the page's folder elements).
-Result<Data> NodeContext(Data menu, Data folder);
 
 // ---- The layout cut into pieces
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "site/layout.hpp"
+#include "site/layout_values.hpp"
 #include "site/menu.hpp"
 #include "site/output_names.hpp"
 #include "site/template_oracle.hpp"

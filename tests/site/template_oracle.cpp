@@ -4,6 +4,7 @@
 
 #include "site/escape.hpp"
 #include "site/layout.hpp"
+#include "site/layout_values.hpp"
 #include "site/output_names.hpp"
 
 namespace quillbook::site {
