@@ -5,6 +5,7 @@
 
 #include "markdown/markdown.hpp"
 #include "site/escape.hpp"
+#include "site/folder_pages.hpp"
 #include "site/layout.hpp"
 #include "site/lru_cache.hpp"
 #include "site/menu_html.hpp"
@@ -29,6 +30,8 @@ struct PageState {
   MenuProgram menu;            ///< the menu of `root` for any folder path
   /// Views of pieces.pageIds, the ids the converter leaves to the page.
   std::vector<std::string_view> pageIds;
+  /// The folders that have a page, for links to folders.
+  markdown::FolderPages folderPages;
   /// Menus of recently used folder paths (GetFolder() texts). Pages reach the
   /// workers in list order, so a few entries serve; each holds a whole menu
   /// (hundreds of KB on large wikis), which bounds the memory they take.
@@ -50,6 +53,7 @@ Result<std::unique_ptr<PageState>> Build(MenuItem root) {
   for (const auto& p : s->pieces.page) s->pageStatic += p.text.size();
   s->pageIds.assign(s->pieces.pageIds.begin(), s->pieces.pageIds.end());
   s->menu = MenuProgram::Compile(s->root, s->pieces);
+  s->folderPages = FolderPagesOf(s->root);
   return s;
 }
 
@@ -120,7 +124,8 @@ Result<std::string> Assemble(const PageState& s, const File& file, std::size_t v
   // heading, when the title came from it).
   const PageHead head = ReadPageHead(**bytes, file.GetName());
   const std::string& title = head.title;
-  auto content = markdown::ToPageHTML(head.body, s.pageIds, kHeadingLinkLabel);
+  auto content = markdown::ToPageHTML(head.body, s.pageIds, kHeadingLinkLabel,
+                                      markdown::FolderLinks{&s.folderPages, file.GetFolder()});
   if (!content) return Fail(content.error());
   const std::string date = version.Date.Text();
   const bool older = versionIndex + 1 < file.Versions.size();
