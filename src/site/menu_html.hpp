@@ -53,7 +53,4 @@ class MenuProgram {
   std::unordered_map<std::string_view, std::size_t> entryOf_;
 };
 
-/// A folder path cut at every "/", as File::GetFolders() cuts GetFolder().
-std::vector<std::string_view> FolderElements(std::string_view folder);
-
 }  // namespace quillbook::site
