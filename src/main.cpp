@@ -48,7 +48,7 @@ int Main(int argc, char** argv) {
   if (!command) log::Fatal(kFatalMessage, command.error());
   if (!command->generate) return command->status;
   const quillbook::cli::Options& options = *command->generate;
-  const auto status = quillbook::run::action({options.path, options.out, options.no_git});
+  const auto status = quillbook::run::action({options.path, options.out, options.no_git, options.compact});
   if (!status) log::Fatal(kFatalMessage, status.error());
   return 0;
 }

@@ -5,11 +5,13 @@
 namespace quillbook::cli {
 namespace {
 
-constexpr std::array<OptionSpec, 4> kOptions{{
+constexpr std::array<OptionSpec, 5> kOptions{{
     {"path", "", Kind::Text, Slot::Path, "content", "Path to the content git repro", true},
     {"out", "", Kind::Text, Slot::Out, "./public", "Path to the output folder", true},
     {"no-git", "", Kind::Boolean, Slot::NoGit, "false", "dont use git, just current state", true},
     {"help", "h", Kind::Boolean, Slot::Help, "false", "show help", false},
+    {"compact", "", Kind::Boolean, Slot::Compact, "false", "write the menu and each history once, not into every page",
+     true},
 }};
 
 }  // namespace

@@ -18,7 +18,7 @@ inline constexpr std::string_view kHelpArgsUsage = "[command]";
 enum class Kind { Text, Boolean };
 
 /// The field of the parse result that an option sets.
-enum class Slot { Path, Out, NoGit, Help };
+enum class Slot { Path, Out, NoGit, Help, Compact };
 
 /// One option of the command.
 struct OptionSpec {

@@ -36,6 +36,7 @@ void SetText(Parsed& parsed, Slot slot, std::string value) {
 void SetBool(Parsed& parsed, Slot slot, bool value) {
   if (slot == Slot::NoGit) parsed.settings.no_git = value;
   if (slot == Slot::Help) parsed.help = value;
+  if (slot == Slot::Compact) parsed.settings.compact = value;
 }
 
 // The result before any argument: every option at its default.

@@ -17,10 +17,9 @@ void Render(std::string_view input, const Options& options, std::string& out);
 /// The HTML fragment of a page body with the pages' settings; an error
 /// wrapping ErrCantParseMarkdownToHTML when the conversion fails. Headings
 /// carry ids, never one of `reservedIds`; with `headingLinkLabel`, h2 to h4
-/// end in a link to themselves with that label. Links to folders of
-/// `folderLinks` point at their pages.
+/// end in a link to themselves with that label.
 Result<std::string> ToPageHTML(std::string_view body, std::span<const std::string_view> reservedIds = {},
-                               std::string_view headingLinkLabel = {}, const FolderLinks& folderLinks = {});
+                               std::string_view headingLinkLabel = {});
 }  // namespace markdown
 
 }  // namespace quillbook

@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "model/path_parts.hpp"
 #include "model/version.hpp"
 
 namespace quillbook {
@@ -17,21 +16,18 @@ struct File {
   bool Deleted = false;           ///< true when the path is gone from the newest state
   std::vector<Version> Versions;  ///< oldest first; the last is the current state
 
-  /// The parts of Name (SplitPath); the accessors below are views of them.
-  PathParts Parts() const { return SplitPath(Name); }
-  /// Text after the last "." of the base name; empty when it holds none
-  /// (release-1.2/notes has no extension).
-  std::string_view GetExtension() const { return Parts().extension; }
+  /// Text after the last "." of Name; empty when there is none.
+  std::string_view GetExtension() const;
   /// Text before the last "/" of Name; empty when there is none.
-  std::string_view GetFolder() const { return Parts().folder; }
+  std::string_view GetFolder() const;
   /// GetFolder() cut at every "/"; a single empty element at the top.
-  std::vector<std::string_view> GetFolders() const { return FolderElements(GetFolder()); }
+  std::vector<std::string_view> GetFolders() const;
   /// Base name without its extension; the whole base name when it holds no ".".
-  std::string_view GetName() const { return Parts().name; }
+  std::string_view GetName() const;
   /// A copy of the last version.
   Version GetLastVersion() const { return Versions.back(); }
-  /// True when the extension is exactly "md": the file becomes pages, not copies.
-  bool IsMarkdown() const { return Parts().page; }
+  /// True when the extension is exactly "md".
+  bool IsMarkdown() const { return GetExtension() == "md"; }
 
   /// 1000 without versions; else the last version's "order" header, default 1500.
   std::int64_t GetMenuPosition() const;

@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "log/logger.hpp"
 #include "run/make_dirs.hpp"
+#include "run/menu_weight.hpp"
 #include "run/out_folder.hpp"
 #include "run/pipeline.hpp"
 #include "run/publish_all.hpp"
+#include "site/compact_names.hpp"
 #include "site/menu.hpp"
 #include "site/output_tree.hpp"
 #include "site/page_renderer.hpp"
@@ -81,8 +84,13 @@ Status ActionWith(const Settings& settings, site::FileSystem& fs) {
   auto files = ReadSource(settings, content);
   if (!files) return Fail(std::move(files.error()));
   const site::MenuItem menu = site::GenerateMenu(*files);
-  auto renderer = site::PageRenderer::Create(menu);
+  std::optional<site::CompactNames> compact;
+  if (settings.compact) compact = site::CompactNames::For(*files);
+  auto renderer = site::PageRenderer::Create(menu, compact ? &*compact : nullptr);
   if (!renderer) return Fail(std::move(renderer.error()));
+  if (!compact) {
+    if (const auto heavy = MenuCopiesWarning(renderer->MenuHTML("")->html.size(), PageCount(*files))) log::Warn(*heavy);
+  }
   // The run's own files at the top yield to names the content takes; that is
   // decided before anything is written, so nothing clashes.
   const auto top = site::TopFiles::For(*files);
@@ -92,10 +100,11 @@ Status ActionWith(const Settings& settings, site::FileSystem& fs) {
   const int made = AnythingToWrite(*files) ? MakeDirs(settings.out) : 0;
   site::OutputTree tree = site::OutputTree::Open(settings.out, made, fs);
   site::IndexBuilder index;
-  const SiteContext site{*renderer, tree, settings.out, top.search ? &index : nullptr};
+  const SiteContext site{*renderer, tree, settings.out, top.search ? &index : nullptr, compact ? &*compact : nullptr};
   if (auto ok = PublishAll(*files, site, JobCount()); !ok) return ok;
-  site::Publisher publisher(tree, *renderer, settings.out);
+  site::Publisher publisher(tree, *renderer, settings.out, site.compact);
   if (auto ok = publisher.WriteStylesheet(); !ok) return ok;
+  if (auto ok = publisher.WriteMenu(); !ok) return ok;
   if (top.search) {
     if (auto ok = publisher.WriteSearch(index); !ok) return ok;
   }

@@ -95,6 +95,9 @@ class Writer {
       return ok;
     }
     if (v + 1 < file.Versions.size()) return {};
+    if (file.IsMarkdown()) {
+      if (auto ok = publisher_.WriteHistory(file); !ok) return ok;
+    }
     return publisher_.MakeLatestLink(file);
   }
 
@@ -116,14 +119,15 @@ DescriptorBudget BudgetFor(unsigned jobs, std::size_t limit, std::size_t inUse) 
 
 Status PublishAll(const std::vector<File>& files, const SiteContext& site, unsigned jobs) {
   const std::vector<Task> tasks = ListTasks(files);
-  site::Publisher publisher(site.tree, site.renderer, site.out);
+  site::Publisher publisher(site.tree, site.renderer, site.out, site.compact);
   Writer writer(publisher, site.index);
   // Each staged page holds a descriptor until the writer names it, and every
   // worker reads versions: both are kept inside the descriptor limit.
   const DescriptorBudget budget = CurrentBudget(jobs);
   jobs = budget.jobs;
-  // Every page carries the whole menu, so the menu's size stands for a page's.
-  const std::size_t window = PageWindow(jobs, site.renderer.MenuHTML("")->html.size());
+  // Every page of the default form carries the whole menu, so the menu's size
+  // stands for a page's; compact pages are small.
+  const std::size_t window = PageWindow(jobs, site.compact ? 0 : site.renderer.MenuHTML("")->html.size());
   // With one job nothing runs ahead of the writer, so nothing is staged.
   const bool staging = jobs > 1;
   std::atomic<std::size_t> staged{0};  // staged pages not yet named or dropped

@@ -22,10 +22,14 @@ struct SiteContext {
   /// Receives the text of every searched page (site::Searched) in list order;
   /// nullptr: no search index is made.
   site::IndexBuilder* index = nullptr;
+  /// The names of the compact form's own files, which the renderer's pages
+  /// link; nullptr: the default form.
+  const site::CompactNames* compact = nullptr;
 };
 
 /// Publishes `files` in list order: per file the debug line, its pages (page
-/// line, then the page) or copies, then its latest link. Pages are rendered
+/// line, then the page) or copies, in the compact form a Markdown file's
+/// history page, then its latest link. Pages are rendered
 /// on up to `jobs` workers, a bounded number ahead of the writing; everything
 /// visible (page lines, log lines, files, links) comes from the calling thread
 /// in list order, so the result does not depend on `jobs`. The first failure

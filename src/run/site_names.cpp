@@ -63,6 +63,38 @@ bool IsLatestLink(std::string_view name, std::string_view target) {
   return copy && copy->link == name;
 }
 
+namespace {
+
+// `name` without a trailing "-K" (K a number without a leading zero, at least 2).
+std::string_view WithoutAttempt(std::string_view name) {
+  const auto dash = name.rfind('-');
+  if (dash == std::string_view::npos || dash + 1 == name.size()) return name;
+  const std::string_view digits = name.substr(dash + 1);
+  if (digits[0] == '0' || digits.find_first_not_of("0123456789") != std::string_view::npos) return name;
+  if (digits == "1") return name;
+  return name.substr(0, dash);
+}
+
+}  // namespace
+
+std::optional<std::string> MenuPartner(std::string_view name) {
+  for (const auto& [own, other] : {std::pair{".js", ".html"}, std::pair{".html", ".js"}}) {
+    if (!name.ends_with(own)) continue;
+    const std::string_view stem = name.substr(0, name.size() - std::string_view(own).size());
+    if (WithoutAttempt(stem) != "menu") return std::nullopt;
+    return std::string(stem) + other;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> HistoryOwner(std::string_view name) {
+  constexpr std::string_view kSuffix = "_history";
+  if (!name.ends_with(".html")) return std::nullopt;
+  const std::string_view stem = WithoutAttempt(name.substr(0, name.size() - 5));
+  if (!stem.ends_with(kSuffix) || stem.size() == kSuffix.size()) return std::nullopt;
+  return std::string(stem.substr(0, stem.size() - kSuffix.size())) + ".html";
+}
+
 bool IsTopLevelFile(std::string_view name) {
   for (const std::string_view top : kTopLevelFiles) {
     if (name == top) return true;

@@ -29,4 +29,14 @@ bool IsLatestLink(std::string_view name, std::string_view target);
 /// besides pages and copies (the stylesheet, and the start and search files).
 bool IsTopLevelFile(std::string_view name);
 
+/// For the name of a menu file of the compact form at the top ("menu.js",
+/// "menu.html", "menu-K.js", "menu-K.html"), the name of its partner, which a
+/// run writes with it ("menu.html" for "menu.js" and so on); none otherwise.
+std::optional<std::string> MenuPartner(std::string_view name);
+
+/// For the name of a history page of the compact form ("N_history.html" or
+/// "N_history-K.html"), the name of the latest link that a run writes beside
+/// it ("N.html"); none otherwise.
+std::optional<std::string> HistoryOwner(std::string_view name);
+
 }  // namespace quillbook::run

@@ -82,8 +82,21 @@ Result<Verdict> Judge(int dirfd, const std::string& name, const std::vector<std:
     const auto target = LinkTarget(dirfd, name);
     if (target && IsLatestLink(name, *target)) v.kind = Kind::kOurs;
   } else if (S_ISREG(v.st.st_mode)) {
+    const auto menuPartner = top ? MenuPartner(name) : std::nullopt;
+    const auto historyOwner = HistoryOwner(name);
     if (top && IsTopLevelFile(name)) {
       v.kind = Kind::kOurs;
+    } else if (menuPartner) {
+      // The compact form's menu files count only as the pair a run writes.
+      if (!paired || std::binary_search(names.begin(), names.end(), *menuPartner)) v.kind = Kind::kOurs;
+    } else if (historyOwner) {
+      // A history page counts only beside its file's latest link.
+      bool ours = !paired;
+      if (paired && std::binary_search(names.begin(), names.end(), *historyOwner)) {
+        const auto target = LinkTarget(dirfd, *historyOwner);
+        ours = target && IsLatestLink(*historyOwner, *target);
+      }
+      if (ours) v.kind = Kind::kOurs;
     } else if (const auto copy = ParseSiteCopy(name)) {
       bool ours = true;
       if (paired && copy->needs_link) {

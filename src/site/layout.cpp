@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <span>
 #include <utility>
 
 #include "site/escape.hpp"
@@ -153,21 +154,20 @@ std::size_t Count(const std::vector<Piece>& pieces, Slot slot) {
 
 namespace {
 
-// A slot's marker is "\x01", a capital letter naming the slot, "\x02": layout
-// texts hold neither control byte, and escaping keeps all three bytes. 'A'
-// names the first slot after None, and so on in order.
-constexpr char kFirstLetter = 'A';
+// A slot's marker is "\x01", a letter naming the slot, "\x02": layout texts
+// hold neither control byte, and escaping keeps all three bytes. 'A' names
+// the first slot after None, and so on in order, 'a' the 27th.
 constexpr unsigned kSlotCount = static_cast<unsigned>(Slot::FolderNode) + 1;
-static_assert(kFirstLetter + kSlotCount - 1 <= 'Z', "every slot has a capital letter");
+constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+static_assert(kSlotCount - 1 <= kLetters.size(), "every slot has a letter");
 
-std::string Marker(Slot slot) {
-  return std::string{'\x01', static_cast<char>(kFirstLetter + static_cast<unsigned>(slot) - 1), '\x02'};
-}
+std::string Marker(Slot slot) { return std::string{'\x01', kLetters[static_cast<unsigned>(slot) - 1], '\x02'}; }
 
 // The slot a marker letter names; None when it names none.
 Slot FromLetter(char c) {
-  if (c < kFirstLetter || static_cast<unsigned>(c - kFirstLetter) + 1 >= kSlotCount) return Slot::None;
-  return static_cast<Slot>(c - kFirstLetter + 1);
+  const auto at = kLetters.find(c);
+  if (at == std::string_view::npos || at + 1 >= kSlotCount) return Slot::None;
+  return static_cast<Slot>(at + 1);
 }
 
 bool HoldsMarkerBytes(std::string_view text) {
@@ -176,7 +176,7 @@ bool HoldsMarkerBytes(std::string_view text) {
 
 // Cuts `rendered` at its markers; fails on a slot outside `slots` or on a
 // marker byte that is not part of a whole marker.
-Result<std::vector<Piece>> CutAtMarkers(std::string_view rendered, std::initializer_list<Slot> slots) {
+Result<std::vector<Piece>> CutAtMarkers(std::string_view rendered, std::span<const Slot> slots) {
   std::vector<Piece> out;
   std::string text;
   for (std::size_t i = 0; i < rendered.size();) {
@@ -226,10 +226,14 @@ Data MarkerPartial(Slot slot) {
   return Data(kainjow::mustache::partial([m] { return m; }));
 }
 
-Result<std::vector<Piece>> Cut(const std::string& text, const Data& data, std::initializer_list<Slot> slots) {
+Result<std::vector<Piece>> Cut(const std::string& text, const Data& data, std::span<const Slot> slots) {
   auto rendered = RenderWith(text, data);
   if (!rendered) return Fail(rendered.error());
   return CutAtMarkers(*rendered, slots);
+}
+
+Result<std::vector<Piece>> Cut(const std::string& text, const Data& data, std::initializer_list<Slot> slots) {
+  return Cut(text, data, std::span<const Slot>(slots.begin(), slots.size()));
 }
 
 // A mark (the body of a section such as Current) is inserted as it stands, so
@@ -250,30 +254,52 @@ Status Once(const std::vector<Piece>& pieces, Slot slot, int calls, std::string_
   return {};
 }
 
+Status CutEntry(const std::string& historyBody, LayoutPieces& out);
+
+// The values of the compact page's own slots, by the names the layout gives them.
+constexpr std::pair<Slot, std::string_view> kCompactValues[] = {
+    {Slot::MenuScript, "MenuScript"}, {Slot::MenuOpen, "MenuOpen"},       {Slot::MenuEntry, "MenuEntry"},
+    {Slot::MenuPage, "MenuPage"},     {Slot::HistoryPage, "HistoryPage"}, {Slot::HistoryCurrent, "HistoryCurrent"},
+};
+constexpr Slot kDefaultSlots[] = {Slot::Title, Slot::Author,  Slot::Date,  Slot::Content,
+                                  Slot::Menu,  Slot::History, Slot::Notice};
+constexpr Slot kCompactSlots[] = {Slot::Title,    Slot::Author,      Slot::Date,          Slot::Content,
+                                  Slot::Notice,   Slot::MenuScript,  Slot::MenuOpen,      Slot::MenuEntry,
+                                  Slot::MenuPage, Slot::HistoryPage, Slot::HistoryCurrent};
+
 // Which value of the page becomes which slot: Title, HTMLContent,
 // Version.Author.Name, Version.Date, the partial "node" (the menu), the
 // section File.Versions (the history list, whose body is cut as one entry,
-// its section Current as the mark) and the section Older (the notice).
-Status CutPage(const Templates& t, LayoutPieces& out) {
+// its section Current as the mark) and the section Older (the notice). The
+// page is cut once per form, with Compact false and true; the compact form
+// shows neither the menu nor the history list but the values of
+// kCompactValues, and the default form none of those.
+Status CutPage(const Templates& t, bool compact, LayoutPieces& out) {
   std::string historyBody, noticeBody;
   int historyCalls = 0, noticeCalls = 0;
   Data file;
   file.set("Versions", Capture(historyBody, historyCalls, Marker(Slot::History)));
   Data data;
+  data.set("Compact", Bool(compact));
   data.set("Older", Capture(noticeBody, noticeCalls, Marker(Slot::Notice)));
   data.set("Title", Data(Marker(Slot::Title)));
   data.set("HTMLContent", Data(Marker(Slot::Content)));
   data.set("Version", VersionEntry("", Marker(Slot::Author), Marker(Slot::Date)));
   data.set("File", file);
+  for (const auto& [slot, name] : kCompactValues) data.set(std::string(name), Data(Marker(slot)));
   auto node = NodeContext(Data(), Data(Data::type::list));
   if (!node) return Fail(node.error());
   data.set("Node", *node);
   data.set("node", MarkerPartial(Slot::Menu));
-  auto page = Cut(t.page, data,
-                  {Slot::Title, Slot::Author, Slot::Date, Slot::Content, Slot::Menu, Slot::History, Slot::Notice});
+  auto page = Cut(t.page, data, compact ? std::span<const Slot>(kCompactSlots) : std::span<const Slot>(kDefaultSlots));
   if (!page) return Fail(page.error());
   if (auto st = Once(*page, Slot::History, historyCalls, "the history list"); !st) return st;
   if (auto st = Once(*page, Slot::Notice, noticeCalls, "the notice"); !st) return st;
+  if (compact) {
+    if (historyCalls != 0) return Fail("layout: the compact page lists the history itself");
+    out.compactPage = std::move(*page);
+    return {};
+  }
   out.page = std::move(*page);
 
   if (noticeCalls == 1) {
@@ -283,7 +309,12 @@ Status CutPage(const Templates& t, LayoutPieces& out) {
     out.notice = std::move(*notice);
   }
   if (historyCalls == 0) return {};
+  return CutEntry(historyBody, out);
+}
 
+// One entry of the history list (the body of File.Versions), its section
+// Current as the mark.
+Status CutEntry(const std::string& historyBody, LayoutPieces& out) {
   std::string currentBody;
   int currentCalls = 0;
   Data entryData = HistoryEntry(Marker(Slot::EntryMessage), Marker(Slot::EntryAuthor), Marker(Slot::EntryDate),
@@ -359,7 +390,9 @@ Result<LayoutPieces> CutLayout(const Templates& templates) {
     return Fail("layout: the layout holds control bytes 1 or 2");
   }
   LayoutPieces out;
-  if (auto st = CutPage(templates, out); !st) return Fail(st.error());
+  for (const bool compact : {false, true}) {
+    if (auto st = CutPage(templates, compact, out); !st) return Fail(st.error());
+  }
   if (auto st = CutNode(templates, out); !st) return Fail(st.error());
   CollectIds(out.page, out.pageIds);
   CollectIds(out.notice, out.pageIds);

@@ -67,6 +67,13 @@ enum class Slot : unsigned char {
   Menu,     ///< the whole menu
   History,  ///< the history list's entries
   Notice,   ///< the notice of an older version (nothing on the latest)
+  // The page in the compact form.
+  MenuScript,      ///< the link of the menu's script
+  MenuOpen,        ///< the keys of the folders open on the page (MenuProgram::OpenKeys)
+  MenuEntry,       ///< the number of the page's own menu entry; empty when it has none
+  MenuPage,        ///< the link of the plain page of the menu
+  HistoryPage,     ///< the link of the file's plain history page
+  HistoryCurrent,  ///< the number of the history entry of the version shown
   // One entry of the history list.
   EntryHref,
   EntryCurrent,  ///< the mark of the entry of the version shown
@@ -114,6 +121,9 @@ std::size_t Count(const std::vector<Piece>& pieces, Slot slot);
 struct LayoutPieces {
   /// The page; slots Title, Author, Date, Content, Menu, History, Notice.
   std::vector<Piece> page;
+  /// The page in the compact form; slots Title, Author, Date, Content, Notice,
+  /// MenuScript, MenuOpen, MenuEntry, MenuPage, HistoryPage, HistoryCurrent.
+  std::vector<Piece> compactPage;
   /// One entry of the history list; slots EntryHref, EntryCurrent,
   /// EntryMessage, EntryAuthor, EntryDate.
   std::vector<Piece> entry;

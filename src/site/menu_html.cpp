@@ -24,13 +24,17 @@ std::size_t MenuProgram::EmitFolder(const std::vector<Piece>& ps, std::size_t fr
       case Slot::FolderId: EmitText(EscapeText(folder.ID)); break;
       case Slot::FolderScriptId: EmitText(EscapeScriptString(folder.ID)); break;
       case Slot::FolderText: EmitText(EscapeText(folder.Text)); break;
-      case Slot::FolderMarker: ops_.push_back({Op::kMarker, 0, 0, &folder}); break;
-      case Slot::FolderHidden: ops_.push_back({Op::kHidden, 0, 0, &folder}); break;
+      case Slot::FolderMarker: ops_.push_back({Op::kMarker, 0, KeyOf(folder), &folder}); break;
+      case Slot::FolderHidden: ops_.push_back({Op::kHidden, 0, KeyOf(folder), &folder}); break;
       case Slot::FolderNode: return i + 1;
       default: break;
     }
   }
   return ps.size();
+}
+
+std::size_t MenuProgram::KeyOf(const MenuItem& folder) {
+  return keys_.try_emplace(FolderKey{folder.Level, folder.Name}, keys_.size()).first->second;
 }
 
 MenuProgram MenuProgram::Compile(const MenuItem& root, const LayoutPieces& pieces) {
@@ -100,10 +104,44 @@ MarkedHtml MenuProgram::Render(const std::vector<std::string_view>& folders) con
   return menu;
 }
 
+std::string MenuProgram::RenderAllOpen() const {
+  std::string out;
+  out.reserve(text_.size() + 8 * ops_.size());
+  for (const auto& op : ops_) {
+    switch (op.kind) {
+      case Op::kText: out.append(text_, op.begin, op.size); break;
+      case Op::kMarker: out += marker_[1]; break;
+      case Op::kHidden: out += hidden_[1]; break;
+      case Op::kMark: break;
+    }
+  }
+  return out;
+}
+
+std::vector<std::size_t> MenuProgram::OpenKeys(const std::vector<std::string_view>& folders) const {
+  std::vector<std::size_t> keys;
+  for (std::size_t level = 0; level < folders.size(); ++level) {
+    const auto it = keys_.find(FolderKey{static_cast<std::int64_t>(level), folders[level]});
+    if (it != keys_.end()) keys.push_back(it->second);
+  }
+  return keys;
+}
+
 std::optional<std::size_t> MenuProgram::EntryOf(std::string_view fileName) const {
   const auto it = entryOf_.find(fileName);
   if (it == entryOf_.end()) return std::nullopt;
   return it->second;
+}
+
+std::vector<std::string_view> FolderElements(std::string_view folder) {
+  std::vector<std::string_view> parts;
+  for (;;) {
+    const auto slash = folder.find('/');
+    parts.push_back(folder.substr(0, slash));
+    if (slash == std::string_view::npos) break;
+    folder.remove_prefix(slash + 1);
+  }
+  return parts;
 }
 
 }  // namespace quillbook::site

@@ -34,8 +34,13 @@ void AppendPathForURL(std::string& out, std::string_view path) {
 }  // namespace
 
 CopyNames CopyNames::Of(const File& file) {
-  const PathParts parts = file.Parts();
-  return CopyNames{parts.name, parts.extension, parts.dotted};
+  const std::string_view path(file.Name);
+  const auto slash = path.rfind('/');
+  const std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+  const std::string_view base = path.substr(start);
+  const auto dot = base.rfind('.');
+  if (dot == std::string_view::npos) return CopyNames{base, {}, false};
+  return CopyNames{base.substr(0, dot), base.substr(dot + 1), true};
 }
 
 std::string CopyNames::Copy(std::string_view hash) const {
@@ -68,6 +73,44 @@ LatestLink LatestLinkOf(std::string_view out, const File& file) {
   }
   const CopyNames names = CopyNames::Of(file);
   return {At(out, file.GetFolder(), names.Link()), "./" + names.Copy(hash)};
+}
+
+namespace {
+
+std::string Numbered(std::string_view stem, unsigned attempt, std::string_view ending) {
+  std::string name(stem);
+  if (attempt > 1) name.append(1, '-').append(std::to_string(attempt));
+  name.append(ending);
+  return name;
+}
+
+}  // namespace
+
+std::string MenuScriptName(unsigned attempt) { return Numbered("menu", attempt, ".js"); }
+std::string MenuPageName(unsigned attempt) { return Numbered("menu", attempt, ".html"); }
+std::string HistoryName(const File& file, unsigned attempt) {
+  return Numbered(std::string(file.GetName()) + "_history", attempt, ".html");
+}
+
+bool MayBeHistoryName(std::string_view name) {
+  return name.ends_with(".html") && name.find("_history") != std::string_view::npos;
+}
+bool MayBeMenuName(std::string_view name) { return name.starts_with("menu"); }
+
+OutputPath HistoryPath(std::string_view out, const File& file, std::string name) {
+  return At(out, file.GetFolder(), std::move(name));
+}
+
+std::string HistoryLink(std::string_view name) {
+  std::string link = "./";
+  AppendPathForURL(link, name);
+  return link;
+}
+
+std::string TopLink(std::string_view name) {
+  std::string link = "/";
+  AppendPathForURL(link, name);
+  return link;
 }
 
 OutputPath StylesheetPath(std::string_view out) { return TopPath(out, kStylesheetFile); }

@@ -57,6 +57,27 @@ inline constexpr std::string_view kIndexPageFile = "index.html";
 inline constexpr std::string_view kSearchIndexFile = "search-index.json";
 inline constexpr std::string_view kSearchLibraryFile = "search.js";
 
+/// The names the compact form gives its own files: the menu's script and
+/// plain page at the top, "menu.js" and "menu.html" (attempt 1) or
+/// "menu-K.js" and "menu-K.html" (attempt K), and a Markdown file's history
+/// page beside its pages, "N_history.html" or "N_history-K.html". No page or
+/// copy ever has one of these names: theirs hold "_" and a version's hash.
+std::string MenuScriptName(unsigned attempt);
+std::string MenuPageName(unsigned attempt);
+std::string HistoryName(const File& file, unsigned attempt);
+/// Whether `name` has the form of a history page's name (so a latest link
+/// or folder of that name may take one), or, at the top, of a menu file's.
+bool MayBeHistoryName(std::string_view name);
+bool MayBeMenuName(std::string_view name);
+
+/// The history page `name` of `file`: "<out>/<folder>/<name>".
+OutputPath HistoryPath(std::string_view out, const File& file, std::string name);
+/// The link to the history page `name` from a page of its file: "./<name>",
+/// encoded as MenuLink encodes.
+std::string HistoryLink(std::string_view name);
+/// The site-absolute link to the file `name` at the top: "/<name>".
+std::string TopLink(std::string_view name);
+
 /// The stylesheet at the top of the output folder: "<out>/output.css".
 OutputPath StylesheetPath(std::string_view out);
 /// The file `name` (one of the names above) at the top: "<out>/<name>".

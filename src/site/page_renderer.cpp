@@ -5,12 +5,13 @@
 
 #include "markdown/markdown.hpp"
 #include "site/escape.hpp"
-#include "site/folder_pages.hpp"
 #include "site/layout.hpp"
 #include "site/lru_cache.hpp"
 #include "site/menu_html.hpp"
+#include "site/menu_script.hpp"
 #include "site/output_names.hpp"
 #include "site/page_head.hpp"
+#include "site/plain_pages.hpp"
 
 namespace quillbook::site {
 
@@ -24,14 +25,16 @@ struct PageState {
     const Version* versions = nullptr;       ///< the file's Versions.data()
     std::size_t count = 0;                   ///< the file's Versions.size()
   };
-  MenuItem root;               ///< the tree (a copy of the root sharing its children)
+  MenuItem root;  ///< the tree (a copy of the root sharing its children)
+  /// The names of the compact form's files; nullptr: the default form.
+  const CompactNames* compact = nullptr;
+  std::string menuScriptHref;  ///< compact form: the escaped link of the menu's script
+  std::string menuPageHref;    ///< compact form: the escaped link of the menu's plain page
   LayoutPieces pieces;         ///< the layout, cut once
   std::size_t pageStatic = 0;  ///< bytes of the page's static texts
   MenuProgram menu;            ///< the menu of `root` for any folder path
   /// Views of pieces.pageIds, the ids the converter leaves to the page.
   std::vector<std::string_view> pageIds;
-  /// The folders that have a page, for links to folders.
-  markdown::FolderPages folderPages;
   /// Menus of recently used folder paths (GetFolder() texts). Pages reach the
   /// workers in list order, so a few entries serve; each holds a whole menu
   /// (hundreds of KB on large wikis), which bounds the memory they take.
@@ -53,7 +56,6 @@ Result<std::unique_ptr<PageState>> Build(MenuItem root) {
   for (const auto& p : s->pieces.page) s->pageStatic += p.text.size();
   s->pageIds.assign(s->pieces.pageIds.begin(), s->pieces.pageIds.end());
   s->menu = MenuProgram::Compile(s->root, s->pieces);
-  s->folderPages = FolderPagesOf(s->root);
   return s;
 }
 
@@ -109,8 +111,15 @@ void AppendNotice(std::string& out, const PageState& s, const File& file, std::s
   }
 }
 
-Result<std::string> Assemble(const PageState& s, const File& file, std::size_t versionIndex, const MarkedHtml& menu,
-                             const MarkedHtml& history, SearchText* search) {
+// What a page shows of its version, the same in both forms.
+struct PageValues {
+  std::string title;    ///< the heading (ReadPageHead)
+  std::string content;  ///< the converted body
+  std::string date;     ///< the version's date text
+  bool older = false;   ///< the version is not the latest
+};
+
+Result<PageValues> Prepare(const PageState& s, const File& file, std::size_t versionIndex, SearchText* search) {
   if (versionIndex >= file.Versions.size()) {
     return Fail("page: " + file.Name + " has no version " + std::to_string(versionIndex));
   }
@@ -123,43 +132,106 @@ Result<std::string> Assemble(const PageState& s, const File& file, std::size_t v
   // converter gets a view of the part after the header block (and the title
   // heading, when the title came from it).
   const PageHead head = ReadPageHead(**bytes, file.GetName());
-  const std::string& title = head.title;
-  auto content = markdown::ToPageHTML(head.body, s.pageIds, kHeadingLinkLabel,
-                                      markdown::FolderLinks{&s.folderPages, file.GetFolder()});
+  PageValues v;
+  v.title = head.title;
+  auto content = markdown::ToPageHTML(head.body, s.pageIds, kHeadingLinkLabel);
   if (!content) return Fail(content.error());
-  const std::string date = version.Date.Text();
-  const bool older = versionIndex + 1 < file.Versions.size();
+  v.content = std::move(*content);
+  v.date = version.Date.Text();
+  v.older = versionIndex + 1 < file.Versions.size();
+  if (search) {
+    search->title = v.title;
+    search->text = ExtractText(v.content);
+  }
+  return v;
+}
 
+// Appends the value of a slot both forms share; false for any other slot.
+bool AppendShared(std::string& out, Slot slot, const PageState& s, const File& file, const Version& version,
+                  const PageValues& v) {
+  switch (slot) {
+    case Slot::Title: AppendEscapedText(out, v.title); return true;
+    case Slot::Author: AppendEscapedText(out, version.Author.Name); return true;
+    case Slot::Date: AppendEscapedText(out, v.date); return true;
+    case Slot::Content: out += v.content; return true;
+    case Slot::Notice:
+      if (v.older) AppendNotice(out, s, file, v.date);
+      return true;
+    default: return false;
+  }
+}
+
+std::size_t PageSize(const PageState& s, const File& file, const Version& version, const PageValues& v) {
+  return s.pageStatic + v.content.size() + v.title.size() + v.date.size() + version.Author.Name.size() +
+         (v.older ? 256 + file.Name.size() : 0) + 64;
+}
+
+Result<std::string> Assemble(const PageState& s, const File& file, std::size_t versionIndex, const MarkedHtml& menu,
+                             const MarkedHtml& history, SearchText* search) {
+  auto v = Prepare(s, file, versionIndex, search);
+  if (!v) return Fail(v.error());
+  const Version& version = file.Versions[versionIndex];
   std::string out;
-  out.reserve(s.pageStatic + menu.html.size() + history.html.size() + content->size() + title.size() + date.size() +
-              version.Author.Name.size() + (older ? 256 + file.Name.size() : 0) + 64);
+  out.reserve(PageSize(s, file, version, *v) + menu.html.size() + history.html.size());
   for (const auto& p : s.pieces.page) {
     out += p.text;
+    if (AppendShared(out, p.slot, s, file, version, *v)) continue;
     switch (p.slot) {
-      case Slot::Title: AppendEscapedText(out, title); break;
-      case Slot::Author: AppendEscapedText(out, version.Author.Name); break;
-      case Slot::Date: AppendEscapedText(out, date); break;
-      case Slot::Content: out += *content; break;
       case Slot::Menu: AppendMarked(out, menu, s.menu.EntryOf(file.Name), s.pieces.pageCurrent); break;
       case Slot::History: AppendMarked(out, history, versionIndex, s.pieces.entryCurrent); break;
-      case Slot::Notice:
-        if (older) AppendNotice(out, s, file, date);
-        break;
       default: break;
     }
   }
-  if (search) {
-    search->title = title;
-    search->text = ExtractText(*content);
+  return out;
+}
+
+// The page in the compact form: instead of the menu and the history list,
+// the links and numbers by which the page loads them.
+Result<std::string> AssembleCompact(const PageState& s, const File& file, std::size_t versionIndex,
+                                    SearchText* search) {
+  auto v = Prepare(s, file, versionIndex, search);
+  if (!v) return Fail(v.error());
+  const Version& version = file.Versions[versionIndex];
+  std::string out;
+  out.reserve(PageSize(s, file, version, *v) + 256 + file.Name.size());
+  for (const auto& p : s.pieces.compactPage) {
+    out += p.text;
+    if (AppendShared(out, p.slot, s, file, version, *v)) continue;
+    switch (p.slot) {
+      case Slot::MenuScript: out += s.menuScriptHref; break;
+      case Slot::MenuPage: out += s.menuPageHref; break;
+      case Slot::MenuOpen: {
+        out.push_back('[');
+        bool first = true;
+        for (const std::size_t key : s.menu.OpenKeys(FolderElements(file.GetFolder()))) {
+          if (!first) out.push_back(',');
+          first = false;
+          out += std::to_string(key);
+        }
+        out.push_back(']');
+        break;
+      }
+      case Slot::MenuEntry:
+        if (const auto entry = s.menu.EntryOf(file.Name)) out += std::to_string(*entry);
+        break;
+      case Slot::HistoryPage: out += EscapeURL(HistoryLink(s.compact->History(file))); break;
+      case Slot::HistoryCurrent: out += std::to_string(versionIndex); break;
+      default: break;
+    }
   }
   return out;
 }
 
 }  // namespace
 
-Result<PageRenderer> PageRenderer::Create(MenuItem root) {
+Result<PageRenderer> PageRenderer::Create(MenuItem root, const CompactNames* compact) {
   auto state = Build(std::move(root));
   if (!state) return Fail(state.error());
+  (*state)->compact = compact;
+  if (compact) {
+    (*state)->menuScriptHref = EscapeURL(TopLink(compact->MenuScript()));
+    (*state)->menuPageHref = EscapeURL(TopLink(compact->MenuPage()));
+  }
   return PageRenderer(std::move(*state));
 }
 
@@ -169,6 +241,7 @@ PageRenderer& PageRenderer::operator=(PageRenderer&&) noexcept = default;
 PageRenderer::~PageRenderer() = default;
 
 Result<std::string> PageRenderer::RenderPage(const File& file, std::size_t versionIndex, SearchText* search) const {
+  if (state_->compact) return AssembleCompact(*state_, file, versionIndex, search);
   const auto menu = Menu(*state_, file.GetFolder());
   const auto history = History(*state_, file);
   return Assemble(*state_, file, versionIndex, *menu, *history, search);
@@ -176,6 +249,14 @@ Result<std::string> PageRenderer::RenderPage(const File& file, std::size_t versi
 
 std::shared_ptr<const MarkedHtml> PageRenderer::MenuHTML(std::string_view folder) const {
   return Menu(*state_, folder);
+}
+
+std::string PageRenderer::MenuScript() const { return site::MenuScript(state_->menu, state_->pieces.pageCurrent); }
+
+std::string PageRenderer::MenuPage() const { return PlainMenuPage(state_->menu.RenderAllOpen()); }
+
+std::string PageRenderer::HistoryPage(const File& file) const {
+  return PlainHistoryPage(History(*state_, file)->html, EscapeURL(LatestPageLink(file)));
 }
 
 }  // namespace quillbook::site

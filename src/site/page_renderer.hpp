@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "model/file.hpp"
+#include "site/compact_names.hpp"
 #include "site/layout.hpp"
 #include "site/menu.hpp"
 #include "site/search_text.hpp"
@@ -31,8 +32,11 @@ struct SearchText {
 class PageRenderer {
  public:
   /// Parses the embedded layout and prepares the menu of `root` (a copy of the
-  /// root shares its children). Fails only when the layout is malformed.
-  static Result<PageRenderer> Create(MenuItem root);
+  /// root shares its children). With `compact` (which must outlive the
+  /// renderer), pages take the compact form: they load the menu and the
+  /// history list from the files named there. Fails only when the layout is
+  /// malformed.
+  static Result<PageRenderer> Create(MenuItem root, const CompactNames* compact = nullptr);
 
   PageRenderer(PageRenderer&&) noexcept;
   PageRenderer& operator=(PageRenderer&&) noexcept;
@@ -46,6 +50,12 @@ class PageRenderer {
 
   /// The menu's HTML, unmarked, for a page whose file lies in `folder` (GetFolder()).
   std::shared_ptr<const MarkedHtml> MenuHTML(std::string_view folder) const;
+
+  /// The compact form's files: the menu's script, the menu's plain page, and
+  /// the plain history page of `file` (a Markdown file with versions).
+  std::string MenuScript() const;
+  std::string MenuPage() const;
+  std::string HistoryPage(const File& file) const;
 
  private:
   explicit PageRenderer(std::unique_ptr<PageState> state);

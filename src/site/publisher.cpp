@@ -74,6 +74,17 @@ Status Publisher::MakeLatestLink(const File& file) {
   return tree_.Symlink(link.target, link.path);
 }
 
+Status Publisher::WriteHistory(const File& file) {
+  if (!compact_) return {};
+  return tree_.WriteFile(HistoryPath(out_, file, compact_->History(file)), renderer_.HistoryPage(file), 0644);
+}
+
+Status Publisher::WriteMenu() {
+  if (!compact_) return {};
+  if (auto ok = tree_.WriteFile(TopPath(out_, compact_->MenuScript()), renderer_.MenuScript(), 0644); !ok) return ok;
+  return tree_.WriteFile(TopPath(out_, compact_->MenuPage()), renderer_.MenuPage(), 0644);
+}
+
 Status Publisher::WriteStylesheet() { return tree_.WriteFile(StylesheetPath(out_), OutputCss(), 0644); }
 
 Status Publisher::WriteSearch(const IndexBuilder& index) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/file.hpp"
+#include "site/compact_names.hpp"
 #include "site/menu.hpp"
 #include "site/output_tree.hpp"
 #include "site/page_renderer.hpp"
@@ -49,8 +50,11 @@ bool Searched(const File& file, std::size_t v);
 /// which calls them in list order.
 class Publisher {
  public:
-  Publisher(OutputTree& tree, const PageRenderer& renderer, const std::string& out)
-      : tree_(tree), renderer_(renderer), out_(out) {}
+  /// With `compact` (the names the renderer's compact pages link), the
+  /// compact form's own files are written too.
+  Publisher(OutputTree& tree, const PageRenderer& renderer, const std::string& out,
+            const CompactNames* compact = nullptr)
+      : tree_(tree), renderer_(renderer), out_(out), compact_(compact) {}
 
   /// Renders the page of `file`'s version `v` (a Markdown file's, in range)
   /// and, when `stage`, writes it ahead into an unnamed file that WritePage
@@ -71,6 +75,15 @@ class Publisher {
   /// Links the plain name of `file` (which has versions) to its latest page or copy.
   Status MakeLatestLink(const File& file);
 
+  /// In the compact form, writes the plain history page of `file` (a
+  /// Markdown file with versions) beside its pages (mode 0644); nothing in
+  /// the default form.
+  Status WriteHistory(const File& file);
+
+  /// In the compact form, writes the menu's script and plain page at the top
+  /// of the output folder (mode 0644); nothing in the default form.
+  Status WriteMenu();
+
   /// Writes output.css at the top of the output folder (mode 0644).
   Status WriteStylesheet();
 
@@ -87,6 +100,7 @@ class Publisher {
   OutputTree& tree_;
   const PageRenderer& renderer_;
   const std::string& out_;
+  const CompactNames* compact_;  ///< nullptr: the default form
 };
 
 }  // namespace quillbook::site

@@ -1,10 +1,12 @@
 // Drives headless Chromium through the demo site and checks what a reader sees:
 // menu links, the tabs and their underline, folders, the narrow-screen menu,
 // the stylesheet, and a console free of errors.
-// Usage: node check.mjs BASE_URL CHROMIUM_PATH SCREENSHOT_DIR
+// Usage: node check.mjs BASE_URL CHROMIUM_PATH SCREENSHOT_DIR [FORM]
+// (FORM names the screenshots: browser-FORM-desktop.png; none: browser-desktop.png)
 import { checker, launch } from './harness.mjs';
 
-const [base, executablePath, shotDir] = process.argv.slice(2);
+const [base, executablePath, shotDir, form] = process.argv.slice(2);
+const shot = (name) => `${shotDir}/browser-${form ? form + '-' : ''}${name}.png`;
 const { check, finish } = checker('browser test');
 
 // The alpha of a computed colour: rgba(r, g, b, a), color(... / a), oklab(... / a).
@@ -69,6 +71,7 @@ try {
   await tabState('Inhalt', 'Historie', 'inhalt', 'history');
   await tab('Historie').click();
   await tabState('Historie', 'Inhalt', 'history', 'inhalt');
+  await page.locator('#history li').nth(1).waitFor();
   check((await page.locator('#history li').count()) >= 2, 'the history lists the versions');
   await tab('Inhalt').click();
   await tabState('Inhalt', 'Historie', 'inhalt', 'history');
@@ -91,7 +94,7 @@ try {
   check((await page.locator('#inhalt dl dt').count()) === 3, 'the definition list is rendered');
   check(await page.locator('#sidebar a[href="/guide/advanced/definitions.html"]').isVisible(),
         'the page\'s own menu entry is visible');
-  const desktopShot = `${shotDir}/browser-desktop.png`;
+  const desktopShot = shot('desktop');
   await page.goto(`${base}/guide/writing-pages.html`);
   await page.screenshot({ path: desktopShot, fullPage: true });
   console.log(`screenshot: ${desktopShot}`);
@@ -113,7 +116,7 @@ try {
   const open = await overlay();
   check(open.opacity === 1 && open.events === 'auto', 'the overlay is shown and catches clicks');
   check(Math.abs(alpha(open.bg) - 0.5) < 0.02, `the overlay is half-transparent (${open.bg})`);
-  const narrowShot = `${shotDir}/browser-narrow.png`;
+  const narrowShot = shot('narrow');
   await phone.screenshot({ path: narrowShot });
   console.log(`screenshot: ${narrowShot}`);
   await phone.mouse.click(340, 400);  // right of the 256-pixel sidebar

@@ -55,6 +55,7 @@ try {
     const page = await open(wide, '/notes/meeting-notes.html');
     await page.locator('#tabs button', { hasText: 'Historie' }).click();
     const entries = page.locator('#history li a');
+    await entries.nth(1).waitFor();
     check((await entries.count()) >= 2, 'the history entries are links');
     const current = page.locator('#history li [aria-current]');
     check((await current.count()) === 1, 'one history entry is marked as the version shown');
@@ -70,6 +71,7 @@ try {
     const back = notice.locator('a');
     check((await back.getAttribute('href')) === './meeting-notes.html', 'the notice links the latest version');
     check(/\d{4}-\d\d-\d\d \d\d:\d\d:\d\d/.test(await notice.textContent()), 'and tells the version\'s date');
+    await page.locator('#history li [aria-current]').waitFor({ state: 'attached' });
     check((await page.locator('#history li [aria-current]').getAttribute('href')) === href,
           'the older version\'s own entry is the marked one');
     await axeCheck(page, 'older version');

@@ -16,7 +16,8 @@ inline const std::string kHelpScreen =
     "   --path string  Path to the content git repro (default: \"content\")\n"
     "   --out string   Path to the output folder (default: \"./public\")\n"
     "   --no-git       dont use git, just current state (default: false)\n"
-    "   --help, -h     show help\n";
+    "   --help, -h     show help\n"
+    "   --compact      write the menu and each history once, not into every page (default: false)\n";
 
 inline const std::string kHelpCommandScreen =
     "NAME:\n"
@@ -28,6 +29,7 @@ inline const std::string kHelpCommandScreen =
     "GLOBAL OPTIONS:\n"
     "   --path string  Path to the content git repro (default: \"content\")\n"
     "   --out string   Path to the output folder (default: \"./public\")\n"
-    "   --no-git       dont use git, just current state (default: false)\n";
+    "   --no-git       dont use git, just current state (default: false)\n"
+    "   --compact      write the menu and each history once, not into every page (default: false)\n";
 
 }  // namespace quillbook::testing

@@ -15,6 +15,7 @@ struct ParseCase {
   std::string path = "content";
   std::string out = "./public";
   bool no_git = false;
+  bool compact = false;
   bool help = false;
   std::vector<std::string> positional = {};
   std::optional<std::string> error = std::nullopt;
@@ -32,6 +33,10 @@ ParseCase Out(ParseCase c, std::string v) {
 }
 ParseCase NoGit(ParseCase c) {
   c.no_git = true;
+  return c;
+}
+ParseCase Compact(ParseCase c) {
+  c.compact = true;
   return c;
 }
 ParseCase Help(ParseCase c) {
@@ -91,6 +96,10 @@ const std::vector<ParseCase>& Cases() {
       Err(Args({"--no-git=tRUE"}), R"(invalid value "tRUE" for flag -no-git: parse error)"),
       Err(Args({"--no-git=yes"}), R"(invalid value "yes" for flag -no-git: parse error)"),
       Err(Args({"-h=a b\x01"}), R"(invalid value "a b\x01" for flag -h: parse error)"),
+      Compact(Args({"--compact"})),
+      Compact(NoGit(Args({"-no-git", "-compact=true"}))),
+      Args({"--compact", "--compact=0"}),
+      Err(Args({"--compact=no"}), R"(invalid value "no" for flag -compact: parse error)"),
       Help(Args({"--help"})),
       Help(Args({"-h"})),
       Help(Args({"--h"})),
@@ -158,6 +167,7 @@ TEST(Parse, ArgumentTable) {
     EXPECT_EQ(p.settings.path, c.path);
     EXPECT_EQ(p.settings.out, c.out);
     EXPECT_EQ(p.settings.no_git, c.no_git);
+    EXPECT_EQ(p.settings.compact, c.compact);
     EXPECT_EQ(p.help, c.help);
     EXPECT_EQ(p.positional, c.positional);
   }

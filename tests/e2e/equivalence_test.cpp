@@ -220,9 +220,15 @@ TEST(EquivalenceTest, SmallHistory) {
   repo.Write("docs/a.md", "three\n");
   repo.Write("docs/sub/c.md", "order: 1\n---\nc\n");
   repo.Commit("third\n", kAda);
-  const RunView v = ExpectSameForAnyJobCount(dir.path(), {"--path", "content"}, false);
-  EXPECT_EQ(v.status, 0);
-  EXPECT_EQ(Lines(v.out).size(), 5u) << v.out;  // Start, a three times, c
+  for (const bool compact : {false, true}) {
+    SCOPED_TRACE(compact ? "compact" : "default");
+    std::vector<std::string> args{"--path", "content"};
+    if (compact) args.push_back("--compact");
+    const RunView v = ExpectSameForAnyJobCount(dir.path(), args, false);
+    EXPECT_EQ(v.status, 0);
+    EXPECT_EQ(Lines(v.out).size(), 5u) << v.out;  // Start, a three times, c
+    EXPECT_EQ(v.tree.contains("menu.js"), compact);
+  }
 }
 
 TEST(EquivalenceTest, GeneratedHistoryWithManyPages) {

@@ -60,5 +60,34 @@ TEST(SiteNames, NamesARunWrites) {
   EXPECT_FALSE(IsTopLevelFile("style.css"));
 }
 
+TEST(SiteNames, FilesOfTheCompactForm) {
+  const std::tuple<std::string, const char*, const char*> cases[] = {
+      // name, the menu partner, the history page's latest link
+      {"menu.js", "menu.html", nullptr},
+      {"menu.html", "menu.js", nullptr},
+      {"menu-2.js", "menu-2.html", nullptr},
+      {"menu-12.html", "menu-12.js", nullptr},
+      {"menu-1.js", nullptr, nullptr},   // the first attempt has no number
+      {"menu-02.js", nullptr, nullptr},  // numbers are written without a leading zero
+      {"menu.css", nullptr, nullptr},
+      {"menus.js", nullptr, nullptr},
+      {"a_history.html", nullptr, "a.html"},
+      {"a b_history-3.html", nullptr, "a b.html"},
+      {"a-3_history.html", nullptr, "a-3.html"},
+      {"menu_history.html", nullptr, "menu.html"},
+      {"a_history-2_history.html", nullptr, "a_history-2.html"},
+      {"_history.html", nullptr, nullptr},  // no content file has an empty name
+      {"a_history.htm", nullptr, nullptr},
+      {"a_history-1.html", nullptr, nullptr},
+      {"a_histories.html", nullptr, nullptr},
+  };
+  for (const auto& [name, partner, owner] : cases) {
+    const auto p = MenuPartner(name);
+    EXPECT_EQ(p.value_or("(none)"), partner ? partner : "(none)") << name;
+    const auto o = HistoryOwner(name);
+    EXPECT_EQ(o.value_or("(none)"), owner ? owner : "(none)") << name;
+  }
+}
+
 }  // namespace
 }  // namespace quillbook::run

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "markdown/markdown.hpp"
+#include "site/compact_names.hpp"
 #include "site/layout.hpp"
 #include "site/menu.hpp"
 #include "site/menu_html.hpp"
@@ -368,6 +369,13 @@ TEST(PageRenderer, RendersTheSameFromManyThreads) {
   }
 }
 
+TEST(FolderElements, CutsLikeGetFolders) {
+  for (const char* name : {"a.md", "a/b.md", "a/b/c.md", "a//b.md", "/x.md", "a/b/"}) {
+    const File f = MakeFile(name, {MakeVersion("")});
+    EXPECT_EQ(FolderElements(f.GetFolder()), f.GetFolders()) << name;
+  }
+}
+
 TEST(PageRenderer, RefusesAVersionOutOfRange) {
   const std::vector<File> files = {MakeFile("a.md", {MakeVersion("x", "a1")})};
   const MenuItem menu = GenerateMenu(files);
@@ -392,6 +400,124 @@ TEST(PageRenderer, RendersDeepMenusWithoutRecursion) {
   EXPECT_TRUE(Contains(deep, "<a href=\"/" + path + "x.html\""));
   EXPECT_FALSE(Contains(deep, " hidden space-y-1"));             // every folder on the path is open
   EXPECT_FALSE(Contains(top, "class=\"ml-4 mt-1 space-y-1\""));  // and closed from the top
+}
+
+// The number of the page entry of `file` in menu order; empty when the menu
+// shows none.
+std::string EntryNumber(const MenuItem& root, const File& file) {
+  std::size_t n = 0;
+  std::vector<const MenuItem*> pending{&root};
+  while (!pending.empty()) {
+    const MenuItem* item = pending.back();
+    pending.pop_back();
+    if (item->Page && item->File == &file) return std::to_string(n);
+    if (item->Page) ++n;
+    for (auto it = item->Children.rbegin(); it != item->Children.rend(); ++it) pending.push_back(it->get());
+  }
+  return "";
+}
+
+TEST(PageRenderer, CompactPagesGiveTheTemplateEnginesBytes) {
+  const std::vector<File> files = Fixture();
+  const MenuItem menu = GenerateMenu(files);
+  const CompactNames names = CompactNames::For(files);
+  auto r = PageRenderer::Create(menu, &names);
+  ASSERT_TRUE(r.has_value());
+  const auto pieces = CutLayout(*Split(DefaultLayout()));
+  ASSERT_TRUE(pieces.has_value());
+  const MenuProgram program = MenuProgram::Compile(menu, *pieces);
+  const auto t = Split(DefaultLayout());
+  int pages = 0;
+  for (const auto& file : files) {
+    if (!file.IsMarkdown()) continue;
+    for (std::size_t i = 0; i < file.Versions.size(); ++i) {
+      const Version& v = file.Versions[i];
+      htmlTemplateData d;
+      d.HTMLContent = GetHTMLContent(v).value_or("");
+      d.Title = v.GetHeader("title", file.GetName());
+      d.File = &file;
+      d.Menu = &menu;
+      d.Folders = file.GetFolders();
+      d.Version = &v;
+      d.Compact = true;
+      d.MenuScript = "/menu.js";
+      d.MenuPage = "/menu.html";
+      d.MenuOpen = "[";
+      for (const std::size_t key : program.OpenKeys(d.Folders)) {
+        d.MenuOpen += (d.MenuOpen.size() > 1 ? "," : "") + std::to_string(key);
+      }
+      d.MenuOpen += "]";
+      d.MenuEntry = EntryNumber(menu, file);
+      d.HistoryPage = EscapeURL(HistoryLink(std::string(file.GetName()) + "_history.html"));
+      d.HistoryCurrent = std::to_string(i);
+      const std::string page = Page(*r, file, i);
+      EXPECT_EQ(page, RenderTemplate(*t, d).value_or("")) << file.Name << " " << i;
+      // Neither the menu nor the history list stands in the page.
+      EXPECT_FALSE(Contains(page, "toggleSubtree('")) << file.Name;
+      EXPECT_FALSE(Contains(page, "<li><a href=\"./")) << file.Name;
+      ++pages;
+    }
+  }
+  EXPECT_EQ(pages, 10);
+  EXPECT_EQ(EntryNumber(menu, Named(files, "old.md")), "") << "a deleted file has no entry";
+}
+
+TEST(MenuProgram, FolderKeysOpenWhatTheDefaultFormOpens) {
+  const std::vector<File> files = Fixture();
+  const MenuItem menu = GenerateMenu(files);
+  const auto pieces = CutLayout(*Split(DefaultLayout()));
+  ASSERT_TRUE(pieces.has_value());
+  const MenuProgram program = MenuProgram::Compile(menu, *pieces);
+  std::size_t opened = 0;
+  for (const auto& file : files) {
+    const auto folders = file.GetFolders();
+    const auto keys = program.OpenKeys(folders);
+    for (const auto& op : program.ops()) {
+      if (op.kind != MenuProgram::Op::kMarker) continue;
+      const bool byKey = std::find(keys.begin(), keys.end(), op.size) != keys.end();
+      EXPECT_EQ(byKey, IsOpen(*op.folder, folders)) << file.Name << ": " << op.folder->Name;
+      opened += byKey;
+    }
+  }
+  EXPECT_GE(opened, 5u);  // guide twice, guide and setup, other/setup by its name, other, my notes
+}
+
+TEST(PageRenderer, CompactFilesHoldTheMenuAndTheHistory) {
+  const std::vector<File> files = Fixture();
+  const MenuItem menu = GenerateMenu(files);
+  const CompactNames names = CompactNames::For(files);
+  auto r = PageRenderer::Create(menu, &names);
+  ASSERT_TRUE(r.has_value());
+  const PageRenderer plain = MakeRenderer(menu);
+  // The plain menu page: the menu with every folder open, no entry marked.
+  const std::string menuPage = r->MenuPage();
+  EXPECT_TRUE(Contains(menuPage, "<a href=\"/guide/setup/install.html\""));
+  EXPECT_FALSE(Contains(menuPage, " hidden space-y-1"));
+  EXPECT_FALSE(Contains(menuPage, "aria-current"));
+  // The script holds every static text of the menu.
+  const std::string script = r->MenuScript();
+  EXPECT_TRUE(script.starts_with("// The menu of the compact form"));
+  EXPECT_TRUE(
+      Contains(script, "<a href=\"/my%20notes/a%20b.html\" class=\"block px-2 py-1 rounded hover:bg-gray-300\""));
+  EXPECT_TRUE(Contains(script, "toggleSubtree(\\'" + Folder(menu, "guide").ID + "\\')"));
+  EXPECT_TRUE(script.ends_with(", ' aria-current=\"page\"');\n"));
+  // The plain history page: every version, oldest first, none marked; its
+  // entries are those of the default page's history list.
+  const File& install = Named(files, "guide/setup/install.md");
+  const std::string history = r->HistoryPage(install);
+  const std::string page = Page(plain, install, 1);
+  const auto list = [](const std::string& html, const std::string& open) {
+    const auto at = html.find(open);
+    return at == std::string::npos ? std::string()
+                                   : html.substr(at + open.size(), html.find("</ul>", at) - at - open.size());
+  };
+  const std::string entries = list(history, "<ul id=\"history-list\" class=\"list-disc list-inside text-gray-800\">");
+  std::string unmarked = list(page, "<ul class=\"list-disc list-inside text-gray-800\">");
+  unmarked.erase(unmarked.find(" aria-current=\"page\""), 20);
+  EXPECT_EQ(entries, unmarked);
+  EXPECT_TRUE(Contains(entries, "./install_i1.html"));
+  EXPECT_LT(entries.find("./install_i1.html"), entries.find("./install_i2.html"));
+  EXPECT_TRUE(Contains(history, "<a href=\"./install.html\" class=\"underline\">Zur aktuellen Version</a>"));
 }
 
 }  // namespace

@@ -102,6 +102,15 @@ Result<std::string> RenderTemplate(const Templates& templates, const htmlTemplat
     if (!node) return Fail(node.error());
     data.set("Node", *node);
   }
+  data.set("Compact", Data(page.Compact ? Data::type::bool_true : Data::type::bool_false));
+  if (page.Compact) {
+    data.set("MenuScript", Data(page.MenuScript));
+    data.set("MenuOpen", Data(page.MenuOpen));
+    data.set("MenuEntry", Data(page.MenuEntry));
+    data.set("MenuPage", Data(page.MenuPage));
+    data.set("HistoryPage", Data(page.HistoryPage));
+    data.set("HistoryCurrent", Data(page.HistoryCurrent));
+  }
   const std::string nodeText = templates.node;
   data.set("node", Data(kainjow::mustache::partial([nodeText] { return nodeText; })));
 

@@ -21,6 +21,10 @@ struct htmlTemplateData {
   const MenuItem* Menu = nullptr;               ///< the root of the navigation tree
   std::vector<std::string_view> Folders;        ///< GetFolders() of File
   const quillbook::Version* Version = nullptr;  ///< the version this page shows
+  /// The compact form: the page loads its menu and history list through
+  /// these values, inserted as the layout inserts them.
+  bool Compact = false;
+  std::string MenuScript, MenuOpen, MenuEntry, MenuPage, HistoryPage, HistoryCurrent;
 };
 
 /// The deepest menu RenderTemplate accepts; the engine recurses once per level.

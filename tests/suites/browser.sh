@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Browser tests: generate the demo site, serve it on loopback and drive
-# headless Chromium (Debian's chromium) through it with playwright-core.
+# Browser tests: generate the demo site in both page forms (default and
+# --compact), serve each on loopback and drive headless Chromium (Debian's
+# chromium) through them with playwright-core; then compare the two forms.
 # Needs a built tree in build/ (or QUILLBOOK_BIN), node, npm and chromium.
 # Screenshots go to build/ (or SCREENSHOT_DIR); their paths are printed.
 set -euo pipefail
@@ -16,9 +17,10 @@ mkdir -p "$SHOTS"
 SHOTS=$(cd "$SHOTS" && pwd)
 
 tmp=$(mktemp -d)
-server=""
+servers=()
 cleanup() {
-  if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; fi
+  local pid
+  for pid in "${servers[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -42,16 +44,31 @@ fi
 DEMO_SKIP_SETUP=1 DEMO_NO_SERVE=1 DEMO_WIKI="$tmp/wiki" DEMO_OUT="$tmp/site" QUILLBOOK_BIN="$BIN" \
   timeout 120 scripts/demo 2>"$tmp/demo.log" || { cat "$tmp/demo.log" >&2; fail "the demo site was not built"; }
 
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-python3 -m http.server --bind 127.0.0.1 "$port" --directory "$tmp/site" >"$tmp/server.log" 2>&1 &
-server=$!
-for _ in $(seq 100); do
-  python3 -c "import socket; socket.create_connection(('127.0.0.1', $port), 0.2)" 2>/dev/null && break
-  sleep 0.1
-done
+"$BIN" --path "$tmp/wiki" --out "$tmp/site-compact" --compact >/dev/null 2>"$tmp/compact.log" ||
+  { cat "$tmp/compact.log" >&2; fail "the compact demo site was not built"; }
+
+# serve FOLDER: serves FOLDER on a free loopback port and prints the port.
+serve() {
+  local port
+  port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  python3 -m http.server --bind 127.0.0.1 "$port" --directory "$1" >>"$tmp/server.log" 2>&1 &
+  servers+=($!)
+  for _ in $(seq 100); do
+    python3 -c "import socket; socket.create_connection(('127.0.0.1', $port), 0.2)" 2>/dev/null && break
+    sleep 0.1
+  done
+  port_of_last=$port
+}
+serve "$tmp/site"; plain=http://127.0.0.1:$port_of_last
+serve "$tmp/site-compact"; compact=http://127.0.0.1:$port_of_last
 
 status=0
-timeout 180 node tests/browser/check.mjs "http://127.0.0.1:$port" "$CHROMIUM" "$SHOTS" || status=1
-timeout 180 node tests/browser/reader.mjs "http://127.0.0.1:$port" "$CHROMIUM" || status=1
-timeout 180 node tests/browser/views.mjs "http://127.0.0.1:$port" "$CHROMIUM" || status=1
+for form in default compact; do
+  base=$plain; [ $form = compact ] && base=$compact
+  echo "browser test: the $form form"
+  timeout 180 node tests/browser/check.mjs "$base" "$CHROMIUM" "$SHOTS" "$form" || status=1
+  timeout 180 node tests/browser/reader.mjs "$base" "$CHROMIUM" || status=1
+  timeout 180 node tests/browser/views.mjs "$base" "$CHROMIUM" || status=1
+done
+timeout 180 node tests/browser/forms.mjs "$plain" "$compact" "$CHROMIUM" || status=1
 exit $status
