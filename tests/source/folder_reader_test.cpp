@@ -11,13 +11,13 @@
 #include <filesystem>
 #include <functional>
 
-#include "git_fixture.hpp"
+#include "support/temp_dir.hpp"
 
 namespace quillbook {
 namespace {
 
 using testing::TempDir;
-using testing::WriteFile;
+using testing::WriteAll;
 namespace fs = std::filesystem;
 
 std::vector<std::string> Names(const std::vector<File>& files) {
@@ -44,9 +44,7 @@ void ExpectFailure(const std::string& path, const std::string& text) {
 class FolderReaderTest : public ::testing::Test {
  protected:
   std::string Content() const { return tmp_.path() + "/content"; }
-  void Write(const std::string& name, const std::string& bytes = "x") const {
-    WriteFile(Content() + "/" + name, bytes);
-  }
+  void Write(const std::string& name, const std::string& bytes = "x") const { WriteAll(Content() + "/" + name, bytes); }
   void Link(const std::string& target, const std::string& name) const {
     fs::create_symlink(target, Content() + "/" + name);
   }
@@ -155,7 +153,7 @@ std::vector<std::string> Lines(const std::vector<Note>& notes) {
 }
 
 TEST_F(FolderReaderTest, LinksOutsideAndLinksToFoldersAreSkippedWithAWarning) {
-  WriteFile(tmp_.path() + "/secret", "do not publish");
+  WriteAll(tmp_.path() + "/secret", "do not publish");
   fs::create_directories(tmp_.path() + "/elsewhere");
   Write("a.md");
   Write("pages/p.md", "page");
@@ -209,7 +207,7 @@ TEST_F(FolderReaderTest, FailuresNameTheOperationAndThePath) {
 
 TEST_F(FolderReaderTest, RootFailures) {
   ExpectFailure(tmp_.path() + "/missing", "lstat " + tmp_.path() + "/missing/: no such file or directory");
-  WriteFile(tmp_.path() + "/plain", "x");
+  WriteAll(tmp_.path() + "/plain", "x");
   ExpectFailure(tmp_.path() + "/plain", "lstat " + tmp_.path() + "/plain/: not a directory");
 }
 

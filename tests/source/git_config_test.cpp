@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "git_fixture.hpp"
+#include "support/temp_dir.hpp"
 #include "source/file_text.hpp"
 
 namespace quillbook {
@@ -40,7 +40,7 @@ TEST(GitConfig, ObjectFormatAndPromisorRemote) {
 TEST(DataFolderFiles, ReadOnlyRegularFilesWithinTheBound) {
   testing::TempDir tmp;
   const std::string file = tmp.path() + "/ref";
-  testing::WriteFile(file, std::string(100, 'a'));
+  testing::WriteAll(file, std::string(100, 'a'));
   auto ok = ReadFileIfPresent(file, 100);
   ASSERT_TRUE(ok.has_value());
   ASSERT_TRUE(ok->has_value());

@@ -15,16 +15,17 @@
 #include <random>
 #include <set>
 
-#include "git_fixture.hpp"
+#include "support/git_repo.hpp"
+#include "support/temp_dir.hpp"
 #include "literal_reader.hpp"
 
 namespace quillbook {
 namespace {
 
-using testing::RawEntry;
+using testing::GitRepo;
 using testing::Sh;
-using testing::ShellRepo;
 using testing::TempDir;
+using testing::TreeEntry;
 namespace fs = std::filesystem;
 
 /// What one version is checked for: the commit that made it and its bytes.
@@ -87,7 +88,7 @@ class HistoryTest : public ::testing::TestWithParam<HistoryCase> {};
 TEST_P(HistoryTest, GivesOneVersionPerChangeOfContent) {
   const HistoryCase& c = GetParam();
   TempDir tmp;
-  ShellRepo repo(tmp.path() + "/repo");
+  GitRepo repo(tmp.path() + "/repo");
   std::vector<std::string> ids;
   for (std::size_t i = 0; i < c.commits.size(); ++i) {
     ids.push_back(repo.CommitChanges(c.commits[i], "commit " + std::to_string(i), 1700000000 + static_cast<long>(i)));
@@ -148,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GitReader, VersionsOfOneCommitShareItsFields) {
   TempDir tmp;
-  ShellRepo repo(tmp.path() + "/repo");
+  GitRepo repo(tmp.path() + "/repo");
   repo.CommitChanges({{"a.md", "a"}}, "first", 1600000000);
   const std::string id = repo.CommitChanges({{"a.md", "a2"}, {"b/c.md", "c"}}, "both\n\nbody line", 1700000123);
   const auto files = ReadOk(repo.dir());
@@ -168,9 +169,9 @@ TEST(GitReader, VersionsOfOneCommitShareItsFields) {
 
 TEST(GitReader, AuthorTimeKeepsItsOffset) {
   TempDir tmp;
-  ShellRepo repo(tmp.path() + "/repo");
+  GitRepo repo(tmp.path() + "/repo");
   repo.Write("a.md", "a");
-  repo.Commit("west", 1700000000, "-0130");
+  repo.Commit("west", {"A U Thor", "1700000000 -0130"});
   const auto files = ReadOk(repo.dir());
   const Timestamp d = files.at(0).Versions.at(0).Date;
   EXPECT_EQ(d.seconds, 1700000000);
@@ -181,16 +182,16 @@ TEST(GitReader, AuthorTimeKeepsItsOffset) {
 
 TEST(GitReader, MergeOrderIsDepthFirstFirstParentReversed) {
   TempDir tmp;
-  ShellRepo repo(tmp.path() + "/repo");
+  GitRepo repo(tmp.path() + "/repo");
   const std::string r = repo.CommitChanges({{"x.md", "one"}}, "R");
-  repo.Git("branch side");
+  repo.Sh("git branch side");
   const std::string a = repo.CommitChanges({{"y.md", "y"}}, "A");
-  repo.Git("checkout -q side");
+  repo.Sh("git checkout -q side");
   const std::string b = repo.CommitChanges({{"x.md", "two"}}, "B");
-  repo.Git("checkout -q main");
-  repo.Git("merge -q --no-ff -m M side");
-  const std::string m = repo.Git("rev-parse HEAD");
-  ASSERT_EQ(repo.Git("rev-parse HEAD^1"), a);
+  repo.Sh("git checkout -q main");
+  repo.Sh("git merge -q --no-ff -m M side");
+  const std::string m = repo.Sh("git rev-parse HEAD");
+  ASSERT_EQ(repo.Sh("git rev-parse HEAD^1"), a);
   const auto files = ReadOk(repo.dir());
   EXPECT_EQ(Versions(*Find(files, "x.md")), (std::vector<Seen>{{b, "two"}, {r, "one"}, {m, "two"}}));
   EXPECT_EQ(Versions(*Find(files, "y.md")), (std::vector<Seen>{{a, "y"}}));
@@ -200,15 +201,15 @@ TEST(GitReader, MergeOrderIsDepthFirstFirstParentReversed) {
 // version, though the side branch is visited before the commit that added it.
 TEST(GitReader, OnlyCommitsThatChangedAPathGiveItVersions) {
   TempDir tmp;
-  ShellRepo repo(tmp.path() + "/repo");
+  GitRepo repo(tmp.path() + "/repo");
   const std::string r = repo.CommitChanges({{"README.md", "a"}, {"README-zh.md", "z0"}}, "R");
-  repo.Git("branch side");
+  repo.Sh("git branch side");
   const std::string a = repo.CommitChanges({{"README.md", "b"}}, "A");
-  repo.Git("checkout -q side");
+  repo.Sh("git checkout -q side");
   const std::string s = repo.CommitChanges({{"README-zh.md", "z1"}}, "Fix typo in README-zh.md");
-  repo.Git("checkout -q main");
-  repo.Git("merge -q --no-ff -m M side");
-  const std::string m = repo.Git("rev-parse HEAD");
+  repo.Sh("git checkout -q main");
+  repo.Sh("git merge -q --no-ff -m M side");
+  const std::string m = repo.Sh("git rev-parse HEAD");
   const auto files = ReadOk(repo.dir());
   // Visited S, R, A, M: S leaves README.md as R made it.
   EXPECT_EQ(Versions(*Find(files, "README.md")), (std::vector<Seen>{{r, "a"}, {a, "b"}}));
@@ -221,19 +222,19 @@ TEST(GitReader, OnlyCommitsThatChangedAPathGiveItVersions) {
 // equals the one recorded last.
 TEST(GitReader, AChangeEqualToTheLastRecordedContentIsAVersion) {
   TempDir tmp;
-  ShellRepo repo(tmp.path() + "/repo");
+  GitRepo repo(tmp.path() + "/repo");
   const std::string r = repo.CommitChanges({{"x.md", "one"}}, "R");
-  repo.Git("branch t");
-  repo.Git("branch s");
+  repo.Sh("git branch t");
+  repo.Sh("git branch s");
   repo.CommitChanges({{"y.md", "y"}}, "A");
-  repo.Git("checkout -q t");
+  repo.Sh("git checkout -q t");
   const std::string t = repo.CommitChanges({{"x.md", "two"}}, "T");
-  repo.Git("checkout -q s");
+  repo.Sh("git checkout -q s");
   const std::string s = repo.CommitChanges({{"x.md", "two"}}, "S");
-  repo.Git("checkout -q main");
-  repo.Git("merge -q --no-ff -m M1 t");
-  const std::string m1 = repo.Git("rev-parse HEAD");
-  repo.Git("merge -q --no-ff -m M2 s");
+  repo.Sh("git checkout -q main");
+  repo.Sh("git merge -q --no-ff -m M1 t");
+  const std::string m1 = repo.Sh("git rev-parse HEAD");
+  repo.Sh("git merge -q --no-ff -m M2 s");
   const auto files = ReadOk(repo.dir());
   // Visited S, T, R, A, M1, M2.
   EXPECT_EQ(Versions(*Find(files, "x.md")), (std::vector<Seen>{{s, "two"}, {t, "two"}, {r, "one"}, {m1, "two"}}));
@@ -241,14 +242,14 @@ TEST(GitReader, AChangeEqualToTheLastRecordedContentIsAVersion) {
 
 TEST(GitReader, SymbolicLinkGivesItsTargetAndSubmodulesAreSkipped) {
   TempDir tmp;
-  ShellRepo repo(tmp.path() + "/repo");
+  GitRepo repo(tmp.path() + "/repo");
   repo.Write("target.md", "t");
   fs::create_symlink("target.md", repo.dir() + "/link.md");
   repo.Commit("link");
-  const std::string commit = repo.Git("rev-parse HEAD");
-  repo.Git("update-index --add --cacheinfo 160000," + commit + ",sub");
-  repo.Git("commit -q -m submodule");
-  ASSERT_NE(repo.Git("ls-tree HEAD").find("160000 commit"), std::string::npos);
+  const std::string commit = repo.Sh("git rev-parse HEAD");
+  repo.Sh("git update-index --add --cacheinfo 160000," + commit + ",sub");
+  repo.Sh("git commit -q -m submodule");
+  ASSERT_NE(repo.Sh("git ls-tree HEAD").find("160000 commit"), std::string::npos);
   const auto files = ReadOk(repo.dir());
   EXPECT_EQ(Names(files), (std::vector<std::string>{"link.md", "target.md"}));
   EXPECT_EQ(Versions(*Find(files, "link.md")).at(0).content, "target.md");
@@ -256,30 +257,30 @@ TEST(GitReader, SymbolicLinkGivesItsTargetAndSubmodulesAreSkipped) {
 
 TEST(GitReader, BadEntryNamesArePassedOverWithEverythingBelow) {
   TempDir tmp;
-  ShellRepo repo(tmp.path() + "/repo");
-  const std::string blob = repo.HashObject("blob", "secret");
-  const std::string good = repo.HashObject("blob", "good");
-  const std::string inner = repo.HashObject("tree", testing::TreeBytes({{"100644", "f.md", blob}}));
-  const std::string root = repo.HashObject("tree", testing::TreeBytes({{"40000", "", inner},
-                                                                       {"100644", "", blob},
-                                                                       {"40000", ".", inner},
-                                                                       {"40000", "..", inner},
-                                                                       {"100644", "..", blob},
-                                                                       {"100644", "a/b.md", blob},
-                                                                       {"40000", "d/e", inner},
-                                                                       {"100644", "ok.md", good},
-                                                                       {"40000", "sub", inner}}));
-  const std::string commit = repo.Git("commit-tree " + root + " -m crafted");
-  repo.Git("update-ref refs/heads/main " + commit);
+  GitRepo repo(tmp.path() + "/repo");
+  const std::string blob = repo.Blob("secret");
+  const std::string good = repo.Blob("good");
+  const std::string inner = repo.Tree({{"100644", "f.md", blob}});
+  const std::string root = repo.Tree({{"40000", "", inner},
+                                      {"100644", "", blob},
+                                      {"40000", ".", inner},
+                                      {"40000", "..", inner},
+                                      {"100644", "..", blob},
+                                      {"100644", "a/b.md", blob},
+                                      {"40000", "d/e", inner},
+                                      {"100644", "ok.md", good},
+                                      {"40000", "sub", inner}});
+  const std::string commit = repo.Sh("git commit-tree " + root + " -m crafted");
+  repo.Sh("git update-ref refs/heads/main " + commit);
   const auto files = ReadOk(repo.dir());
   EXPECT_EQ(Names(files), (std::vector<std::string>{"ok.md", "sub/f.md"}));
 }
 
 TEST(GitReader, MessagesAreKeptByteForByte) {
   TempDir tmp;
-  ShellRepo repo(tmp.path() + "/repo");
-  const std::string blob = repo.HashObject("blob", "x");
-  const std::string tree = repo.HashObject("tree", testing::TreeBytes({{"100644", "a.md", blob}}));
+  GitRepo repo(tmp.path() + "/repo");
+  const std::string blob = repo.Blob("x");
+  const std::string tree = repo.Tree({{"100644", "a.md", blob}});
   struct Case {
     std::string raw;   // the commit's bytes after "tree <id>\n"
     std::string name;  // expected Author.Name
@@ -297,8 +298,8 @@ TEST(GitReader, MessagesAreKeptByteForByte) {
       {"author Bare <b> 7 +0000\n", "Bare", "", 7, ""},
   };
   for (const Case& c : cases) {
-    const std::string commit = repo.HashObject("commit", "tree " + tree + "\n" + c.raw);
-    repo.Git("update-ref refs/heads/main " + commit);
+    const std::string commit = repo.RawCommit("tree " + tree + "\n" + c.raw);
+    repo.Sh("git update-ref refs/heads/main " + commit);
     const auto files = ReadOk(repo.dir());
     ASSERT_EQ(files.size(), 1u) << c.raw;
     const Version& v = files[0].Versions.at(0);
@@ -312,10 +313,10 @@ TEST(GitReader, MessagesAreKeptByteForByte) {
 
 TEST(GitReader, DetachedHeadIsReadFromItsCommit) {
   TempDir tmp;
-  ShellRepo repo(tmp.path() + "/repo");
+  GitRepo repo(tmp.path() + "/repo");
   const std::string first = repo.CommitChanges({{"a.md", "one"}}, "1");
   repo.CommitChanges({{"a.md", "two"}, {"b.md", "b"}}, "2");
-  repo.Git("checkout -q --detach " + first);
+  repo.Sh("git checkout -q --detach " + first);
   const auto files = ReadOk(repo.dir());
   EXPECT_EQ(Names(files), std::vector<std::string>{"a.md"});
   EXPECT_EQ(Versions(files.at(0)), (std::vector<Seen>{{first, "one"}}));
@@ -341,9 +342,9 @@ class LayoutTest : public ::testing::Test {
     ASSERT_EQ(Names(files), names_) << path;
     for (std::size_t i = 0; i < files.size(); ++i) EXPECT_EQ(Versions(files[i]), versions_[i]) << path;
   }
-  void WriteGitFile(const std::string& text) { testing::WriteFile(repo_->dir() + "/.git", text); }
+  void WriteGitFile(const std::string& text) { testing::WriteAll(repo_->dir() + "/.git", text); }
   TempDir tmp_;
-  std::optional<ShellRepo> repo_;
+  std::optional<GitRepo> repo_;
   std::vector<std::string> names_;
   std::vector<std::vector<Seen>> versions_;
 };
@@ -360,8 +361,8 @@ TEST_F(LayoutTest, SharedCloneReadsObjectsThroughAlternates) {
 }
 
 TEST_F(LayoutTest, PackedReferencesAreRead) {
-  repo_->Git("pack-refs --all --prune");
-  repo_->Git("gc -q");
+  repo_->Sh("git pack-refs --all --prune");
+  repo_->Sh("git gc -q");
   ASSERT_FALSE(fs::exists(repo_->dir() + "/.git/refs/heads/main"));
   ExpectSameRecords(repo_->dir());
 }
@@ -382,7 +383,7 @@ TEST_F(LayoutTest, RelativePaths) {
   fs::current_path(cwd);
 }
 
-void WriteGitFileAt(const std::string& dir, const std::string& text) { testing::WriteFile(dir + "/.git", text); }
+void WriteGitFileAt(const std::string& dir, const std::string& text) { testing::WriteAll(dir + "/.git", text); }
 
 // ---- failures
 
@@ -396,10 +397,10 @@ void ExpectFailure(const std::string& path, const std::string& text, bool prefix
 
 TEST(GitReaderFailure, NotARepository) {
   TempDir tmp;
-  ShellRepo repo(tmp.path() + "/repo");
+  GitRepo repo(tmp.path() + "/repo");
   repo.CommitChanges({{"sub/a.md", "a"}}, "1");
   fs::create_directories(tmp.path() + "/empty");
-  testing::WriteFile(tmp.path() + "/plain", "x");
+  testing::WriteAll(tmp.path() + "/plain", "x");
   for (const std::string& p : {tmp.path() + "/empty", tmp.path() + "/missing", repo.dir() + "/sub",
                                tmp.path() + "/plain", repo.dir() + "/.git/objects"}) {
     ExpectFailure(p, "Cant read git repro: repository does not exist", true);
@@ -408,7 +409,7 @@ TEST(GitReaderFailure, NotARepository) {
 
 TEST(GitReaderFailure, GitFileWithoutPrefix) {
   TempDir tmp;
-  ShellRepo repo(tmp.path() + "/repo");
+  GitRepo repo(tmp.path() + "/repo");
   repo.CommitChanges({{"a.md", "a"}}, "1");
   fs::rename(repo.dir() + "/.git", tmp.path() + "/data");
   WriteGitFileAt(repo.dir(), "gitdir:../data\n");
@@ -421,12 +422,12 @@ TEST(GitReaderFailure, GitFileWithoutPrefix) {
 
 TEST(GitReaderForms, LinkedWorktreeReadsItsOwnHeadThroughTheCommonFolder) {
   TempDir tmp;
-  ShellRepo repo(tmp.path() + "/repo");
+  GitRepo repo(tmp.path() + "/repo");
   repo.CommitChanges({{"a.md", "a"}}, "1");
-  repo.Git("worktree add -q -b side ../wt");
+  repo.Sh("git worktree add -q -b side ../wt");
   ASSERT_TRUE(fs::exists(repo.dir() + "/.git/worktrees/wt/commondir"));
   Sh(tmp.path() + "/wt", "printf b > b.md && git add b.md && git commit -q -m 2");
-  repo.Git("pack-refs --all");  // the branch is then found only in the common packed list
+  repo.Sh("git pack-refs --all");  // the branch is then found only in the common packed list
   const auto wt = ReadOk(tmp.path() + "/wt");
   ASSERT_EQ(wt.size(), 2u);
   EXPECT_EQ(wt[1].Name, "b.md");
@@ -440,7 +441,7 @@ TEST(GitReaderFailure, TildeIsAPlainName) {
   TempDir tmp;
   const std::string cwd = fs::current_path();
   fs::current_path(tmp.path());
-  ShellRepo repo(tmp.path() + "/~/repo");
+  GitRepo repo(tmp.path() + "/~/repo");
   repo.CommitChanges({{"a.md", "a"}}, "1");
   EXPECT_EQ(ReadOk("~/repo").size(), 1u);
   ExpectFailure("~qb-no-such-user-4711/repo", "Cant read git repro: repository does not exist", true);
@@ -449,55 +450,55 @@ TEST(GitReaderFailure, TildeIsAPlainName) {
 
 TEST(GitReaderFailure, EmptyRepository) {
   TempDir tmp;
-  ShellRepo repo(tmp.path() + "/repo");
+  GitRepo repo(tmp.path() + "/repo");
   ExpectFailure(repo.dir(), "Cant read git repro: reference not found", true);
 }
 
 TEST(GitReaderFailure, SymbolicReferenceChains) {
   TempDir tmp;
-  ShellRepo repo(tmp.path() + "/repo");
+  GitRepo repo(tmp.path() + "/repo");
   const std::string id = repo.CommitChanges({{"a.md", "a"}}, "1");
   // HEAD -> refs/s/1 -> ... -> refs/s/N -> id: N symbolic steps.
   auto chain = [&](int n) {
-    testing::WriteFile(repo.dir() + "/.git/HEAD", "ref: refs/s/1\n");
+    testing::WriteAll(repo.dir() + "/.git/HEAD", "ref: refs/s/1\n");
     for (int k = 1; k < n; ++k) {
-      testing::WriteFile(repo.dir() + "/.git/refs/s/" + std::to_string(k),
-                         "ref: refs/s/" + std::to_string(k + 1) + "\n");
+      testing::WriteAll(repo.dir() + "/.git/refs/s/" + std::to_string(k),
+                        "ref: refs/s/" + std::to_string(k + 1) + "\n");
     }
-    testing::WriteFile(repo.dir() + "/.git/refs/s/" + std::to_string(n), id + "\n");
+    testing::WriteAll(repo.dir() + "/.git/refs/s/" + std::to_string(n), id + "\n");
   };
   chain(1024);
   EXPECT_EQ(ReadOk(repo.dir()).size(), 1u);
   chain(1025);
   ExpectFailure(repo.dir(), "Cant read git repro: max. recursion level reached", true);
-  testing::WriteFile(repo.dir() + "/.git/HEAD", "ref: HEAD\n");
+  testing::WriteAll(repo.dir() + "/.git/HEAD", "ref: HEAD\n");
   ExpectFailure(repo.dir(), "Cant read git repro: max. recursion level reached", true);
-  testing::WriteFile(repo.dir() + "/.git/HEAD", "ref: refs/heads/nothing\n");
+  testing::WriteAll(repo.dir() + "/.git/HEAD", "ref: refs/heads/nothing\n");
   ExpectFailure(repo.dir(), "Cant read git repro: reference not found", true);
-  testing::WriteFile(repo.dir() + "/.git/HEAD", "ref: ../../../../../../../etc/hostname\n");
+  testing::WriteAll(repo.dir() + "/.git/HEAD", "ref: ../../../../../../../etc/hostname\n");
   ExpectFailure(repo.dir(), "Cant read git repro: reference not found", true);
 }
 
 TEST(GitReaderFailure, MissingHeadCommit) {
   TempDir tmp;
-  ShellRepo repo(tmp.path() + "/repo");
+  GitRepo repo(tmp.path() + "/repo");
   repo.CommitChanges({{"a.md", "one"}}, "1");
-  testing::WriteFile(repo.dir() + "/.git/refs/heads/main", std::string(40, '7') + "\n");
+  testing::WriteAll(repo.dir() + "/.git/refs/heads/main", std::string(40, '7') + "\n");
   ExpectFailure(repo.dir(), "Cant read git repro: object not found", true);
 }
 
 TEST(GitReaderFailure, UndecodableCommitsArePrefixed) {
   TempDir tmp;
-  ShellRepo repo(tmp.path() + "/repo");
+  GitRepo repo(tmp.path() + "/repo");
   const std::string first = repo.CommitChanges({{"a.md", "one"}}, "1");
-  const std::string tree = repo.Git("rev-parse HEAD^{tree}");
+  const std::string tree = repo.Sh("git rev-parse HEAD^{tree}");
   struct Case {
     std::string object;  // what refs/heads/main names
     std::string cause;   // the text after the prefix
   };
-  const std::string noTree = repo.HashObject("commit", "author A <a> 1 +0000\n\nno tree\n");
-  const std::string badParent = repo.HashObject("commit", "tree " + tree + "\nparent 12345\n\nx\n");
-  const std::string badChild = repo.HashObject("commit", "tree " + tree + "\nparent " + noTree + "\n\nx\n");
+  const std::string noTree = repo.RawCommit("author A <a> 1 +0000\n\nno tree\n");
+  const std::string badParent = repo.RawCommit("tree " + tree + "\nparent 12345\n\nx\n");
+  const std::string badChild = repo.RawCommit("tree " + tree + "\nparent " + noTree + "\n\nx\n");
   const std::vector<Case> cases = {
       {noTree, "failed to parse commit " + noTree + ": missing tree"},
       {badParent, "failed to parse commit " + badParent + ": malformed parent"},
@@ -505,14 +506,14 @@ TEST(GitReaderFailure, UndecodableCommitsArePrefixed) {
       {tree, "object " + tree + " is not a commit"},
   };
   for (const Case& c : cases) {
-    testing::WriteFile(repo.dir() + "/.git/refs/heads/main", c.object + "\n");  // git would refuse to point at them
+    testing::WriteAll(repo.dir() + "/.git/refs/heads/main", c.object + "\n");  // git would refuse to point at them
     ExpectFailure(repo.dir(), "Cant read git repro: " + c.cause, true);
   }
   // A damaged object file: libgit2's description, still prefixed.
-  testing::WriteFile(repo.dir() + "/.git/refs/heads/main", first + "\n");
-  const std::string path = repo.LooseObjectPath(first);
+  testing::WriteAll(repo.dir() + "/.git/refs/heads/main", first + "\n");
+  const std::string path = repo.ObjectPath(first);
   fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
-  testing::WriteFile(path, "not zlib data");
+  testing::WriteAll(path, "not zlib data");
   auto files = ListFilesFromGitRepro(repo.dir());
   ASSERT_FALSE(files.has_value());
   EXPECT_TRUE(files.error().Is(ErrCantReadGitRepro));
@@ -527,45 +528,45 @@ TEST(GitReaderFailure, MissingObjectsInTheWalkAreNotPrefixed) {
   };
   for (const Case& c : std::vector<Case>{{"blob", "blob"}, {"sub-folder tree", "subtree"}, {"root tree", "root"}}) {
     TempDir tmp;
-    ShellRepo repo(tmp.path() + "/repo");
+    GitRepo repo(tmp.path() + "/repo");
     repo.CommitChanges({{"a.md", "a"}, {"z/deep.md", "deep"}, {"zz.md", "after"}}, "1");
-    const std::string id = c.object == "blob"      ? repo.Git("rev-parse HEAD:z/deep.md")
-                           : c.object == "subtree" ? repo.Git("rev-parse HEAD:z")
-                                                   : repo.Git("rev-parse HEAD^{tree}");
-    ASSERT_TRUE(fs::remove(repo.LooseObjectPath(id))) << c.title;
+    const std::string id = c.object == "blob"      ? repo.Sh("git rev-parse HEAD:z/deep.md")
+                           : c.object == "subtree" ? repo.Sh("git rev-parse HEAD:z")
+                                                   : repo.Sh("git rev-parse HEAD^{tree}");
+    ASSERT_TRUE(fs::remove(repo.ObjectPath(id))) << c.title;
     ExpectFailure(repo.dir(), "object not found", false);
   }
 }
 
 TEST(GitReaderFailure, MissingBlobOfAnUnchangedPathInALaterCommit) {
   TempDir tmp;
-  ShellRepo repo(tmp.path() + "/repo");
+  GitRepo repo(tmp.path() + "/repo");
   repo.CommitChanges({{"a.md", "a"}}, "1");
   repo.CommitChanges({{"b.md", "b"}}, "2");
-  ASSERT_TRUE(fs::remove(repo.LooseObjectPath(repo.Git("rev-parse HEAD:b.md"))));
+  ASSERT_TRUE(fs::remove(repo.ObjectPath(repo.Sh("git rev-parse HEAD:b.md"))));
   ExpectFailure(repo.dir(), "object not found", false);
 }
 
 TEST(GitReaderFailure, MissingEmptyBlob) {
   TempDir tmp;
-  ShellRepo repo(tmp.path() + "/repo");
+  GitRepo repo(tmp.path() + "/repo");
   repo.CommitChanges({{"a.md", "a"}, {"empty.md", ""}}, "1");
-  ASSERT_TRUE(fs::remove(repo.LooseObjectPath("e69de29bb2d1d6434b8b29ae775ad8c2e48c5391")));
+  ASSERT_TRUE(fs::remove(repo.ObjectPath("e69de29bb2d1d6434b8b29ae775ad8c2e48c5391")));
   ExpectFailure(repo.dir(), "object not found", false);
 }
 
 TEST(GitReaderFailure, TreeDepthLimit) {
   TempDir tmp;
-  ShellRepo repo(tmp.path() + "/repo");
-  const std::string blob = repo.HashObject("blob", "deep");
+  GitRepo repo(tmp.path() + "/repo");
+  const std::string blob = repo.Blob("deep");
   auto commitAtDepth = [&](int folders) {
     std::string path;
     for (int i = 0; i < folders; ++i) path += "d/";
     path += "f.md";
-    repo.Git("read-tree --empty");
-    repo.Git("update-index --add --cacheinfo 100644," + blob + "," + path);
-    const std::string tree = repo.Git("write-tree");
-    repo.Git("update-ref refs/heads/main " + repo.Git("commit-tree " + tree + " -m deep"));
+    repo.Sh("git read-tree --empty");
+    repo.Sh("git update-index --add --cacheinfo 100644," + blob + "," + path);
+    const std::string tree = repo.Sh("git write-tree");
+    repo.Sh("git update-ref refs/heads/main " + repo.Sh("git commit-tree " + tree + " -m deep"));
     return path;
   };
   const std::string path = commitAtDepth(1024);
@@ -578,7 +579,7 @@ TEST(GitReaderFailure, TreeDepthLimit) {
 
 TEST(GitReader, TwoRunsGiveTheSameRecords) {
   TempDir tmp;
-  ShellRepo repo(tmp.path() + "/repo");
+  GitRepo repo(tmp.path() + "/repo");
   repo.CommitChanges({{"a.md", "1"}, {"b/c.md", "2"}}, "1");
   repo.CommitChanges({{"a.md", "3"}}, "2");
   const auto first = ReadOk(repo.dir());
@@ -589,12 +590,12 @@ TEST(GitReader, TwoRunsGiveTheSameRecords) {
 
 TEST(GitReader, ContentIsLoadedFromTheRepositoryWhenAskedFor) {
   TempDir tmp;
-  ShellRepo repo(tmp.path() + "/repo");
+  GitRepo repo(tmp.path() + "/repo");
   repo.CommitChanges({{"a.md", "lazy"}}, "1");
   const auto files = ReadOk(repo.dir());
-  const std::string blob = repo.Git("rev-parse HEAD:a.md");
+  const std::string blob = repo.Sh("git rev-parse HEAD:a.md");
   EXPECT_EQ(files.at(0).GetLastVersion().content(), "lazy");
-  ASSERT_TRUE(fs::remove(repo.LooseObjectPath(blob)));
+  ASSERT_TRUE(fs::remove(repo.ObjectPath(blob)));
   auto bytes = files.at(0).GetLastVersion().Load();
   ASSERT_FALSE(bytes.has_value());
   EXPECT_EQ(bytes.error().text(), "object not found");
@@ -602,12 +603,12 @@ TEST(GitReader, ContentIsLoadedFromTheRepositoryWhenAskedFor) {
 
 TEST(GitReader, ContentLoadsFromSeveralThreadsAgree) {
   TempDir tmp;
-  ShellRepo repo(tmp.path() + "/repo");
+  GitRepo repo(tmp.path() + "/repo");
   for (int i = 0; i < 8; ++i) {
     repo.CommitChanges({{"a.md", std::string(1000 + i, static_cast<char>('a' + i))}, {"d/b" + std::to_string(i), "b"}},
                        std::to_string(i));
   }
-  repo.Git("gc -q");  // packed, so that reads share pack windows
+  repo.Sh("git gc -q");  // packed, so that reads share pack windows
   const auto files = ReadOk(repo.dir());
   std::vector<std::string> want;
   for (const File& f : files) {
@@ -798,7 +799,7 @@ TEST_P(GeneratedHistories, GiveIdenticalRecords) {
     Sh(tmp.path(), "git init -q repo");
     HistoryGenerator gen(seed);
     int headMark = 0;
-    testing::WriteFile(tmp.path() + "/stream", gen.Stream(20 + static_cast<int>(seed % 5) * 10, headMark));
+    testing::WriteAll(tmp.path() + "/stream", gen.Stream(20 + static_cast<int>(seed % 5) * 10, headMark));
     Sh(repo, "git fast-import --quiet --export-marks=../marks < ../stream");
     const std::string head = Sh(repo, "grep '^:" + std::to_string(headMark) + " ' ../marks | cut -d' ' -f2");
     if (seed % 2 == 0) {
@@ -852,7 +853,7 @@ TEST(Equivalence, SyntheticWikiAgrees) {
 // visited gives every file its first version, and the sink hears of it once.
 TEST(GitReader, ShallowCloneIsReadFromItsEdge) {
   TempDir tmp;
-  ShellRepo repo(tmp.path() + "/repo");
+  GitRepo repo(tmp.path() + "/repo");
   repo.CommitChanges({{"a.md", "one"}}, "1");
   const std::string second = repo.CommitChanges({{"a.md", "two"}, {"gone.md", "g"}}, "2");
   const std::string third = repo.CommitChanges({{"a.md", "three"}, {"gone.md", std::nullopt}}, "3");
@@ -876,11 +877,9 @@ TEST(Equivalence, MalformedTreesAgree) {
   // Trees Git would never write: repeated names, names out of order, a file
   // and a folder of one name. The readers must still agree commit by commit.
   TempDir tmp;
-  testing::ShellRepo repo(tmp.path() + "/repo");
-  auto blob = [&](const std::string& text) { return repo.HashObject("blob", text); };
-  auto tree = [&](const std::vector<testing::RawEntry>& entries) {
-    return repo.HashObject("tree", testing::TreeBytes(entries));
-  };
+  testing::GitRepo repo(tmp.path() + "/repo");
+  auto blob = [&](const std::string& text) { return repo.Blob(text); };
+  auto tree = [&](const std::vector<testing::TreeEntry>& entries) { return repo.Tree(entries); };
   const std::string x = tree({{"100644", "f.md", blob("1")}});
   const std::string y = tree({{"100644", "f.md", blob("2")}});
   const std::string z = tree({{"100644", "f.md", blob("3")}, {"40000", "in", x}});
@@ -897,9 +896,9 @@ TEST(Equivalence, MalformedTreesAgree) {
   std::string parent;
   for (std::size_t i = 0; i < roots.size(); ++i) {
     const std::string p = parent.empty() ? "" : " -p " + parent;
-    parent = repo.Git("commit-tree " + roots[i] + p + " -m c" + std::to_string(i));
+    parent = repo.Sh("git commit-tree " + roots[i] + p + " -m c" + std::to_string(i));
   }
-  repo.Git("update-ref refs/heads/main " + parent);
+  repo.Sh("git update-ref refs/heads/main " + parent);
   auto fast = ListFilesFromGitRepro(repo.dir());
   auto literal = testing::ListFilesLiterally(repo.dir());
   ASSERT_TRUE(fast.has_value()) << fast.error().text();
@@ -913,10 +912,10 @@ TEST(Equivalence, MalformedTreesAgree) {
 TEST(Equivalence, FailuresAgree) {
   // A missing blob in a sub-folder: both readers stop with the same text.
   TempDir tmp;
-  testing::ShellRepo repo(tmp.path() + "/repo");
+  testing::GitRepo repo(tmp.path() + "/repo");
   repo.CommitChanges({{"a.md", "a"}, {"d/b.md", "b"}}, "1");
   repo.CommitChanges({{"a.md", "a2"}}, "2");
-  std::filesystem::remove(repo.LooseObjectPath(repo.Git("rev-parse HEAD:d/b.md")));
+  std::filesystem::remove(repo.ObjectPath(repo.Sh("git rev-parse HEAD:d/b.md")));
   auto fast = ListFilesFromGitRepro(repo.dir());
   auto literal = testing::ListFilesLiterally(repo.dir());
   ASSERT_FALSE(fast.has_value());

@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include "git_fixture.hpp"
+#include "support/git_repo.hpp"
+#include "support/temp_dir.hpp"
 #include "source/git_reader.hpp"
 #include "source/object_id.hpp"
 
@@ -60,7 +61,7 @@ TEST(LooseObject, HeadersAreChecked) {
   ASSERT_TRUE(ParseOid(kId, id));
   for (const Case& c : cases) {
     testing::TempDir tmp;
-    testing::WriteFile(tmp.path() + "/" + kId.substr(0, 2) + "/" + kId.substr(2), c.file);
+    testing::WriteAll(tmp.path() + "/" + kId.substr(0, 2) + "/" + kId.substr(2), c.file);
     EXPECT_EQ(LooseObjectSize(tmp.path(), id), c.size) << c.what;
     auto got = ReadLooseObject(tmp.path(), id);
     if (!c.ok) {
@@ -90,14 +91,14 @@ TEST(LooseObject, AbsentFileIsNoObject) {
 // and from packs alike (whole objects and deltas).
 TEST(LooseObject, VersionSizesAgreeWithTheirContent) {
   testing::TempDir tmp;
-  testing::ShellRepo repo(tmp.path() + "/repo");
+  testing::GitRepo repo(tmp.path() + "/repo");
   std::string big;
   for (unsigned i = 0; big.size() < 300000; ++i) big += std::to_string(i * 2654435761u) + "\n";
   repo.CommitChanges({{"a.md", big}, {"b.md", ""}, {"c.png", "binary"}}, "1");
   repo.CommitChanges({{"a.md", big + "one more line\n"}, {"b.md", "short"}}, "2");
   repo.CommitChanges({{"a.md", "x" + big.substr(1000)}}, "3");
   for (const bool packed : {false, true}) {
-    if (packed) repo.Git("gc -q --aggressive");
+    if (packed) repo.Sh("git gc -q --aggressive");
     auto files = ListFilesFromGitRepro(repo.dir());
     ASSERT_TRUE(files.has_value()) << files.error().text();
     std::size_t versions = 0;
@@ -115,11 +116,11 @@ TEST(LooseObject, VersionSizesAgreeWithTheirContent) {
 
 TEST(LooseObject, LyingBlobFailsWhenItsContentIsLoaded) {
   testing::TempDir tmp;
-  testing::ShellRepo repo(tmp.path() + "/repo");
+  testing::GitRepo repo(tmp.path() + "/repo");
   const std::string nul(1, '\0');
-  testing::WriteFile(repo.LooseObjectPath(kId), Deflate("blob 12" + nul + "this is a blob with a longer body"));
-  const std::string tree = repo.HashObject("tree", testing::TreeBytes({{"100644", "x.md", kId}}));
-  repo.Git("update-ref refs/heads/main " + repo.Git("commit-tree " + tree + " -m m"));
+  testing::WriteAll(repo.ObjectPath(kId), Deflate("blob 12" + nul + "this is a blob with a longer body"));
+  const std::string tree = repo.Tree({{"100644", "x.md", kId}});
+  repo.Sh("git update-ref refs/heads/main " + repo.Sh("git commit-tree " + tree + " -m m"));
   auto files = ListFilesFromGitRepro(repo.dir());
   ASSERT_TRUE(files.has_value()) << files.error().text();
   ASSERT_EQ(files->size(), 1u);

@@ -6,7 +6,8 @@
 #include <cstring>
 #include <random>
 
-#include "git_fixture.hpp"
+#include "support/git_repo.hpp"
+#include "support/temp_dir.hpp"
 
 namespace quillbook::git {
 namespace {
@@ -20,17 +21,17 @@ std::string Id(std::mt19937& rng) {
   return id;
 }
 
-std::vector<testing::RawEntry> RandomEntries(std::mt19937& rng) {
+std::vector<testing::TreeEntry> RandomEntries(std::mt19937& rng) {
   static const std::vector<std::string> names = {"a", "b",       "a b", "a.md", "b.md", "c", "d",  " ",
                                                  "0", "40000 x", "é",   "z",    "zz",   "",  "..", "a/b"};
   static const std::vector<std::string> modes = {"100644", "40000", "120000", "160000", "100755", "040000"};
-  std::vector<testing::RawEntry> out;
+  std::vector<testing::TreeEntry> out;
   const int n = static_cast<int>(rng() % 12);
   for (int i = 0; i < n; ++i) out.push_back({modes[rng() % modes.size()], names[rng() % names.size()], Id(rng)});
   return out;
 }
 
-void Mutate(std::mt19937& rng, std::vector<testing::RawEntry>& entries) {
+void Mutate(std::mt19937& rng, std::vector<testing::TreeEntry>& entries) {
   const int changes = 1 + static_cast<int>(rng() % 3);
   for (int c = 0; c < changes; ++c) {
     const auto more = RandomEntries(rng);

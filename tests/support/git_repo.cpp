@@ -19,6 +19,42 @@ std::string RawId(const std::string& hex) {
 
 }  // namespace
 
+std::string TreeBytes(const std::vector<TreeEntry>& entries) {
+  std::string body;
+  for (const TreeEntry& e : entries) {
+    body += e.mode + " " + e.name;
+    body += '\0';
+    body += RawId(e.id);
+  }
+  return body;
+}
+
+std::string Quote(const std::string& text) {
+  std::string out = "'";
+  for (const char c : text) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out += c;
+    }
+  }
+  return out + "'";
+}
+
+std::string Sh(const std::string& dir, const std::string& command) {
+  RunOptions how;
+  how.cwd = dir;
+  how.env = GitEnv();
+  const Outcome o = RunProgram({"sh", "-c", command}, how);
+  if (o.status != 0) {
+    ADD_FAILURE() << "command failed (" << o.status << "): " << command << "\n" << o.out << o.err;
+    return {};
+  }
+  std::string out = o.out;
+  if (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
 EnvChanges GitEnv(const Signature& who) {
   return {{"GIT_CONFIG_GLOBAL", "/dev/null"},
           {"GIT_CONFIG_NOSYSTEM", "1"},
@@ -63,6 +99,21 @@ void GitRepo::Write(const std::string& name, const std::string& bytes) const { W
 
 void GitRepo::Remove(const std::string& name) const { std::filesystem::remove(dir_ + "/" + name); }
 
+std::string GitRepo::CommitChanges(const std::map<std::string, std::optional<std::string>>& changes,
+                                   const std::string& message, long seconds) const {
+  for (const auto& [path, content] : changes) {
+    if (content) {
+      Write(path, *content);
+    } else {
+      Remove(path);
+    }
+  }
+  return Sh("git add -A && GIT_AUTHOR_DATE=" + Quote(std::to_string(seconds) + " +0000") +
+            " git commit -q --allow-empty -m " + Quote(message) + " && git rev-parse HEAD");
+}
+
+std::string GitRepo::Sh(const std::string& command) const { return testing::Sh(dir_, command); }
+
 std::string GitRepo::Commit(const std::string& message, const Signature& who) const {
   Git({"add", "-A"}, "", who);
   Git({"commit", "-q", "--allow-empty", "-m", message}, "", who);
@@ -72,13 +123,7 @@ std::string GitRepo::Commit(const std::string& message, const Signature& who) co
 std::string GitRepo::Blob(const std::string& bytes) const { return Git({"hash-object", "-w", "--stdin"}, bytes); }
 
 std::string GitRepo::Tree(const std::vector<TreeEntry>& entries) const {
-  std::string body;
-  for (const TreeEntry& e : entries) {
-    body += e.mode + " " + e.name;
-    body += '\0';
-    body += RawId(e.id);
-  }
-  return Git({"hash-object", "-t", "tree", "-w", "--stdin", "--literally"}, body);
+  return Git({"hash-object", "-t", "tree", "-w", "--stdin", "--literally"}, TreeBytes(entries));
 }
 
 std::string GitRepo::RawCommit(const std::string& body) const {

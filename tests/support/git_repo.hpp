@@ -1,9 +1,12 @@
 // Git repositories made with the git program, with fixed names and dates so
-// that every run builds the same objects. Besides commits through the
+// that every run builds the same objects: the one repository fixture of the
+// tests, driven by argument lists or by shell command lines. Besides commits through the
 // porcelain, objects can be written directly (names the porcelain refuses,
 // trees thousands of levels deep, commits without a tree) and then damaged.
 #pragma once
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,17 @@ struct TreeEntry {
 /// author and committer (mail author@example.org), local repositories only.
 EnvChanges GitEnv(const Signature& who = {});
 
+/// Runs `command` with sh in folder `dir` and the git environment GitEnv();
+/// returns its standard output with one trailing line feed removed. A failing
+/// command fails the test (and gives "").
+std::string Sh(const std::string& dir, const std::string& command);
+
+/// Quotes `text` for sh.
+std::string Quote(const std::string& text);
+
+/// The bytes of a tree object holding `entries` in the given order.
+std::string TreeBytes(const std::vector<TreeEntry>& entries);
+
 /// A repository in a folder (a working copy, or bare).
 class GitRepo {
  public:
@@ -45,6 +59,12 @@ class GitRepo {
   void Remove(const std::string& name) const;
   /// Stages everything and commits it (also when nothing changed); returns the commit id.
   std::string Commit(const std::string& message, const Signature& who = {}) const;
+  /// Applies `changes` (path -> content; nullopt deletes), then stages and
+  /// commits everything in one shell, the author time `seconds` (+0000).
+  std::string CommitChanges(const std::map<std::string, std::optional<std::string>>& changes,
+                            const std::string& message, long seconds = 1700000000) const;
+  /// Runs a shell command line in the repository's folder (Sh).
+  std::string Sh(const std::string& command) const;
 
   /// Objects written directly: a blob, a tree of `entries` (written in the
   /// given order, unchecked) and a commit with exactly the header lines given.
