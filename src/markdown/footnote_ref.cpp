@@ -15,15 +15,17 @@ bool InlineParser::MatchFootnoteReference(const Bracket& opener, std::size_t clo
   // among them go.
   FlushText(close);
   while (last_delim_ > opener.prev_delim) RemoveDelimiter(last_delim_);
-  while (opener.node->next != nullptr) opener.node->next->Unlink();
+  Node* before = opener.node;
+  while (before->next != nullptr) before->next->Unlink();
+  // The bracket's node ends before the bracket; after "![" the "!" stays.
+  const std::string_view lit = before->literal;
+  const char* start = text_.data() + opener.pos - (opener.image ? 2 : 1);
+  before->literal = lit.substr(0, static_cast<std::size_t>(start - lit.data()) + (opener.image ? 1 : 0));
   Node* ref = doc_.NewNode(NodeType::FootnoteReference);
   ref->label = label;
-  opener.node->InsertAfter(ref);
-  if (opener.image) {
-    opener.node->literal = opener.node->literal.substr(0, 1);
-  } else {
-    opener.node->Unlink();
-  }
+  before->InsertAfter(ref);
+  if (before->literal.empty()) before->Unlink();
+  open_text_ = nullptr;
   brackets_.pop_back();
   pos_ = close + 1;
   text_start_ = pos_;

@@ -56,7 +56,9 @@ bool InlineParser::HandleDelimiterRun() {
     return true;
   }
   FlushText(start);
+  // The run starts a node of its own (its characters come first in it).
   Node* node = AppendText(text_.substr(start, length));
+  open_text_ = node;
   PushDelimiter(node, ch, length, can_open, can_close);
   pos_ = end;
   text_start_ = end;

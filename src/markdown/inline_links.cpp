@@ -19,7 +19,7 @@ constexpr std::size_t kMinExpansionCap = 100000;
 bool InlineParser::HandleOpenBracket(bool image) {
   FlushText(pos_);
   std::size_t len = image ? 2 : 1;
-  Node* node = AppendText(text_.substr(pos_, len));
+  Node* node = AppendInputText(text_.substr(pos_, len));
   if (!brackets_.empty()) brackets_.back().bracket_after = true;
   Bracket b;
   b.node = node;
@@ -125,8 +125,9 @@ bool InlineParser::HandleCloseBracket() {
   Node* link = doc_.NewNode(opener.image ? NodeType::Image : NodeType::Link);
   link->url = url;
   link->title = title;
-  WrapBetween(opener.node, nullptr, link);
-  opener.node->Unlink();
+  Node* before = CutAtBracket(opener);
+  WrapBetween(before, nullptr, link);
+  if (before->literal.empty()) before->Unlink();
   brackets_.pop_back();
   // No links inside links: earlier "[" openers can no longer form one.
   if (!opener.image) {

@@ -32,7 +32,7 @@ struct Delimiter {
 
 /// One "[" or "![" waiting for its "]".
 struct Bracket {
-  Node* node = nullptr;        ///< the Text node "[" or "!["
+  Node* node = nullptr;        ///< the Text node holding the bracket, maybe with text around it (CutAtBracket)
   int prev_delim = -1;         ///< top of the delimiter stack when the bracket was pushed
   std::size_t pos = 0;         ///< text position just after the bracket
   bool image = false;          ///< "![" rather than "["
@@ -58,6 +58,8 @@ class InlineParser {
   void FlushText(std::size_t end);
   Node* Append(NodeType type);
   Node* AppendText(std::string_view literal);
+  Node* AppendInputText(std::string_view text);
+  Node* CutAtBracket(const Bracket& b);
   bool HandleNewline();
   bool HandleBackslash();
   bool HandleEntity();
@@ -99,6 +101,9 @@ class InlineParser {
   bool extensions_;                          ///< the dialect's inline extensions are on
   std::size_t pos_ = 0;                      ///< scan position
   std::size_t text_start_ = 0;               ///< start of the pending plain text (ends at pos_)
+  /// The last child when it is a Text node of the text itself that what follows it in the
+  /// text may extend (plain text, a delimiter run, brackets); nullptr: none.
+  Node* open_text_ = nullptr;
   std::vector<Delimiter>& delims_;           ///< scratch: the delimiter stack
   int last_delim_ = -1;                      ///< top of the delimiter stack, -1: empty
   std::vector<Bracket>& brackets_;           ///< scratch: the bracket stack

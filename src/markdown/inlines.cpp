@@ -117,30 +117,53 @@ void InlineParser::Run() {
 }
 
 void InlineParser::FlushText(std::size_t end) {
-  if (end > text_start_) {
-    std::string_view text = text_.substr(text_start_, end - text_start_);
-    // Text right after a delimiter run joins the run's node: one node fewer
-    // for every run, which matters where runs are dense.
-    Node* last = parent_->last_child;
-    if (last_delim_ >= 0 && delims_[last_delim_].node == last &&
-        last->literal.data() + last->literal.size() == text.data()) {
-      last->literal = std::string_view(last->literal.data(), last->literal.size() + text.size());
-    } else {
-      AppendText(text);
-    }
-  }
+  if (end > text_start_) AppendInputText(text_.substr(text_start_, end - text_start_));
   text_start_ = end;
 }
 
 Node* InlineParser::Append(NodeType type) {
   Node* node = doc_.NewNode(type);
   parent_->AppendChild(node);
+  open_text_ = nullptr;
   return node;
 }
 
 Node* InlineParser::AppendText(std::string_view literal) {
   Node* node = Append(NodeType::Text);
   node->literal = literal;
+  return node;
+}
+
+// Text of text_ that continues the open Text node joins it: runs of text,
+// delimiter runs and brackets make one node fewer each, which matters where
+// they are dense. A delimiter's node starts with its run and a bracket's
+// node is cut where the bracket stands when it becomes a link.
+Node* InlineParser::AppendInputText(std::string_view text) {
+  Node* last = open_text_;
+  if (last != nullptr && last == parent_->last_child && last->literal.data() + last->literal.size() == text.data()) {
+    last->literal = std::string_view(last->literal.data(), last->literal.size() + text.size());
+    return last;
+  }
+  Node* node = AppendText(text);
+  open_text_ = node;
+  return node;
+}
+
+// Ends the node of bracket `b` where the bracket starts; the text after the
+// bracket becomes a Text node of its own right after it. Returns the node,
+// which is empty when the bracket started it.
+Node* InlineParser::CutAtBracket(const Bracket& b) {
+  Node* node = b.node;
+  const std::string_view lit = node->literal;
+  const char* start = text_.data() + b.pos - (b.image ? 2 : 1);
+  const char* after = text_.data() + b.pos;
+  const char* end = lit.data() + lit.size();
+  if (after < end) {
+    Node* rest = doc_.NewNode(NodeType::Text);
+    rest->literal = std::string_view(after, static_cast<std::size_t>(end - after));
+    node->InsertAfter(rest);
+  }
+  node->literal = std::string_view(lit.data(), static_cast<std::size_t>(start - lit.data()));
   return node;
 }
 
