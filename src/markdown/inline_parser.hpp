@@ -94,13 +94,13 @@ class InlineParser {
   // --- footnote references (footnote_ref.cpp) ---
   bool MatchFootnoteReference(const Bracket& opener, std::size_t close);
 
-  Node* parent_;                             ///< receives the inline nodes
-  std::string_view text_;                    ///< the text being parsed (trailing blanks removed)
-  InlineContext& ctx_;                       ///< references, footnote labels, settings
-  Document& doc_;                            ///< owns the nodes and copied texts
-  bool extensions_;                          ///< the dialect's inline extensions are on
-  std::size_t pos_ = 0;                      ///< scan position
-  std::size_t text_start_ = 0;               ///< start of the pending plain text (ends at pos_)
+  Node* parent_;                ///< receives the inline nodes
+  std::string_view text_;       ///< the text being parsed (trailing blanks removed)
+  InlineContext& ctx_;          ///< references, footnote labels, settings
+  Document& doc_;               ///< owns the nodes and copied texts
+  bool extensions_;             ///< the dialect's inline extensions are on
+  std::size_t pos_ = 0;         ///< scan position
+  std::size_t text_start_ = 0;  ///< start of the pending plain text (ends at pos_)
   /// The last child when it is a Text node of the text itself that what follows it in the
   /// text may extend (plain text, a delimiter run, brackets); nullptr: none.
   Node* open_text_ = nullptr;

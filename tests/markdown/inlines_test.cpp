@@ -216,17 +216,16 @@ INSTANTIATE_TEST_SUITE_P(
 // until a link, image or footnote reference cuts it where its bracket stands.
 INSTANTIATE_TEST_SUITE_P(
     SharedTextNodes, InlineExtensionTest,
-    ::testing::Values(
-        ExtensionCase{"link_after_text_and_bracket", "a [b [c](/u) d", "a [b <a href=\"/u\">c</a> d"},
-        ExtensionCase{"link_in_emphasis_run_text", "*a [b](/u) c*", "<em>a <a href=\"/u\">b</a> c</em>"},
-        ExtensionCase{"emphasis_opener_before_link", "*[a*](/u)", "*<a href=\"/u\">a*</a>"},
-        ExtensionCase{"link_inside_brackets", "[[a](/u)](/v)", "[<a href=\"/u\">a</a>](/v)"},
-        ExtensionCase{"image_with_link_in_description", "![a [b](/u)](/i)",
-                      "<img src=\"/i\">a <a href=\"/u\">b</a></img>"},
-        ExtensionCase{"reference_after_bracket_and_text", "x [y[^note] z", "x [y<fn note> z"},
-        ExtensionCase{"reference_after_emphasis_run", "*a[^note]*", "<em>a<fn note></em>"},
-        ExtensionCase{"reference_after_exclamation_and_text", "a ![^note] b", "a !<fn note> b"},
-        ExtensionCase{"emphasis_around_brackets", "**[a** [b]**", "<strong>[a</strong> [b]**"}));
+    ::testing::Values(ExtensionCase{"link_after_text_and_bracket", "a [b [c](/u) d", "a [b <a href=\"/u\">c</a> d"},
+                      ExtensionCase{"link_in_emphasis_run_text", "*a [b](/u) c*", "<em>a <a href=\"/u\">b</a> c</em>"},
+                      ExtensionCase{"emphasis_opener_before_link", "*[a*](/u)", "*<a href=\"/u\">a*</a>"},
+                      ExtensionCase{"link_inside_brackets", "[[a](/u)](/v)", "[<a href=\"/u\">a</a>](/v)"},
+                      ExtensionCase{"image_with_link_in_description", "![a [b](/u)](/i)",
+                                    "<img src=\"/i\">a <a href=\"/u\">b</a></img>"},
+                      ExtensionCase{"reference_after_bracket_and_text", "x [y[^note] z", "x [y<fn note> z"},
+                      ExtensionCase{"reference_after_emphasis_run", "*a[^note]*", "<em>a<fn note></em>"},
+                      ExtensionCase{"reference_after_exclamation_and_text", "a ![^note] b", "a !<fn note> b"},
+                      ExtensionCase{"emphasis_around_brackets", "**[a** [b]**", "<strong>[a</strong> [b]**"}));
 
 // Inline extensions through the whole converter, as pages are written.
 
