@@ -62,10 +62,10 @@ echo "| repo | reader | runs | median wall s | peak RSS MB | versions (.md + oth
 echo "|---|---|---|---|---|---|"
 for preset in medium large; do
   repo="$work/$preset"
-  # The exact counts the reader must give (count-versions also prints the
-  # number of distinct blob ids per path, which is smaller).
-  expected=$("$shared/count-versions" "$repo" |
-    awk -F= '/^md_versions_/ && !/distinct/ { m = $2 } /^other_versions_/ { o = $2 } END { print m " + " o }')
+  # The exact counts the reader must give, computed from git's differences
+  # against each commit's first parent.
+  expected=$("$root/bench/count-changes" "$repo" |
+    awk -F= '/^md_versions=/ { m = $2 } /^other_versions=/ { o = $2 } END { print m " + " o }')
   rm -f "$work/fast.$preset" "$work/floor.$preset"
   # Warm the page cache, then alternate the two commands so that both see the
   # same machine load.
@@ -75,7 +75,7 @@ for preset in medium large; do
     measure "$work/fast.$preset" "$bin" "$repo"
     got=$(sed -E 's/.*md_versions=([0-9]+) other_versions=([0-9]+).*/\1 + \2/' "$work/last.out")
     if [ "$got" != "$expected" ]; then
-      echo "reader.sh: $preset: reader gave $got versions, count-versions $expected" >&2
+      echo "reader.sh: $preset: reader gave $got versions, count-changes $expected" >&2
       exit 1
     fi
     measure "$work/floor.$preset" bash -c 'floor "$0"' "$repo"
@@ -87,7 +87,7 @@ for preset in medium large; do
     measure "$work/literal.$preset" "$bin" --literal "$repo"
     lit=$(sed -E 's/.*md_versions=([0-9]+) other_versions=([0-9]+).*/\1 + \2/' "$work/last.out")
     if [ "$lit" != "$expected" ]; then
-      echo "reader.sh: $preset: literal reader gave $lit versions, count-versions $expected" >&2
+      echo "reader.sh: $preset: literal reader gave $lit versions, count-changes $expected" >&2
       exit 1
     fi
     echo "| $preset | literal reader | 1 | $(median "$work/literal.$preset") | $lit |"
