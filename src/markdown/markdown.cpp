@@ -1,12 +1,12 @@
 // Public entry points: Markdown text in, HTML fragment out.
 #include "markdown/markdown.hpp"
 
-#include <cstring>
 #include <exception>
 
 #include "markdown/blocks.hpp"
 #include "markdown/inlines.hpp"
 #include "markdown/node.hpp"
+#include "markdown/parser_input.hpp"
 #include "markdown/render_html.hpp"
 
 namespace quillbook {
@@ -15,21 +15,9 @@ namespace markdown {
 
 void Render(std::string_view input, const Options& options, std::string& out) {
   if (input.empty()) return;
-  // A byte order mark at the start is not content.
-  if (input.starts_with("\xEF\xBB\xBF")) input.remove_prefix(3);
-  // NUL bytes stand for U+FFFD REPLACEMENT CHARACTER (one pass, only when present).
+  // A byte order mark at the start is not content; NUL bytes stand for U+FFFD.
   std::string replaced;
-  if (std::memchr(input.data(), '\0', input.size()) != nullptr) {
-    replaced.reserve(input.size() + 16);
-    for (char c : input) {
-      if (c == '\0') {
-        replaced.append("\xEF\xBF\xBD");
-      } else {
-        replaced += c;
-      }
-    }
-    input = replaced;
-  }
+  input = ParserInput(input, replaced);
   Document doc;
   InlineContext ctx;
   ctx.doc = &doc;

@@ -6,6 +6,7 @@
 #include "markdown/blocks_scan.hpp"
 #include "markdown/inlines.hpp"
 #include "markdown/node.hpp"
+#include "markdown/parser_input.hpp"
 
 namespace quillbook::markdown {
 namespace {
@@ -83,17 +84,7 @@ std::string PlainText(Node* heading) {
 // form exactly one.
 std::optional<std::string> HeadingText(std::string_view lines) {
   std::string replaced;
-  if (lines.find('\0') != std::string_view::npos) {
-    // NUL bytes stand for U+FFFD, as in the converter.
-    for (const char c : lines) {
-      if (c == '\0') {
-        replaced += "\xEF\xBF\xBD";
-      } else {
-        replaced += c;
-      }
-    }
-    lines = replaced;
-  }
+  lines = ParserInput(lines, replaced);
   Document doc;
   Options options;
   InlineContext ctx;
