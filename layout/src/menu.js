@@ -1,5 +1,6 @@
-// The menu of the compact form's pages, written once for the whole site; the
-// program appends the arguments: the menu's pieces, the markers of a closed
+// The compact form's script, written once for the whole site: it puts the
+// menu into the page and loads the page's history list. The program appends
+// the arguments: the menu's pieces, the markers of a closed
 // and an open folder, their hidden classes, and the mark of the page's own
 // entry. A piece is static text, or a number: -1 for the place of a page
 // entry's mark, 2k for the marker and 2k+1 for the hidden class of a folder
@@ -25,4 +26,26 @@
   }
   script.insertAdjacentHTML('beforebegin', out.join(''));
   script.remove();
+
+  // The history list, written once for the file, is fetched from its plain
+  // page (data-src of the list) once the page is parsed; the entry of the
+  // version shown (data-current) gets the mark the history entries carry in
+  // the default form.
+  document.addEventListener('DOMContentLoaded', function () {
+    const list = document.querySelector('#history ul[data-src]');
+    if (!list) return;
+    fetch(list.dataset.src).then(function (response) {
+      if (!response.ok) throw new Error('history ' + response.status);
+      return response.text();
+    }).then(function (text) {
+      const entries = new DOMParser().parseFromString(text, 'text/html').getElementById('history-list');
+      if (!entries) return;
+      const items = document.createDocumentFragment();
+      Array.from(entries.children).forEach(function (item) { items.appendChild(document.importNode(item, true)); });
+      list.replaceChildren(items);
+      const shown = list.children[Number(list.dataset.current)];
+      const link = shown && shown.querySelector('a');
+      if (link) link.setAttribute('aria-current', 'page');
+    }).catch(function () {});
+  });
 })

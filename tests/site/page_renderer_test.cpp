@@ -496,7 +496,7 @@ TEST(PageRenderer, CompactFilesHoldTheMenuAndTheHistory) {
   EXPECT_FALSE(Contains(menuPage, "aria-current"));
   // The script holds every static text of the menu.
   const std::string script = r->MenuScript();
-  EXPECT_TRUE(script.starts_with("// The menu of the compact form"));
+  EXPECT_TRUE(script.starts_with("// The compact form's script"));
   EXPECT_TRUE(
       Contains(script, "<a href=\"/my%20notes/a%20b.html\" class=\"block px-2 py-1 rounded hover:bg-gray-300\""));
   EXPECT_TRUE(Contains(script, "toggleSubtree(\\'" + Folder(menu, "guide").ID + "\\')"));
