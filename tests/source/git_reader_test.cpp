@@ -668,7 +668,8 @@ class HistoryGenerator {
       trees_[i] = tree;
       out += "commit refs/heads/b" + std::to_string(Pick(3)) + "\nmark :" + std::to_string(i) + "\n";
       const long when = 1600000000L + i * 3600;
-      out += "author " + Author() + " " + std::to_string(when) + " " + Offset() + "\n";
+      const std::string offset = Offset();  // drawn before the author, the same with every compiler
+      out += "author " + Author() + " " + std::to_string(when) + " " + offset + "\n";
       out += "committer C <c@x> " + std::to_string(when) + " +0000\n";
       const std::string message = Message(i);
       out += "data " + std::to_string(message.size()) + "\n" + message + "\n";
@@ -690,7 +691,9 @@ class HistoryGenerator {
   std::string Path() {
     static const std::vector<std::string> folders = {"", "", "d1/", "d1/", "d1/d2/", "d3/", "d1/d2/d4/", "Ü b/"};
     static const std::vector<std::string> names = {"a.md", "b.md", "c.txt", "img.png", "x.md", "y"};
-    return folders[Pick(static_cast<int>(folders.size()))] + names[Pick(static_cast<int>(names.size()))];
+    // One draw after the other, in this order, so that every compiler makes the same histories.
+    const std::string& name = names[Pick(static_cast<int>(names.size()))];
+    return folders[Pick(static_cast<int>(folders.size()))] + name;
   }
 
   std::string Content() {
