@@ -7,7 +7,9 @@
 # is the author's and is only counted.
 #
 # Sites: the demo (scripts/demo) and a full-history site of the small preset
-# of the shared benchmark scripts (SHARED_BENCH, default ../shared/bench
+# of the shared benchmark scripts, each in both page forms (with --compact the
+# menu's links stand in menu.js and menu.html, a file's history in its plain
+# history page) (SHARED_BENCH, default ../shared/bench
 # beside the repository; skipped with a message when they are absent).
 # Needs a built tree in build/ (or QUILLBOOK_BIN), git and python3.
 set -euo pipefail
@@ -40,7 +42,10 @@ HREF = re.compile(r'href="([^"]*)"')
 PARTS = [("menu", '<aside id="sidebar"', "</aside>"),
          ("history", '<div id="history"', "</main>"),
          ("notice", '<p id="version-notice"', "</p>"),
-         ("content", '<div id="inhalt">', '<div id="history"')]
+         ("content", '<div id="inhalt">', '<div id="history"'),
+         # The compact form's plain pages.
+         ("menu", '<h1 class="text-xl font-bold mb-4">Wiki-Men\u00fc</h1>', "</nav>"),
+         ("history", '<ul id="history-list"', "</ul>")]
 
 def part(page, start, end):
     at = page.find(start)
@@ -77,9 +82,19 @@ def resolves(path):
 
 pages, checked, broken, authors = 0, {k: 0 for k, _, _ in PARTS}, [], 0
 checked["anchors"] = 0
+MENU_SCRIPT = re.compile(r"menu(-[1-9][0-9]*)?\.js")
 for root, dirs, files in os.walk(site):
     for f in files:
         full = os.path.join(root, f)
+        if root == site and MENU_SCRIPT.fullmatch(f) and not os.path.islink(full):
+            # The compact form's menu script: its pieces hold the menu's links.
+            for href in HREF.findall(open(full, encoding="utf-8", errors="surrogateescape").read()):
+                path = local_path(href, "")
+                if path is not None:
+                    checked["menu"] += 1
+                    if not resolves(path):
+                        broken.append(f"{full}: menu link {href} does not resolve ({path})")
+            continue
         if not f.endswith(".html") or os.path.islink(full) or f == "index.html" and root == site:
             continue
         pages += 1
@@ -141,11 +156,17 @@ status=0
 DEMO_SKIP_SETUP=1 DEMO_NO_SERVE=1 DEMO_WIKI="$tmp/demo-wiki" DEMO_OUT="$tmp/demo-site" QUILLBOOK_BIN="$BIN" \
   timeout 120 scripts/demo >"$tmp/demo.log" 2>&1 || { cat "$tmp/demo.log" >&2; fail "the demo site was not built"; }
 check "$tmp/demo-site" "$tmp/demo-wiki" demo || status=1
+"$BIN" --path "$tmp/demo-wiki" --out "$tmp/demo-compact" --compact >/dev/null 2>"$tmp/run.log" ||
+  { cat "$tmp/run.log" >&2; fail "the compact demo site was not built"; }
+check "$tmp/demo-compact" "$tmp/demo-wiki" "demo, --compact" || status=1
 
 if [ -x "$shared/make-wiki-repo" ]; then
   "$shared/make-wiki-repo" "$tmp/small" --preset small >"$tmp/make.log" 2>&1 || { cat "$tmp/make.log" >&2; fail "make-wiki-repo failed"; }
   (cd "$tmp" && "$BIN" --path small --out small-site >/dev/null 2>"$tmp/run.log") || { cat "$tmp/run.log" >&2; fail "the small preset's site was not built"; }
   check "$tmp/small-site" "$tmp/small" "small preset, full history" || status=1
+  (cd "$tmp" && "$BIN" --path small --out small-compact --compact >/dev/null 2>"$tmp/run.log") ||
+    { cat "$tmp/run.log" >&2; fail "the small preset's compact site was not built"; }
+  check "$tmp/small-compact" "$tmp/small" "small preset, full history, --compact" || status=1
 else
   echo "link check: no benchmark scripts at $shared (set SHARED_BENCH); the small preset is skipped"
 fi
