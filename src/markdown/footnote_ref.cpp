@@ -15,6 +15,7 @@ bool InlineParser::MatchFootnoteReference(const Bracket& opener, std::size_t clo
   // among them go.
   FlushText(close);
   while (last_delim_ > opener.prev_delim) RemoveDelimiter(last_delim_);
+  delims_.resize(static_cast<std::size_t>(opener.prev_delim + 1));
   Node* before = opener.node;
   while (before->next != nullptr) before->next->Unlink();
   // The bracket's node ends before the bracket; after "![" the "!" stays.

@@ -1,5 +1,7 @@
 // Delimiter runs and the "process emphasis" procedure of the CommonMark algorithm
 // (emphasis, strong emphasis and, with the extensions, strikethrough).
+#include <algorithm>
+
 #include "markdown/inline_chars.hpp"
 #include "markdown/inline_parser.hpp"
 
@@ -55,19 +57,19 @@ bool InlineParser::HandleDelimiterRun() {
     pos_ = end;  // stays in the surrounding plain text
     return true;
   }
-  FlushText(start);
-  // The run starts a node of its own (its characters come first in it).
-  Node* node = AppendText(text_.substr(start, length));
-  open_text_ = node;
-  PushDelimiter(node, ch, length, can_open, can_close);
+  // The run stays in the text around it; it gets a node of its own only if
+  // it pairs (GiveRunsNodes).
+  FlushText(end);
+  PushDelimiter(parent_->last_child, start, ch, length, can_open, can_close);
   pos_ = end;
-  text_start_ = end;
   return true;
 }
 
-void InlineParser::PushDelimiter(Node* node, char ch, std::uint32_t length, bool can_open, bool can_close) {
+void InlineParser::PushDelimiter(Node* node, std::size_t pos, char ch, std::uint32_t length, bool can_open,
+                                 bool can_close) {
   Delimiter d;
   d.node = node;
+  d.pos = pos;
   d.ch = ch;
   d.length = length;
   d.orig_length_mod3 = static_cast<std::uint8_t>(length % 3);
@@ -104,10 +106,75 @@ void InlineParser::WrapBetween(Node* opener, Node* closer, Node* wrapper) {
 }
 
 // Pairs closers with openers above `bottom` (-1: the whole stack), then empties the stack
-// down to `bottom`. Delimiter indexes grow with text position, so "not below" is a comparison
-// of indexes; openers_bottom remembers per class where a failed search ended, which keeps the
-// procedure linear.
+// down to `bottom`. The pairing is decided first on a copy of the stack, so that only the
+// runs that pair are cut out of their text into nodes of their own; the second pass makes
+// the same decisions and wraps.
 void InlineParser::ProcessEmphasis(int bottom) {
+  // Every entry above `bottom` is live: earlier passes dropped theirs.
+  const auto first = static_cast<std::size_t>(bottom + 1);
+  std::size_t opener = first;
+  while (opener < delims_.size() && !delims_[opener].can_open) ++opener;
+  std::size_t closer = opener + 1;
+  while (closer < delims_.size() && !delims_[closer].can_close) ++closer;
+  if (closer < delims_.size()) {
+    saved_.clear();
+    for (std::size_t i = first; i < delims_.size(); ++i) {
+      saved_.push_back({delims_[i].prev, delims_[i].next, delims_[i].length});
+    }
+    const int saved_last = last_delim_;
+    const int saved_bottom_next = bottom >= 0 ? delims_[bottom].next : -1;
+    paired_.clear();
+    PairDelimiters(bottom, false);
+    for (std::size_t i = first; i < delims_.size(); ++i) {
+      const DelimiterState& was = saved_[i - first];
+      delims_[i].prev = was.prev;
+      delims_[i].next = was.next;
+      delims_[i].length = was.length;
+    }
+    last_delim_ = saved_last;
+    if (bottom >= 0) delims_[bottom].next = saved_bottom_next;
+    GiveRunsNodes();
+    PairDelimiters(bottom, true);
+  } else {
+    // No closer after an opener: nothing pairs.
+    last_delim_ = bottom;
+    if (bottom >= 0) delims_[bottom].next = -1;
+  }
+  // Nothing refers to the entries above `bottom` any more.
+  if (delims_.size() > first) delims_.resize(first);
+}
+
+// Cuts each run in paired_ out of the Text node that holds it: the run and
+// the text after it (up to the next such run) become the delimiter's node.
+// In text order, so a node already cut hands its last piece to the next run.
+void InlineParser::GiveRunsNodes() {
+  std::sort(paired_.begin(), paired_.end());
+  paired_.erase(std::unique(paired_.begin(), paired_.end()), paired_.end());
+  Node* original = nullptr;  // the node the last run was pushed with
+  Node* piece = nullptr;     // the piece of it that the last run starts
+  for (int index : paired_) {
+    Delimiter& d = delims_[index];
+    Node* node = d.node == original ? piece : d.node;
+    original = d.node;
+    const std::string_view lit = node->literal;
+    const char* run = text_.data() + d.pos;
+    if (run != lit.data()) {
+      Node* rest = doc_.NewNode(NodeType::Text);
+      rest->literal = std::string_view(run, static_cast<std::size_t>(lit.data() + lit.size() - run));
+      node->literal = std::string_view(lit.data(), static_cast<std::size_t>(run - lit.data()));
+      node->InsertAfter(rest);
+      node = rest;
+    }
+    piece = node;
+    d.node = node;
+  }
+}
+
+// One pass of the pairing. Delimiter indexes grow with text position, so "not below" is a
+// comparison of indexes; openers_bottom remembers per class where a failed search ended,
+// which keeps the procedure linear. Without `apply` it only records the runs that pair
+// (paired_) and leaves the nodes alone.
+void InlineParser::PairDelimiters(int bottom, bool apply) {
   int openers_bottom[kClasses];
   for (int& b : openers_bottom) b = bottom;
   // The first delimiter above `bottom`.
@@ -149,19 +216,24 @@ void InlineParser::ProcessEmphasis(int bottom) {
       use = (op.length >= 2 && cl.length >= 2) ? 2 : 1;
       type = use == 2 ? NodeType::Strong : NodeType::Emph;
     }
-    // The opener gives the last characters of its run: the text after them
-    // in its node goes into the new node. The closer gives the first ones:
-    // the rest of its node stays after the new node.
-    if (std::string_view lit = op.node->literal; lit.size() > op.length) {
-      Node* tail = doc_.NewNode(NodeType::Text);
-      tail->literal = lit.substr(op.length);
-      op.node->InsertAfter(tail);
+    if (apply) {
+      // The opener gives the last characters of its run: the text after them
+      // in its node goes into the new node. The closer gives the first ones:
+      // the rest of its node stays after the new node.
+      if (std::string_view lit = op.node->literal; lit.size() > op.length) {
+        Node* tail = doc_.NewNode(NodeType::Text);
+        tail->literal = lit.substr(op.length);
+        op.node->InsertAfter(tail);
+      }
+      op.node->literal = op.node->literal.substr(0, op.length - use);
+      cl.node->literal = cl.node->literal.substr(use);
+      WrapBetween(op.node, cl.node, doc_.NewNode(type));
+    } else {
+      paired_.push_back(opener);
+      paired_.push_back(closer);
     }
     op.length -= use;
     cl.length -= use;
-    op.node->literal = op.node->literal.substr(0, op.length);
-    cl.node->literal = cl.node->literal.substr(use);
-    WrapBetween(op.node, cl.node, doc_.NewNode(type));
     // Delimiters between the pair are now inside the new node and can no longer match.
     for (int d = cl.prev; d != opener;) {
       int prev = delims_[d].prev;
@@ -169,12 +241,12 @@ void InlineParser::ProcessEmphasis(int bottom) {
       d = prev;
     }
     if (op.length == 0) {
-      op.node->Unlink();
+      if (apply) op.node->Unlink();
       RemoveDelimiter(opener);
     }
     if (cl.length == 0) {
       int next = cl.next;
-      if (cl.node->literal.empty()) cl.node->Unlink();
+      if (apply && cl.node->literal.empty()) cl.node->Unlink();
       RemoveDelimiter(closer);
       closer = next;
     }

@@ -16,11 +16,13 @@
 
 namespace quillbook::markdown::detail {
 
-/// One run of "*", "_" or "~" that may open or close emphasis. Its node holds
-/// the run's remaining characters first, then the plain text that followed
-/// the run (FlushText adds it there rather than making a node of its own).
+/// One run of "*", "_" or "~" that may open or close emphasis. The run stays
+/// in the Text node of the text around it unless it pairs; then, before the
+/// wrapping, it is cut out into a node that holds the run's `length`
+/// characters first, then the text after it (GiveRunsNodes).
 struct Delimiter {
-  Node* node = nullptr;               ///< the Text node: the run's `length` characters, then text
+  Node* node = nullptr;               ///< the Text node holding the run
+  std::size_t pos = 0;                ///< where the run starts in the text
   int prev = -1;                      ///< previous live delimiter (index), -1: none
   int next = -1;                      ///< next live delimiter (index), -1: none
   std::uint32_t length = 0;           ///< characters not yet used by emphasis
@@ -28,6 +30,13 @@ struct Delimiter {
   char ch = 0;                        ///< '*', '_' or '~'
   bool can_open = false;              ///< may start emphasis (left-flanking, plus the "_" rules)
   bool can_close = false;             ///< may end emphasis (right-flanking, plus the "_" rules)
+};
+
+/// What a pairing pass changes in a Delimiter.
+struct DelimiterState {
+  int prev;
+  int next;
+  std::uint32_t length;
 };
 
 /// One "[" or "![" waiting for its "]".
@@ -45,6 +54,8 @@ struct InlineScratch {
   std::vector<Delimiter> delims;           ///< the delimiter stack (a list threaded through prev/next)
   std::vector<Bracket> brackets;           ///< the bracket stack, innermost last
   std::vector<std::size_t> backtick_last;  ///< by run length: start of the last run seen, +1 (0: none)
+  std::vector<DelimiterState> saved;       ///< the delimiters a pairing pass works on, as they were
+  std::vector<int> paired;                 ///< the delimiters that pair, found by the first pass
 };
 
 /// Parses one text into inline nodes appended to a parent.
@@ -69,9 +80,11 @@ class InlineParser {
   std::size_t FindBacktickRun(std::size_t from, std::size_t length);
   // --- delimiters and emphasis (inline_emphasis.cpp) ---
   bool HandleDelimiterRun();
-  void PushDelimiter(Node* node, char ch, std::uint32_t length, bool can_open, bool can_close);
+  void PushDelimiter(Node* node, std::size_t pos, char ch, std::uint32_t length, bool can_open, bool can_close);
   void RemoveDelimiter(int index);
   void ProcessEmphasis(int bottom);
+  void PairDelimiters(int bottom, bool apply);
+  void GiveRunsNodes();
   void WrapBetween(Node* opener, Node* closer, Node* wrapper);
   // --- links and images (inline_links.cpp) ---
   bool HandleOpenBracket(bool image);
@@ -108,6 +121,8 @@ class InlineParser {
   int last_delim_ = -1;                      ///< top of the delimiter stack, -1: empty
   std::vector<Bracket>& brackets_;           ///< scratch: the bracket stack
   std::vector<std::size_t>& backtick_last_;  ///< scratch: see InlineScratch
+  std::vector<DelimiterState>& saved_;       ///< scratch: see InlineScratch
+  std::vector<int>& paired_;                 ///< scratch: see InlineScratch
   bool backticks_scanned_ = false;           ///< every backtick run up to the end has been recorded
   std::size_t autolink_end_ = 0;             ///< end of the last extended autolink, 0: none yet
   HtmlMemo html_memo_;                       ///< closers of raw HTML known to be absent

@@ -68,7 +68,9 @@ InlineParser::InlineParser(Node* parent, std::string_view text, InlineContext& c
       extensions_(ctx.options == nullptr || ctx.options->extensions),
       delims_(scratch.delims),
       brackets_(scratch.brackets),
-      backtick_last_(scratch.backtick_last) {
+      backtick_last_(scratch.backtick_last),
+      saved_(scratch.saved),
+      paired_(scratch.paired) {
   delims_.clear();
   brackets_.clear();
   backtick_last_.clear();
@@ -261,6 +263,8 @@ void ParseInlines(Node* parent, std::string_view text, InlineContext& ctx) {
   if (scratch.delims.capacity() > kKeepEntries) std::vector<detail::Delimiter>().swap(scratch.delims);
   if (scratch.brackets.capacity() > kKeepEntries) std::vector<detail::Bracket>().swap(scratch.brackets);
   if (scratch.backtick_last.capacity() > kKeepEntries) std::vector<std::size_t>().swap(scratch.backtick_last);
+  if (scratch.saved.capacity() > kKeepEntries) std::vector<detail::DelimiterState>().swap(scratch.saved);
+  if (scratch.paired.capacity() > kKeepEntries) std::vector<int>().swap(scratch.paired);
 }
 
 }  // namespace quillbook::markdown

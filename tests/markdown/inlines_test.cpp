@@ -225,7 +225,17 @@ INSTANTIATE_TEST_SUITE_P(
                       ExtensionCase{"reference_after_bracket_and_text", "x [y[^note] z", "x [y<fn note> z"},
                       ExtensionCase{"reference_after_emphasis_run", "*a[^note]*", "<em>a<fn note></em>"},
                       ExtensionCase{"reference_after_exclamation_and_text", "a ![^note] b", "a !<fn note> b"},
-                      ExtensionCase{"emphasis_around_brackets", "**[a** [b]**", "<strong>[a</strong> [b]**"}));
+                      ExtensionCase{"emphasis_around_brackets", "**[a** [b]**", "<strong>[a</strong> [b]**"},
+                      // Runs that pair are cut out of the shared text; the ones between stay text.
+                      ExtensionCase{"unpaired_run_inside_pair", "x *a _b* c_ d *e*", "x <em>a _b</em> c_ d <em>e</em>"},
+                      ExtensionCase{"opener_used_twice", "**a *b** c*", "<em><em>a <em>b</em></em> c</em>"},
+                      ExtensionCase{"closer_used_twice", "a *b **c* d** e", "a <em>b <em><em>c</em> d</em></em> e"},
+                      ExtensionCase{"pair_around_link_with_run_inside", "*a [b*](/u) c*",
+                                    "<em>a <a href=\"/u\">b*</a> c</em>"},
+                      ExtensionCase{"pairs_in_sequence_and_nested", "*a* b *c **d** e*",
+                                    "<em>a</em> b <em>c <strong>d</strong> e</em>"},
+                      ExtensionCase{"runs_of_three_kinds", "***a** b* ~~c~~ ~d~ e~",
+                                    "<em><strong>a</strong> b</em> <del>c</del> <del>d</del> e~"}));
 
 // Inline extensions through the whole converter, as pages are written.
 
