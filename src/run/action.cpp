@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "log/logger.hpp"
+#include "run/allocator.hpp"
 #include "run/make_dirs.hpp"
 #include "run/menu_weight.hpp"
 #include "run/out_folder.hpp"
@@ -81,6 +82,7 @@ Status ActionWith(const Settings& settings, site::FileSystem& fs) {
   const Result<std::string> content = ExpandHome(settings.path);
   if (content) MakeDirs(*content);
 
+  LimitArenas();
   auto files = ReadSource(settings, content);
   if (!files) return Fail(std::move(files.error()));
   const site::MenuItem menu = site::GenerateMenu(*files);
@@ -91,6 +93,7 @@ Status ActionWith(const Settings& settings, site::FileSystem& fs) {
   if (!compact) {
     if (const auto heavy = MenuCopiesWarning(renderer->MenuHTML("")->html.size(), PageCount(*files))) log::Warn(*heavy);
   }
+  ReturnFreeMemory();  // the reader's working state
   // The run's own files at the top yield to names the content takes; that is
   // decided before anything is written, so nothing clashes.
   const auto top = site::TopFiles::For(*files);
@@ -102,6 +105,7 @@ Status ActionWith(const Settings& settings, site::FileSystem& fs) {
   site::IndexBuilder index;
   const SiteContext site{*renderer, tree, settings.out, top.search ? &index : nullptr, compact ? &*compact : nullptr};
   if (auto ok = PublishAll(*files, site, JobCount()); !ok) return ok;
+  ReturnFreeMemory();  // the records and pages, before the search index is serialised
   site::Publisher publisher(tree, *renderer, settings.out, site.compact);
   if (auto ok = publisher.WriteStylesheet(); !ok) return ok;
   if (auto ok = publisher.WriteMenu(); !ok) return ok;

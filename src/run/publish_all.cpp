@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -117,7 +116,7 @@ DescriptorBudget BudgetFor(unsigned jobs, std::size_t limit, std::size_t inUse) 
   return b;
 }
 
-Status PublishAll(const std::vector<File>& files, const SiteContext& site, unsigned jobs) {
+Status PublishAll(std::vector<File>& files, const SiteContext& site, unsigned jobs) {
   const std::vector<Task> tasks = ListTasks(files);
   site::Publisher publisher(site.tree, site.renderer, site.out, site.compact);
   Writer writer(publisher, site.index);
@@ -131,10 +130,6 @@ Status PublishAll(const std::vector<File>& files, const SiteContext& site, unsig
   // With one job nothing runs ahead of the writer, so nothing is staged.
   const bool staging = jobs > 1;
   std::atomic<std::size_t> staged{0};  // staged pages not yet named or dropped
-  // Pages are made on the workers and freed on this thread; with an arena per
-  // worker, each arena keeps its own free menus and pages (about 30 MB more
-  // peak memory on the large benchmark wiki, at no measurable gain in time).
-  if (jobs > 1) ::mallopt(M_ARENA_MAX, 2);
 
   // A page's weight is its version's bytes; one whose length is not known
   // before loading weighs the whole budget, so it goes alone.
@@ -171,7 +166,12 @@ Status PublishAll(const std::vector<File>& files, const SiteContext& site, unsig
         return made;
       },
       [&](std::size_t i, Made&& made) -> Status {
-        return writer.Write(files[tasks[i].file], tasks[i].version, std::move(made.page));
+        File& file = files[tasks[i].file];
+        if (Status s = writer.Write(file, tasks[i].version, std::move(made.page)); !s) return s;
+        // The file's last task: no page of it is made or written again (the
+        // workers are past it, the tasks come in list order).
+        if (tasks[i].version + 1 >= file.Versions.size()) std::vector<Version>().swap(file.Versions);
+        return {};
       },
       window, versionBytes);
 }

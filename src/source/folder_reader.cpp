@@ -223,6 +223,7 @@ Result<std::vector<File>> ListFilesFromHDD(std::string_view path, const WarningS
     }
     if (!S_ISREG(opened.st_mode)) continue;
     std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(opened.st_size));  // read in pieces, kept whole: no room to spare
     if (const int err = ReadToEnd(fd.release(), bytes); err != 0) return Fail(PathError("read", entryPath, err));
     Version version;
     version.Date = Timestamp::Now();

@@ -8,8 +8,10 @@
 #include "source/shallow.hpp"
 
 namespace quillbook {
-
 namespace {
+
+/// Bytes of pack files mapped at once while versions are loaded.
+constexpr std::size_t kLoadMappedBytes = 64u << 20;
 
 // The warning of a shallow history: the first commit visited at the clone's
 // edge (the oldest the history reaches), and how many there are.
@@ -42,7 +44,11 @@ Result<std::vector<File>> ListFilesFromGitRepro(std::string_view path, const War
   auto commits = git::ListCommits(*repo->objects, *head, *shallow);
   if (!commits) return prefixed(commits.error());
   WarnShallow(*commits, *shallow, warn);
-  return git::CollectVersions(repo->objects, *commits);
+  auto files = git::CollectVersions(repo->objects, *commits);
+  // From here on the versions' blobs are read one by one, on demand: they
+  // need far fewer mapped pack windows than the walk over every tree.
+  repo->objects->RestartMapping(kLoadMappedBytes);
+  return files;
 }
 
 }  // namespace quillbook

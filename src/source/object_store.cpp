@@ -28,8 +28,10 @@ class Library {
     // itself does not check ids on read either.
     git_libgit2_opts(GIT_OPT_ENABLE_STRICT_HASH_VERIFICATION, 0);
     // Pack files are mapped in windows, and mapped pages count as the
-    // process's memory: bound them, but high enough that a pack of a few
-    // hundred megabytes is not unmapped and mapped again over and over.
+    // process's memory: bound them, but high enough that the walk over every
+    // commit and tree of a pack of a few hundred megabytes does not unmap and
+    // map again over and over (RestartMapping lowers the bound once it is done).
+    // Small windows let a lower bound give back what is no longer read.
     git_libgit2_opts(GIT_OPT_SET_MWINDOW_SIZE, static_cast<std::size_t>(kWindowBytes));
     git_libgit2_opts(GIT_OPT_SET_MWINDOW_MAPPED_LIMIT, static_cast<std::size_t>(kMappedBytes));
     threadSafe_ = (git_libgit2_features() & GIT_FEATURE_THREADS) != 0;
@@ -55,7 +57,7 @@ class Library {
   }
 
  private:
-  static constexpr std::size_t kWindowBytes = 64u << 20;
+  static constexpr std::size_t kWindowBytes = 8u << 20;
   static constexpr std::size_t kMappedBytes = 256u << 20;
   bool threadSafe_ = false;  ///< libgit2 was built with thread support
 };
@@ -104,20 +106,9 @@ Status CollectStores(const std::string& objectsDir, int depth, std::vector<std::
   return {};
 }
 
-}  // namespace
-
-Result<std::vector<std::string>> ObjectFolders(const std::string& objectsDir) {
-  std::vector<std::string> stores;
-  if (auto s = CollectStores(objectsDir, 0, stores); !s) return Fail(s.error());
-  return stores;
-}
-
-Result<std::shared_ptr<ObjectStore>> ObjectStore::Open(const std::string& objectsDir) {
-  auto library = Library::Acquire();
-  auto folders = ObjectFolders(objectsDir);
-  if (!folders) return Fail(folders.error());
-  const std::vector<std::string>& stores = *folders;
-  if (stores.empty()) return Fail("no object folder " + objectsDir);
+// An object database reading the packs of `stores` (the first is the store,
+// the others its alternates); loose objects are read by ObjectStore itself.
+Result<git_odb*> OpenPacks(const std::vector<std::string>& stores) {
   git_odb* odb = nullptr;
   if (git_odb_new(&odb) < 0) return Fail(LastErrorText());
   for (std::size_t i = 0; i < stores.size(); ++i) {
@@ -136,20 +127,56 @@ Result<std::shared_ptr<ObjectStore>> ObjectStore::Open(const std::string& object
       return Fail(LastErrorText());
     }
   }
-  return std::shared_ptr<ObjectStore>(new ObjectStore(std::move(library), odb, std::move(stores)));
+  return odb;
+}
+
+}  // namespace
+
+Result<std::vector<std::string>> ObjectFolders(const std::string& objectsDir) {
+  std::vector<std::string> stores;
+  if (auto s = CollectStores(objectsDir, 0, stores); !s) return Fail(s.error());
+  return stores;
+}
+
+Result<std::shared_ptr<ObjectStore>> ObjectStore::Open(const std::string& objectsDir) {
+  auto library = Library::Acquire();
+  auto folders = ObjectFolders(objectsDir);
+  if (!folders) return Fail(folders.error());
+  const std::vector<std::string>& stores = *folders;
+  if (stores.empty()) return Fail("no object folder " + objectsDir);
+  auto odb = OpenPacks(stores);
+  if (!odb) return Fail(odb.error());
+  return std::shared_ptr<ObjectStore>(new ObjectStore(std::move(library), *odb, std::move(stores)));
+}
+
+void ObjectStore::RestartMapping(std::size_t mappedBytes) {
+  git_libgit2_opts(GIT_OPT_SET_MWINDOW_MAPPED_LIMIT, mappedBytes);
+  // Closing the packs unmaps every window, so first the old database goes
+  // (libgit2 shares an open pack between databases); the fresh one maps only
+  // what is read next. Should the packs not open again, reads from them
+  // fail as for missing objects.
+  git_odb_free(odb_);
+  odb_ = nullptr;
+  if (auto fresh = OpenPacks(looseDirs_)) {
+    odb_ = *fresh;
+  } else if (git_odb_new(&odb_) < 0) {
+    odb_ = nullptr;
+  }
 }
 
 ObjectStore::ObjectStore(std::shared_ptr<Library> library, git_odb* odb, std::vector<std::string> looseDirs)
     : library_(std::move(library)), odb_(odb), looseDirs_(std::move(looseDirs)), threadSafe_(library_->threadSafe()) {}
 
-ObjectStore::~ObjectStore() { git_odb_free(odb_); }
+ObjectStore::~ObjectStore() {
+  if (odb_) git_odb_free(odb_);
+}
 
 Result<RawObject> ObjectStore::Read(const git_oid& id) const {
   {
     std::unique_lock lock(mutex_, std::defer_lock);
     if (!threadSafe_) lock.lock();
     git_odb_object* object = nullptr;
-    const int rc = git_odb_read(&object, odb_, &id);
+    const int rc = odb_ ? git_odb_read(&object, odb_, &id) : GIT_ENOTFOUND;
     if (rc == 0) return RawObject::FromOdb(object);
     if (rc != GIT_ENOTFOUND) return Fail(LastErrorText());
   }
@@ -182,7 +209,7 @@ std::optional<std::size_t> ObjectStore::Size(const git_oid& id) const {
     if (!threadSafe_) lock.lock();
     std::size_t size = 0;
     git_object_t type = GIT_OBJECT_INVALID;
-    if (git_odb_read_header(&size, &type, odb_, &id) == 0) return size;
+    if (odb_ && git_odb_read_header(&size, &type, odb_, &id) == 0) return size;
   }
   for (const std::string& dir : looseDirs_) {
     if (auto size = LooseObjectSize(dir, id)) return size;
@@ -194,7 +221,7 @@ bool ObjectStore::Exists(const git_oid& id) const {
   {
     std::unique_lock lock(mutex_, std::defer_lock);
     if (!threadSafe_) lock.lock();
-    if (git_odb_exists(odb_, &id) == 1) return true;
+    if (odb_ && git_odb_exists(odb_, &id) == 1) return true;
   }
   for (const std::string& dir : looseDirs_) {
     if (HasLooseObject(dir, id)) return true;

@@ -70,6 +70,11 @@ class ObjectStore {
   /// file's start), without inflating the content; nullopt when the object
   /// is absent or its header cannot be read.
   std::optional<std::size_t> Size(const git_oid& id) const;
+  /// Unmaps every pack window and bounds the bytes of pack files mapped at
+  /// once (for the whole process) to `mappedBytes` from here on: for reads of
+  /// single objects here and there, after a walk that needed more. Only while
+  /// no other thread reads from the store.
+  void RestartMapping(std::size_t mappedBytes);
   /// True when the object is present (checks the indexes, reads nothing).
   bool Exists(const git_oid& id) const;
 

@@ -84,9 +84,14 @@ TEST(PublishAll, GathersTheSearchIndexFromThePagesItRenders) {
     site::IndexBuilder index;
     const SiteContext site{*renderer, tree, out, &index};
     ::testing::internal::CaptureStdout();
-    const Status ok = PublishAll(files, site, jobs);
+    std::vector<File> given = files;
+    const Status ok = PublishAll(given, site, jobs);
     ::testing::internal::GetCapturedStdout();
     ASSERT_TRUE(ok) << ok.error().text();
+    // Every file's versions are given up once written: the contents are held
+    // by the test's own two references alone.
+    for (const File& f : given) EXPECT_TRUE(f.Versions.empty()) << f.Name;
+    for (const auto& b : blobs) EXPECT_EQ(b.use_count(), 2);
     EXPECT_EQ(index.pages(), 2u);
     EXPECT_EQ(index.Json(), want.Json());
     for (const auto& b : blobs) EXPECT_EQ(b->reads.load(), 1);  // each version read once, by its page or copy

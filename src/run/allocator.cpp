@@ -1,0 +1,11 @@
+#include "run/allocator.hpp"
+
+#include <malloc.h>
+
+namespace quillbook::run {
+
+void LimitArenas() { ::mallopt(M_ARENA_MAX, 2); }
+
+void ReturnFreeMemory() { ::malloc_trim(0); }
+
+}  // namespace quillbook::run
