@@ -169,8 +169,13 @@ Status PublishAll(std::vector<File>& files, const SiteContext& site, unsigned jo
         File& file = files[tasks[i].file];
         if (Status s = writer.Write(file, tasks[i].version, std::move(made.page)); !s) return s;
         // The file's last task: no page of it is made or written again (the
-        // workers are past it, the tasks come in list order).
-        if (tasks[i].version + 1 >= file.Versions.size()) std::vector<Version>().swap(file.Versions);
+        // workers are past it, the tasks come in list order). The last file's
+        // records stay until the workers have ended: freeing the last records
+        // may end the source's library (a repository's object store), whose
+        // per-thread state the workers still hold.
+        if (tasks[i].version + 1 >= file.Versions.size() && i + 1 < tasks.size()) {
+          std::vector<Version>().swap(file.Versions);
+        }
         return {};
       },
       window, versionBytes);

@@ -34,9 +34,9 @@ struct SiteContext {
 /// visible (page lines, log lines, files, links) comes from the calling thread
 /// in list order, so the result does not depend on `jobs`. The first failure
 /// in list order is returned, and nothing of the versions and files after it
-/// is written or printed. Each file's versions are given up (`Versions`
-/// emptied, their contents freed) once the file's output is written: a run
-/// holds the records of the files still to come, not of every file.
+/// is written or printed. Each file's versions but the last file's are given
+/// up (`Versions` emptied, their contents freed) once the file's output is
+/// written: a run holds the records of the files still to come, not of every file.
 Status PublishAll(std::vector<File>& files, const SiteContext& site, unsigned jobs);
 
 /// How many pages may wait for the writer in unnamed files at once, and how
