@@ -106,6 +106,13 @@ Data OlderNotice(std::string date, std::string latest) {
   return notice;
 }
 
+Data PagerLink(std::string href, std::string name) {
+  Data link;
+  link.set("Href", Data(std::move(href)));
+  link.set("Name", Data(std::move(name)));
+  return link;
+}
+
 Data PageEntry(std::string name, std::string href, bool current) {
   Data entry;
   entry.set("Page", Bool(true));
@@ -157,7 +164,7 @@ namespace {
 // A slot's marker is "\x01", a letter naming the slot, "\x02": layout texts
 // hold neither control byte, and escaping keeps all three bytes. 'A' names
 // the first slot after None, and so on in order, 'a' the 27th.
-constexpr unsigned kSlotCount = static_cast<unsigned>(Slot::FolderNode) + 1;
+constexpr unsigned kSlotCount = static_cast<unsigned>(Slot::PagerName) + 1;
 constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 static_assert(kSlotCount - 1 <= kLetters.size(), "every slot has a letter");
 
@@ -261,16 +268,56 @@ constexpr std::pair<Slot, std::string_view> kCompactValues[] = {
     {Slot::MenuScript, "MenuScript"}, {Slot::MenuOpen, "MenuOpen"},       {Slot::MenuEntry, "MenuEntry"},
     {Slot::MenuPage, "MenuPage"},     {Slot::HistoryPage, "HistoryPage"}, {Slot::HistoryCurrent, "HistoryCurrent"},
 };
-constexpr Slot kDefaultSlots[] = {Slot::Title, Slot::Author,  Slot::Date,  Slot::Content,
-                                  Slot::Menu,  Slot::History, Slot::Notice};
-constexpr Slot kCompactSlots[] = {Slot::Title,    Slot::Author,      Slot::Date,          Slot::Content,
-                                  Slot::Notice,   Slot::MenuScript,  Slot::MenuOpen,      Slot::MenuEntry,
-                                  Slot::MenuPage, Slot::HistoryPage, Slot::HistoryCurrent};
+constexpr Slot kDefaultSlots[] = {Slot::Title,   Slot::Author,  Slot::Date,   Slot::Content,
+                                  Slot::Menu,    Slot::History, Slot::Notice, Slot::Canonical,
+                                  Slot::NoIndex, Slot::Prev,    Slot::Next};
+constexpr Slot kCompactSlots[] = {
+    Slot::Title,          Slot::Author,    Slot::Date,      Slot::Content,  Slot::Notice,
+    Slot::MenuScript,     Slot::MenuOpen,  Slot::MenuEntry, Slot::MenuPage, Slot::HistoryPage,
+    Slot::HistoryCurrent, Slot::Canonical, Slot::NoIndex,   Slot::Prev,     Slot::Next};
+
+// A section that the page shows at most once, captured while the page is cut.
+struct OnceSection {
+  std::string body;
+  int calls = 0;
+};
+
+// Cuts `section`'s body with `values` into `slots`, after checking that the
+// page holds it at most once.
+Status CutSection(const std::vector<Piece>& page, Slot slot, const OnceSection& section, std::string_view what,
+                  const Data& values, std::initializer_list<Slot> slots, std::vector<Piece>& out) {
+  if (auto st = Once(page, slot, section.calls, what); !st) return st;
+  if (section.calls == 0) return {};
+  auto cut = Cut(section.body, values, slots);
+  if (!cut) return Fail(cut.error());
+  out = std::move(*cut);
+  return {};
+}
+
+// The page's values of both forms beyond the version's own: the section
+// NoIndex (a plain mark), the sections Prev and Next (a link each).
+Status CutPageLinks(const std::vector<Piece>& page, const OnceSection& noIndex, const OnceSection& prev,
+                    const OnceSection& next, LayoutPieces& out) {
+  if (auto st = Once(page, Slot::NoIndex, noIndex.calls, "the robots line"); !st) return st;
+  if (noIndex.calls == 1) {
+    if (auto st = PlainMark(noIndex.body); !st) return st;
+    out.noIndex = noIndex.body;
+  }
+  const Data pager = PagerLink(Marker(Slot::PagerHref), Marker(Slot::PagerName));
+  if (auto st = CutSection(page, Slot::Prev, prev, "the link to the page before", pager,
+                           {Slot::PagerHref, Slot::PagerName}, out.prev);
+      !st) {
+    return st;
+  }
+  return CutSection(page, Slot::Next, next, "the link to the page after", pager, {Slot::PagerHref, Slot::PagerName},
+                    out.next);
+}
 
 // Which value of the page becomes which slot: Title, HTMLContent,
 // Version.Author.Name, Version.Date, the partial "node" (the menu), the
 // section File.Versions (the history list, whose body is cut as one entry,
-// its section Current as the mark) and the section Older (the notice). The
+// its section Current as the mark), the section Older (the notice), and in
+// both forms Canonical, NoIndex, Prev and Next (CutPageLinks). The
 // page is cut once per form, with Compact false and true; the compact form
 // shows neither the menu nor the history list but the values of
 // kCompactValues, and the default form none of those.
@@ -282,6 +329,11 @@ Status CutPage(const Templates& t, bool compact, LayoutPieces& out) {
   Data data;
   data.set("Compact", Bool(compact));
   data.set("Older", Capture(noticeBody, noticeCalls, Marker(Slot::Notice)));
+  OnceSection noIndex, prev, next;
+  data.set("NoIndex", Capture(noIndex.body, noIndex.calls, Marker(Slot::NoIndex)));
+  data.set("Prev", Capture(prev.body, prev.calls, Marker(Slot::Prev)));
+  data.set("Next", Capture(next.body, next.calls, Marker(Slot::Next)));
+  data.set("Canonical", Data(Marker(Slot::Canonical)));
   data.set("Title", Data(Marker(Slot::Title)));
   data.set("HTMLContent", Data(Marker(Slot::Content)));
   data.set("Version", VersionEntry("", Marker(Slot::Author), Marker(Slot::Date)));
@@ -295,6 +347,7 @@ Status CutPage(const Templates& t, bool compact, LayoutPieces& out) {
   if (!page) return Fail(page.error());
   if (auto st = Once(*page, Slot::History, historyCalls, "the history list"); !st) return st;
   if (auto st = Once(*page, Slot::Notice, noticeCalls, "the notice"); !st) return st;
+  if (auto st = CutPageLinks(*page, noIndex, prev, next, out); !st) return st;
   if (compact) {
     if (historyCalls != 0) return Fail("layout: the compact page lists the history itself");
     out.compactPage = std::move(*page);

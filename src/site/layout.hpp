@@ -96,6 +96,14 @@ enum class Slot : unsigned char {
   FolderMarker,
   FolderHidden,
   FolderNode,  ///< the folder's nested "node"
+  // The page, both forms, continued.
+  Canonical,  ///< the link of the file's latest page
+  NoIndex,    ///< the robots line of an older version (nothing on the latest)
+  Prev,       ///< the link to the page before in menu order (nothing on the first)
+  Next,       ///< the link to the page after in menu order (nothing on the last)
+  // The link of Prev or Next.
+  PagerHref,
+  PagerName,
 };
 
 /// Static text followed by the slot where a value goes (Slot::None at the end).
@@ -119,8 +127,13 @@ std::size_t Count(const std::vector<Piece>& pieces, Slot slot);
 
 /// The pieces of the page, of one history entry and of the sub-template "node".
 struct LayoutPieces {
-  /// The page; slots Title, Author, Date, Content, Menu, History, Notice.
+  /// The page; slots Title, Author, Date, Content, Menu, History, Notice,
+  /// and in both forms Canonical, NoIndex, Prev, Next.
   std::vector<Piece> page;
+  /// The text at NoIndex on the page of an older version.
+  std::string noIndex;
+  /// The links at Prev and at Next; slots PagerHref, PagerName.
+  std::vector<Piece> prev, next;
   /// The page in the compact form; slots Title, Author, Date, Content, Notice,
   /// MenuScript, MenuOpen, MenuEntry, MenuPage, HistoryPage, HistoryCurrent.
   std::vector<Piece> compactPage;

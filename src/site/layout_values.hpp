@@ -27,6 +27,9 @@ Data HistoryEntry(std::string message, std::string author, std::string date, std
 /// The notice of a page that shows an older version: its date and the link to
 /// the latest version (`latest` inserted unescaped: EscapeURL's result).
 Data OlderNotice(std::string date, std::string latest);
+/// The page before or after in menu order: its link (inserted unescaped:
+/// EscapeURL's result) and its menu text.
+Data PagerLink(std::string href, std::string name);
 /// A page item in a node's list; `href` is inserted unescaped, so pass
 /// EscapeURL's result; `current` for the entry of the page shown.
 Data PageEntry(std::string name, std::string href, bool current = false);

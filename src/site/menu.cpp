@@ -136,7 +136,11 @@ std::vector<std::shared_ptr<MenuItem>> sortMenu(std::vector<std::shared_ptr<Menu
   return input;
 }
 
-const MenuItem* FirstPage(const MenuItem& root) {
+namespace {
+
+// Calls `visit` for the page items in menu order until it returns false.
+template <class Visit>
+void VisitPages(const MenuItem& root, Visit visit) {
   // Iterative: menus may be thousands of folders deep.
   std::vector<std::pair<const MenuItem*, std::size_t>> stack{{&root, 0}};
   while (!stack.empty()) {
@@ -146,10 +150,32 @@ const MenuItem* FirstPage(const MenuItem& root) {
       continue;
     }
     const MenuItem* child = item->Children[next++].get();
-    if (child->Page) return child;
+    if (child->Page) {
+      if (!visit(child)) return;
+      continue;
+    }
     stack.emplace_back(child, 0);
   }
-  return nullptr;
+}
+
+}  // namespace
+
+const MenuItem* FirstPage(const MenuItem& root) {
+  const MenuItem* first = nullptr;
+  VisitPages(root, [&first](const MenuItem* page) {
+    first = page;
+    return false;
+  });
+  return first;
+}
+
+std::vector<const MenuItem*> PagesInOrder(const MenuItem& root) {
+  std::vector<const MenuItem*> pages;
+  VisitPages(root, [&pages](const MenuItem* page) {
+    pages.push_back(page);
+    return true;
+  });
+  return pages;
 }
 
 }  // namespace quillbook::site

@@ -43,6 +43,10 @@ MenuItem GenerateMenu(const std::vector<File>& files);
 /// without pages.
 const MenuItem* FirstPage(const MenuItem& root);
 
+/// Every page item of the menu in that same order (the reading order that
+/// "Zurück" and "Weiter" follow).
+std::vector<const MenuItem*> PagesInOrder(const MenuItem& root);
+
 /// Orders `input` stably by (menu position, simple-lower-cased Name bytes), and
 /// the Children of every item below it the same way; returns the ordered list.
 std::vector<std::shared_ptr<MenuItem>> sortMenu(std::vector<std::shared_ptr<MenuItem>> input);

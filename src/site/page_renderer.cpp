@@ -1,5 +1,7 @@
 #include "site/page_renderer.hpp"
 
+#include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -35,6 +37,9 @@ struct PageState {
   MenuProgram menu;            ///< the menu of `root` for any folder path
   /// Views of pieces.pageIds, the ids the converter leaves to the page.
   std::vector<std::string_view> pageIds;
+  /// The menu's page items in menu order, and each one's place by file name.
+  std::vector<const MenuItem*> pages;
+  std::unordered_map<std::string_view, std::size_t> pageAt;
   /// Menus of recently used folder paths (GetFolder() texts). Pages reach the
   /// workers in list order, so a few entries serve; each holds a whole menu
   /// (hundreds of KB on large wikis), which bounds the memory they take.
@@ -55,6 +60,8 @@ Result<std::unique_ptr<PageState>> Build(MenuItem root) {
   s->pieces = std::move(*cut);
   for (const auto& p : s->pieces.page) s->pageStatic += p.text.size();
   s->pageIds.assign(s->pieces.pageIds.begin(), s->pieces.pageIds.end());
+  s->pages = PagesInOrder(s->root);
+  for (std::size_t i = 0; i < s->pages.size(); ++i) s->pageAt.emplace(s->pages[i]->File->Name, i);
   s->menu = MenuProgram::Compile(s->root, s->pieces);
   return s;
 }
@@ -117,6 +124,8 @@ struct PageValues {
   std::string content;  ///< the converted body
   std::string date;     ///< the version's date text
   bool older = false;   ///< the version is not the latest
+  /// The file's place among the menu's pages; none for a file the menu lacks.
+  std::optional<std::size_t> place;
 };
 
 Result<PageValues> Prepare(const PageState& s, const File& file, std::size_t versionIndex, SearchText* search) {
@@ -139,11 +148,24 @@ Result<PageValues> Prepare(const PageState& s, const File& file, std::size_t ver
   v.content = std::move(*content);
   v.date = version.Date.Text();
   v.older = versionIndex + 1 < file.Versions.size();
+  if (const auto at = s.pageAt.find(file.Name); at != s.pageAt.end()) v.place = at->second;
   if (search) {
     search->title = v.title;
     search->text = ExtractText(v.content);
   }
   return v;
+}
+
+// The link to the page before or after in menu order.
+void AppendPager(std::string& out, const std::vector<Piece>& pieces, const MenuItem& page) {
+  for (const auto& p : pieces) {
+    out += p.text;
+    switch (p.slot) {
+      case Slot::PagerHref: out += EscapeURL(page.Link); break;
+      case Slot::PagerName: AppendEscapedText(out, page.Name); break;
+      default: break;
+    }
+  }
 }
 
 // Appends the value of a slot both forms share; false for any other slot.
@@ -157,13 +179,23 @@ bool AppendShared(std::string& out, Slot slot, const PageState& s, const File& f
     case Slot::Notice:
       if (v.older) AppendNotice(out, s, file, v.date);
       return true;
+    case Slot::Canonical: out += EscapeURL(LatestPageLink(file)); return true;
+    case Slot::NoIndex:
+      if (v.older) out += s.pieces.noIndex;
+      return true;
+    case Slot::Prev:
+      if (v.place && *v.place > 0) AppendPager(out, s.pieces.prev, *s.pages[*v.place - 1]);
+      return true;
+    case Slot::Next:
+      if (v.place && *v.place + 1 < s.pages.size()) AppendPager(out, s.pieces.next, *s.pages[*v.place + 1]);
+      return true;
     default: return false;
   }
 }
 
 std::size_t PageSize(const PageState& s, const File& file, const Version& version, const PageValues& v) {
   return s.pageStatic + v.content.size() + v.title.size() + v.date.size() + version.Author.Name.size() +
-         (v.older ? 256 + file.Name.size() : 0) + 64;
+         (v.older ? 256 + file.Name.size() : 0) + 2 * file.Name.size() + 1024;
 }
 
 Result<std::string> Assemble(const PageState& s, const File& file, std::size_t versionIndex, const MarkedHtml& menu,

@@ -1,5 +1,7 @@
 // What a reader can link into and follow, one case per behaviour: page
-// titles, section links.
+// titles, section links, tabs in the address, the pages before and after,
+// older versions for search engines, reading without script, line length and
+// printed code.
 // Usage: node views.mjs BASE_URL CHROMIUM_PATH
 import { checker, launch } from './harness.mjs';
 
@@ -8,8 +10,8 @@ const { check, finish } = checker('views test');
 
 const browser = await launch(executablePath);
 const errors = [];
-async function open(viewport, path) {
-  const context = await browser.newContext({ viewport });
+async function open(viewport, path, options = {}) {
+  const context = await browser.newContext({ viewport, ...options });
   const page = await context.newPage();
   page.setDefaultTimeout(10_000);
   page.on('pageerror', (e) => errors.push(`${page.url()}: ${e.message}`));
@@ -74,6 +76,105 @@ try {
     await link.click();
     await page.waitForURL('**/guide/writing-pages.html#the-header-block');
     check(await inView(page.locator('#the-header-block')), 'and a followed link lands on the heading');
+    await page.context().close();
+  });
+
+  // The tabs are a tab list; the address names the tab shown and opens it.
+  await run(async () => {
+    const page = await open(wide, '/notes/meeting-notes.html');
+    const tab = (name) => page.locator('#tabs [role="tab"]', { hasText: name });
+    check((await page.locator('#tabs[role="tablist"]').count()) === 1 && (await page.locator('[role="tabpanel"]').count()) === 2,
+          'the tab bar is a tab list with two panels');
+    check((await tab('Inhalt').getAttribute('aria-selected')) === 'true' &&
+          (await tab('Historie').getAttribute('aria-selected')) === 'false', 'the content tab starts selected');
+    await tab('Historie').click();
+    check(new URL(page.url()).hash === '#historie', `choosing "Historie" puts #historie in the address (${page.url()})`);
+    check((await tab('Historie').getAttribute('aria-selected')) === 'true' &&
+          (await tab('Inhalt').getAttribute('aria-selected')) === 'false', 'and moves aria-selected');
+    await page.keyboard.press('ArrowLeft');
+    check(await page.locator('#inhalt').isVisible() && new URL(page.url()).hash === '' &&
+          (await tab('Inhalt').evaluate((e) => e === document.activeElement)),
+          'the arrow key opens the other tab and the address loses the tab name');
+    await page.goto(`${base}/notes/meeting-notes.html#historie`);
+    check(await page.locator('#history').isVisible() && !(await page.locator('#inhalt').isVisible()),
+          'an address ending in #historie opens the history');
+    check(await page.evaluate(() => window.scrollY === 0), 'without scrolling the page');
+    await page.context().close();
+  });
+
+  // "Zurück" and "Weiter" walk the pages in the menu's order.
+  await run(async () => {
+    const page = await open(wide, '/Start.html');
+    const menu = await page.$$eval('#sidebar nav a', (as) => as.map((a) => a.getAttribute('href')));
+    await page.goto(`${base}${menu[0]}`);
+    check((await page.locator('#pager a[rel="prev"]').count()) === 0, 'the first page has no "Zurück"');
+    const walked = [new URL(page.url()).pathname];
+    for (let i = 1; i < menu.length + 2; ++i) {
+      const next = page.locator('#pager a[rel="next"]');
+      if ((await next.count()) === 0) break;
+      check(i > 1 || (await next.textContent()).startsWith('Weiter'), 'the link to the next page reads "Weiter"');
+      await next.click();
+      await page.waitForLoadState();
+      walked.push(new URL(page.url()).pathname);
+    }
+    check(JSON.stringify(walked) === JSON.stringify(menu), `"Weiter" follows the menu (${walked.join(' ')})`);
+    const prev = page.locator('#pager a[rel="prev"]');
+    check((await prev.textContent()).startsWith('Zurück') && (await prev.getAttribute('href')) === menu[menu.length - 2],
+          'the last page\'s "Zurück" leads to the one before it');
+    await page.context().close();
+  });
+
+  // An older version names the latest page as canonical and asks not to be indexed.
+  await run(async () => {
+    const page = await open(wide, '/notes/meeting-notes.html');
+    const canonical = () => page.evaluate(() => document.querySelector('link[rel="canonical"]').href);
+    const robots = () => page.evaluate(() => document.querySelector('meta[name="robots"]')?.content ?? null);
+    const latest = `${base}/notes/meeting-notes.html`;
+    check((await canonical()) === latest && (await robots()) === null, 'the latest page is its own canonical page');
+    await page.goto(`${base}${(await page.locator('#history li a').first().getAttribute('href')).replace('./', '/notes/')}`);
+    check((await canonical()) === latest, `an older version names the latest page as canonical (${await canonical()})`);
+    check((await robots()) === 'noindex', 'and carries robots noindex');
+    await page.context().close();
+  });
+
+  // Without script every version and every menu page is one visible link away.
+  await run(async () => {
+    for (const [name, viewport] of [['wide', wide], ['narrow', { width: 375, height: 740 }]]) {
+      const page = await open(viewport, '/notes/meeting-notes.html', { javaScriptEnabled: false });
+      const versions = page.locator('#history li a');
+      check((await versions.count()) >= 2 && (await versions.evaluateAll((as) => as.every((a) => a.checkVisibility()))),
+            `${name}, without script: the history shows a link to every version`);
+      const menu = page.locator('#sidebar nav a');
+      check((await menu.count()) >= 5 && (await menu.evaluateAll((as) => as.every((a) => {
+        const r = a.getBoundingClientRect();
+        return a.checkVisibility() && r.right > 0 && r.left < window.innerWidth;
+      }))), `${name}, without script: every page of the menu is a visible link`);
+      check(!(await page.locator('#tabs').isVisible()), `${name}, without script: no tab buttons that do nothing`);
+      await page.context().close();
+    }
+  });
+
+  // Lines of the content stay near 80 characters; printed code is dark on white.
+  await run(async () => {
+    const page = await open({ width: 1920, height: 1000 }, '/guide/writing-pages.html');
+    const perLine = await page.evaluate(() => {
+      const p = document.querySelector('#inhalt .prose p');
+      const probe = document.createElement('span');
+      probe.textContent = 'The header block knows two keys and every line of a paragraph is kept as written. ';
+      p.appendChild(probe);
+      const perChar = probe.getBoundingClientRect().width / probe.textContent.length;
+      probe.remove();
+      return document.querySelector('#inhalt .prose').clientWidth / perChar;
+    });
+    check(perLine >= 60 && perLine <= 85, `a line of the content holds about ${Math.round(perLine)} characters on a wide screen`);
+    await page.goto(`${base}/reference/markdown-cheatsheet.html`);
+    await page.emulateMedia({ media: 'print' });
+    const code = await page.evaluate(() => {
+      const rgb = (c) => { const ctx = document.createElement('canvas').getContext('2d'); ctx.fillStyle = c; ctx.fillRect(0, 0, 1, 1); return Array.from(ctx.getImageData(0, 0, 1, 1).data.slice(0, 3)); };
+      const pre = document.querySelector('#inhalt pre');
+      return { fg: rgb(getComputedStyle(pre.querySelector('code')).color), bg: rgb(getComputedStyle(pre).backgroundColor) };
+    });
+    check(code.fg.every((v) => v < 80) && code.bg.every((v) => v > 240), `printed code is dark on white (${code.fg} on ${code.bg})`);
     await page.context().close();
   });
 

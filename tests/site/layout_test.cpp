@@ -91,19 +91,22 @@ TEST(Layout, PageHasTheStructureTextsAndScripts) {
       "<h5 class=\"float-right\">from Bob at 1970-01-01 01:00:00 &#43;0100 &#43;0100</h5>",
       "<div class=\"clear-both\"></div>",
       "<div class=\"border-b border-gray-300 mb-4\">",
-      "<nav id=\"tabs\" class=\"flex space-x-4\">",
-      "<button class=\"tab px-4 py-2 text-sm font-medium border-b-2 border-gray-900\" "
+      "<nav id=\"tabs\" class=\"flex space-x-4\" role=\"tablist\"",
+      "<button id=\"tab-inhalt\" class=\"tab px-4 py-2 text-sm font-medium border-b-2 border-gray-900\" "
+      "role=\"tab\" aria-selected=\"true\" aria-controls=\"inhalt\" data-hash=\"\" "
       "onclick=\"showTab('inhalt')\">Inhalt</button>",
-      "<button class=\"tab px-4 py-2 text-sm font-medium border-b-2 border-transparent text-gray-600 "
-      "hover:text-gray-800\" onclick=\"showTab('history')\">Historie</button>",
-      "<div id=\"inhalt\">",
+      "<button id=\"tab-history\" class=\"tab px-4 py-2 text-sm font-medium border-b-2 border-transparent "
+      "text-gray-600 hover:text-gray-800\" role=\"tab\" aria-selected=\"false\" aria-controls=\"history\" "
+      "data-hash=\"historie\" tabindex=\"-1\" onclick=\"showTab('history')\">Historie</button>",
+      "<div id=\"inhalt\" role=\"tabpanel\" aria-labelledby=\"tab-inhalt\">",
       "<div class=\"prose max-w-none dark:prose-invert\"><p>body</p></div>",
-      "<div id=\"history\" class=\"hidden\">",
+      "<div id=\"history\" class=\"hidden\" role=\"tabpanel\" aria-labelledby=\"tab-history\">",
       "<h3 class=\"text-2xl font-serif font-semibold mb-4\">Versionshistorie</h3>",
       "<ul class=\"list-disc list-inside text-gray-800\"><li><a href=\"./b_h1.html\" aria-current=\"page\">"
       "<b>m</b> from Bob at 1970-01-01 01:00:00 &#43;0100 &#43;0100</a></li></ul>",
       "<a href=\"/a/b.html\" class=\"block px-2 py-1 rounded hover:bg-gray-300\" aria-current=\"page\">b</a>",
-      "function showTab(id)",
+      "function showTab(id, keep)",
+      "<link rel=\"canonical\" href=\"./b.html\">",
       "function toggleMenu()",
       "getElementById('menu-btn').addEventListener('click', toggleMenu)",
       "getElementById('overlay').addEventListener('click', toggleMenu)",
@@ -114,6 +117,9 @@ TEST(Layout, PageHasTheStructureTextsAndScripts) {
   EXPECT_EQ(page.find("<footer"), std::string::npos);
   EXPECT_EQ(page.find("{{"), std::string::npos);
   EXPECT_EQ(page.find("version-notice"), std::string::npos);  // the latest version
+  EXPECT_EQ(page.find("noindex"), std::string::npos);
+  EXPECT_EQ(page.find("rel=\"prev\""), std::string::npos);  // the only page
+  EXPECT_EQ(page.find("rel=\"next\""), std::string::npos);
   EXPECT_EQ(page.rfind("</html>\n"), page.size() - 8);
 }
 
@@ -144,12 +150,12 @@ TEST(Layout, ShowTabMovesTheUnderline) {
   const std::vector<File> files = {MakeFile("a.md", {MakeVersion("x")})};
   const MenuItem menu = GenerateMenu(files);
   const std::string page = RenderOne(files[0], menu);
-  const auto start = page.find("function showTab(id)");
+  const auto start = page.find("function showTab(id, keep)");
   ASSERT_NE(start, std::string::npos);
   const std::string script = page.substr(start, page.find("</script>", start) - start);
-  for (const char* text : {"classList.add('hidden')", "classList.remove('hidden')", "querySelectorAll('#tabs .tab')",
-                           "remove('border-gray-900')", "add('border-transparent')", "remove('border-transparent')",
-                           "add('border-gray-900')"}) {
+  for (const char* text :
+       {"classList.toggle('hidden', !on)", "querySelectorAll('#tabs .tab')", "toggle('border-gray-900', on)",
+        "toggle('border-transparent', !on)", "setAttribute('aria-selected', String(on))"}) {
     EXPECT_NE(script.find(text), std::string::npos) << text;
   }
 }

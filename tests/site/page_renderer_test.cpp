@@ -548,3 +548,43 @@ TEST(PageRenderer, HeadingIdsNeverRepeatAnIdOfThePage) {
 
 }  // namespace
 }  // namespace quillbook::site
+
+namespace quillbook::site {
+namespace {
+
+// "Zurück" and "Weiter" follow the menu's order of pages; every version names
+// the file's latest page as canonical, and older versions ask not to be indexed.
+TEST(PageRenderer, PagerCanonicalAndRobotsLine) {
+  const std::vector<File> files = {
+      MakeFile("b.md", {MakeVersion("title: Second\n---\nb", "b1"), MakeVersion("title: Second\n---\nb2", "b2")}),
+      MakeFile("a.md", {MakeVersion("title: First\n---\na", "a1")}),
+      MakeFile("z/c.md", {MakeVersion("title: Third & <last>\n---\nc", "c1")}),
+      MakeFile("gone.md", {MakeVersion("x", "g1")}, /*deleted=*/true),
+  };
+  const MenuItem menu = GenerateMenu(files);  // the folder z first, then a.md, b.md
+  const PageRenderer r = MakeRenderer(menu);
+  const std::string first = Page(r, files[2], 0), middle = Page(r, files[1], 0), last = Page(r, files[0], 1);
+  const std::string older = Page(r, files[0], 0), gone = Page(r, files[3], 0);
+  EXPECT_FALSE(Contains(first, "rel=\"prev\""));
+  EXPECT_TRUE(Contains(first, "<a href=\"/a.html\" rel=\"next\""));
+  EXPECT_TRUE(Contains(middle,
+                       "<a href=\"/z/c.html\" rel=\"prev\" class=\"hover:underline\">Zur\xC3\xBC"
+                       "ck <span class=\"block font-semibold\">Third &amp; &lt;last&gt;</span></a>"));
+  EXPECT_TRUE(Contains(middle, "<a href=\"/b.html\" rel=\"next\""));
+  EXPECT_TRUE(Contains(middle, ">Weiter <span class=\"block font-semibold\">Second</span></a>"));
+  EXPECT_TRUE(Contains(last, "<a href=\"/a.html\" rel=\"prev\""));
+  EXPECT_FALSE(Contains(last, "rel=\"next\""));
+  EXPECT_TRUE(Contains(older, "<a href=\"/a.html\" rel=\"prev\""));  // an older version keeps its file's place
+  EXPECT_FALSE(Contains(gone, "rel=\"prev\"") || Contains(gone, "rel=\"next\""));  // not in the menu
+
+  EXPECT_TRUE(Contains(last, "<link rel=\"canonical\" href=\"./b.html\">"));
+  EXPECT_TRUE(Contains(older, "<link rel=\"canonical\" href=\"./b.html\">"));
+  EXPECT_TRUE(Contains(first, "<link rel=\"canonical\" href=\"./c.html\">"));
+  EXPECT_TRUE(Contains(older, "<meta name=\"robots\" content=\"noindex\">"));
+  EXPECT_FALSE(Contains(last, "noindex"));
+  EXPECT_EQ(older, Direct(files[0], 0, menu));  // the engine writes the same
+  EXPECT_EQ(middle, Direct(files[1], 0, menu));
+}
+
+}  // namespace
+}  // namespace quillbook::site

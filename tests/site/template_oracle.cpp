@@ -92,6 +92,18 @@ Result<std::string> RenderTemplate(const Templates& templates, const htmlTemplat
     } else {
       data.set("Older", Data(Data::type::bool_false));
     }
+    data.set("NoIndex", Data(older ? Data::type::bool_true : Data::type::bool_false));
+    data.set("Canonical", Data(EscapeURL(LatestPageLink(*page.File))));
+    data.set("Prev", Data(Data::type::bool_false));
+    data.set("Next", Data(Data::type::bool_false));
+    if (page.Menu) {
+      const auto pages = PagesInOrder(*page.Menu);
+      for (std::size_t i = 0; i < pages.size(); ++i) {
+        if (pages[i]->File->Name != page.File->Name) continue;
+        if (i > 0) data.set("Prev", PagerLink(EscapeURL(pages[i - 1]->Link), pages[i - 1]->Name));
+        if (i + 1 < pages.size()) data.set("Next", PagerLink(EscapeURL(pages[i + 1]->Link), pages[i + 1]->Name));
+      }
+    }
   }
   if (page.Version) data.set("Version", VersionValue(*page.Version));
   data.set("Folders", folder);

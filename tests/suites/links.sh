@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Link check over whole sites: in every page, every local href of the menu,
-# of the history entries and of the older-version notice resolves to a file
+# Link check over whole sites: in every page, every local href of the head
+# (stylesheet, canonical page), the menu, the history entries, the
+# older-version notice and the links to the pages before and after resolves to a file
 # of the output, and every content link that names a Markdown file of the
 # content (written "x.md", published "x.html") resolves too. No local content
 # link still ends in ".md". A content link whose Markdown file never existed
@@ -40,9 +41,11 @@ markdown = {p.strip("\n") for p in markdown}
 HREF = re.compile(r'href="([^"]*)"')
 # The parts of a page by the layout's own markers: (kind, start, end).
 PARTS = [("menu", '<aside id="sidebar"', "</aside>"),
-         ("history", '<div id="history"', "</main>"),
+         ("history", '<div id="history"', '<nav id="pager"'),
          ("notice", '<p id="version-notice"', "</p>"),
-         ("content", '<div id="inhalt">', '<div id="history"'),
+         ("content", '<div id="inhalt"', '<div id="history"'),
+         ("pager", '<nav id="pager"', "</nav>"),
+         ("head", "<head>", "</head>"),
          # The compact form's plain pages.
          ("menu", '<h1 class="text-xl font-bold mb-4">Wiki-Men\u00fc</h1>', "</nav>"),
          ("history", '<ul id="history-list"', "</ul>")]
@@ -124,7 +127,7 @@ for root, dirs, files in os.walk(site):
                     else:
                         authors += 1
         own = os.path.relpath(full, site)
-        for target in ANCHOR.findall(part(page, '<div id="inhalt">', '<div id="history"')):
+        for target in ANCHOR.findall(part(page, '<div id="inhalt"', '<div id="history"')):
             checked["anchors"] += 1
             if urllib.parse.unquote(html.unescape(target)) not in ids(own):
                 broken.append(f"{full}: section link #{target} names no id of its page")
@@ -143,6 +146,10 @@ print(f"link check, {name}: {pages} pages; links resolved: {summary}; "
       f"{authors} content links name no Markdown file or no section of the content (the author's)")
 if sum(checked.values()) == 0 or checked["menu"] == 0:
     broken.append("no links were checked")
+# Every site checked here has these; none found means a part was not found.
+for kind in ("head", "history", "pager", "content", "anchors"):
+    if checked[kind] == 0:
+        broken.append(f"no {kind} links were checked")
 for line in broken[:20]:
     print("BROKEN " + line)
 if broken:
