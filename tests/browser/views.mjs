@@ -141,15 +141,31 @@ try {
   await run(async () => {
     for (const [name, viewport] of [['wide', wide], ['narrow', { width: 375, height: 740 }]]) {
       const page = await open(viewport, '/notes/meeting-notes.html', { javaScriptEnabled: false });
-      const versions = page.locator('#history li a');
-      check((await versions.count()) >= 2 && (await versions.evaluateAll((as) => as.every((a) => a.checkVisibility()))),
-            `${name}, without script: the history shows a link to every version`);
-      const menu = page.locator('#sidebar nav a');
-      check((await menu.count()) >= 5 && (await menu.evaluateAll((as) => as.every((a) => {
+      check(!(await page.locator('#tabs').isVisible()), `${name}, without script: no tab buttons that do nothing`);
+      // The compact form leads to the plain pages of the history and the menu.
+      const visibleLinks = (selector) => page.locator(selector).evaluateAll((as) => as.length > 0 && as.every((a) => {
         const r = a.getBoundingClientRect();
         return a.checkVisibility() && r.right > 0 && r.left < window.innerWidth;
-      }))), `${name}, without script: every page of the menu is a visible link`);
-      check(!(await page.locator('#tabs').isVisible()), `${name}, without script: no tab buttons that do nothing`);
+      }) ? as.length : 0);
+      const follow = async (text) => {
+        const link = page.locator('a', { hasText: text });
+        if ((await link.count()) === 0) return false;
+        check(await link.isVisible(), `${name}, without script: "${text}" is a visible link`);
+        await link.click();
+        await page.waitForLoadState();
+        return true;
+      };
+      if (await follow('Historie als Seite')) {
+        check((await visibleLinks('a[href*="meeting-notes_"]')) >= 2, `${name}, without script: the history page links every version`);
+        await page.goBack();
+      } else {
+        check((await visibleLinks('#history li a')) >= 2, `${name}, without script: the history shows a link to every version`);
+      }
+      if (await follow('Menü als Seite')) {
+        check((await visibleLinks('a[href$=".html"]')) >= 5, `${name}, without script: the menu page shows every page as a link`);
+      } else {
+        check((await visibleLinks('#sidebar nav a')) >= 5, `${name}, without script: every page of the menu is a visible link`);
+      }
       await page.context().close();
     }
   });
