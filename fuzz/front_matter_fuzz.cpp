@@ -97,10 +97,12 @@ void CheckClosing(std::string_view content, std::size_t at, std::string_view bod
   QB_CHECK(body.empty() || body[0] == '\n' || body[0] == '\r');
 }
 
-void CheckDivision(std::string_view content, const fm::Division& d) {
+void CheckDivision(std::string_view whole, const fm::Division& d) {
+  // A byte order mark at the start stands before either form.
+  const std::string_view content = whole.starts_with("\xEF\xBB\xBF") ? whole.substr(3) : whole;
   const auto lines = Lines(content);
   if (d.form == fm::Form::None) {
-    QB_CHECK(d.header.empty() && d.body == content);
+    QB_CHECK(d.header.empty() && d.body == whole);
     for (const std::string_view line : lines) {
       QB_CHECK(!IsDelimiterLine(line, "---"));
       if (IsTextLine(line)) break;

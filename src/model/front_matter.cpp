@@ -99,11 +99,14 @@ void ForEachEntry(const Division& d, Fn&& fn) {
 }  // namespace
 
 Division Divide(std::string_view content) {
-  if (IsDelimiter(content.substr(0, content.find('\n')), "---")) {
-    if (Division yaml = DivideYaml(content); yaml.found()) return yaml;
+  // A byte order mark (as some editors write) is no part of the first line.
+  const std::string_view text = content.starts_with("\xEF\xBB\xBF") ? content.substr(3) : content;
+  if (IsDelimiter(text.substr(0, text.find('\n')), "---")) {
+    if (Division yaml = DivideYaml(text); yaml.found()) return yaml;
   }
   // A first line "---" without a closing line is the wiki's empty header block.
-  return DivideWiki(content);
+  Division wiki = DivideWiki(text);
+  return wiki.found() ? wiki : Division{Form::None, {}, content};
 }
 
 Headers ParseHeaders(std::string_view content) {

@@ -33,7 +33,8 @@ struct Division {
 /// Divides `content`. A first line "---" opens YAML front matter when a later
 /// line "---" or "..." closes it. Otherwise the content divides at its first
 /// line "---" when every non-blank line before it holds a ":". A delimiter
-/// line may end in blanks and a carriage return.
+/// line may end in blanks and a carriage return. A byte order mark at the
+/// start stands before either form.
 Division Divide(std::string_view content);
 /// The entries of a content's header block; the last line with a key wins.
 Headers ParseHeaders(std::string_view content);

@@ -69,6 +69,9 @@ const DivisionCase kDivisionCases[] = {
      {{"tags", ""}, {"author", ""}, {"  name", "N"}, {"title", "T"}},
      "\n"},
     {"front matter empty", "---\n---\nx", {}, "\nx"},
+    {"byte order mark before front matter", "\xEF\xBB\xBF---\ntitle: T\n---\nx", {{"title", "T"}}, "\nx"},
+    {"byte order mark before the wiki's form", "\xEF\xBB\xBFtitle: T\n---\nx", {{"title", "T"}}, "\nx"},
+    {"byte order mark, no block", "\xEF\xBB\xBFtext\n", {}, "\xEF\xBB\xBFtext\n"},
     {"front matter without closing line: the wiki's empty block", "---\ntitle: X\ntext\n", {}, "\ntitle: X\ntext\n"},
 };
 
