@@ -10,6 +10,10 @@
 #    RUNS times on the same buffer (driver: BUILD_DIR/markdown_bench).
 # 2. Adversarial inputs at sizes n and 10n through BUILD_DIR/md2html; the
 #    ratio of the two times is about 10 for linear behaviour.
+# 3. One process per input beside the peers, time and peak memory per input
+#    byte (bench/markdown_peers.py): BUILD_DIR/md2html, the md4c driver of
+#    ../shared/bench/run-peers.sh (compiled into WORKDIR; needs gcc and
+#    libmd4c-html0-dev) and cmark-gfm, when both peers are there.
 #
 # BUILD_DIR defaults to build/, WORKDIR (inputs) to a fresh temporary folder,
 # RUNS to 10.
@@ -95,3 +99,14 @@ for f in "$work"/adv-*-20000.md; do
   b=$(best_ms "$work/adv-$name-200000.md")
   python3 -c "print('| %s | 20000 | %d B | %.1f | %.1f | %.1f |' % ('$name', $(stat -c %s "$f"), $a / 1000, $b / 1000, $b / max($a, 1)))"
 done
+
+peers=$root/../shared/bench/run-peers.sh
+if [ -f "$peers" ] && command -v cmark-gfm > /dev/null && echo '#include <md4c-html.h>' | gcc -E -x c - > /dev/null 2>&1; then
+  echo
+  echo "## One process per input beside md4c and cmark-gfm (median and best of $runs runs, alternated)"
+  echo
+  # The driver exactly as run-peers.sh writes it.
+  sed -n '/^cat > "\$work\/md4c-driver.c" <<.C.$/,/^C$/p' "$peers" | sed '1d;$d' > "$work/md4c-driver.c"
+  gcc -O2 -o "$work/md4c-driver" "$work/md4c-driver.c" -lmd4c-html -lmd4c
+  python3 "$here/markdown_peers.py" "$build/md2html" "$work/md4c-driver" "$work" "$runs"
+fi

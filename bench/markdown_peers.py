@@ -8,7 +8,7 @@ corpus-10M.md), runs every converter on every input RUNS times, alternating
 converter by converter so that the machine's load falls on all of them alike,
 and prints a table of the median and best wall time, the ratio of our median
 to md4c's, and the peak resident memory of each process (from GNU
-GNU time) per input byte, less the peak of the same program on an empty input.
+time) per input byte, less the peak of the same program on an empty input.
 cmark-gfm runs with its GitHub extensions, unsafe and hard breaks; a run
 longer than 20 s is stopped and reported as such.
 """
@@ -30,6 +30,7 @@ def inputs(work):
         "nested-lists-1000-deep": lambda: ("- " * 1000 + "a\n") * 200,
         "emphasis-runs": lambda: "*a **b " * 200000 + "\n",
         "unmatched-emphasis-4MB": lambda: "*a _b " * 700000 + "\n",
+        "paired-emphasis-4MB": lambda: "*a b* " * 700000 + "\n",
         "nested-brackets": lambda: "[" * 200000 + "a" + "]" * 200000 + "\n",
         "unclosed-links": lambda: "[a](<b" * 200000 + "\n",
         "inline-links": lambda: '[a](/u "t") ' * 200000 + "\n",
