@@ -350,17 +350,11 @@ TEST(CorruptRepoTest, SymbolicReferenceChains) {
   ExpectFailure(Generate(dir, repo.dir()).outcome, "Cant read git repro: max. recursion level reached");
 }
 
-// Folders `levels` deep: d/d/.../d/deep.md. One `git fast-import` writes the
-// blob and every level's tree into one pack (a loose object per level costs
-// seconds); the commit it makes on "main" is replaced by the test's own.
+// Folders `levels` deep: d/d/.../d/deep.md.
 std::string DeepTree(const GitRepo& repo, int levels) {
   std::string path;
   for (int i = 0; i < levels; ++i) path += "d/";
-  repo.Git({"fast-import", "--quiet"},
-           "commit refs/heads/main\ncommitter A U Thor <author@example.org> 1700000000 +0100\ndata 0\n"
-           "M 100644 inline " +
-               path + "deep.md\ndata 5\ndeep\n\n");
-  return repo.Git({"rev-parse", "main^{tree}"});
+  return repo.PathTree(path + "deep.md", "deep\n");
 }
 
 TEST(CorruptRepoTest, DeeplyNestedTrees) {

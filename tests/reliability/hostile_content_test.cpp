@@ -220,9 +220,9 @@ TEST(HostileContentTest, VeryDeepFolders) {
   // Beyond the limit (only a repository can hold such a tree): the write fails with the system's error.
   TempDir dir;
   GitRepo repo(dir / "content");
-  std::string tree = repo.Tree({{"100644", "deep.md", repo.Blob("---\ndeep\n")}});
-  for (int i = 0; i < 80; ++i) tree = repo.Tree({{"40000", std::string(60, static_cast<char>('a' + i % 26)), tree}});
-  repo.SetMain(repo.MakeCommit(tree, {}, "deep\n"));
+  std::string path;  // 80 levels of 60-byte names, the innermost "a...a"
+  for (int i = 79; i >= 0; --i) path += std::string(60, static_cast<char>('a' + i % 26)) + "/";
+  repo.SetMain(repo.MakeCommit(repo.PathTree(path + "deep.md", "---\ndeep\n"), {}, "deep\n"));
   const Outcome o = Quillbook(dir.path(), {"--path", "content", "--out", "out"});
   ASSERT_FALSE(o.timed_out);
   ASSERT_EQ(o.signal, 0) << o.err.substr(0, 2000);

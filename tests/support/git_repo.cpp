@@ -126,6 +126,14 @@ std::string GitRepo::Tree(const std::vector<TreeEntry>& entries) const {
   return Git({"hash-object", "-t", "tree", "-w", "--stdin", "--literally"}, TreeBytes(entries));
 }
 
+std::string GitRepo::PathTree(const std::string& path, const std::string& bytes) const {
+  Git({"fast-import", "--quiet"},
+      "commit refs/heads/main\ncommitter A U Thor <author@example.org> 1700000000 +0100\n"
+      "data 0\nM 100644 inline " +
+          path + "\ndata " + std::to_string(bytes.size()) + "\n" + bytes + "\n\n");
+  return Git({"rev-parse", "main^{tree}"});
+}
+
 std::string GitRepo::RawCommit(const std::string& body) const {
   return Git({"hash-object", "-t", "commit", "-w", "--stdin", "--literally"}, body);
 }

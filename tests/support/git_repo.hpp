@@ -71,6 +71,11 @@ class GitRepo {
   std::string Blob(const std::string& bytes) const;
   std::string Tree(const std::vector<TreeEntry>& entries) const;
   std::string RawCommit(const std::string& body) const;
+  /// The tree of one file `bytes` at `path`, every folder on the way made:
+  /// written by one `git fast-import` into a pack (a tree thousands of levels
+  /// deep takes seconds as loose objects). It leaves a commit of that tree on
+  /// "main", for SetMain to replace.
+  std::string PathTree(const std::string& path, const std::string& bytes) const;
   /// A well-formed commit of `tree` with `parents`; the author line is
   /// "A U Thor <author@example.org> 1700000000 +0100" unless given.
   std::string MakeCommit(const std::string& tree, const std::vector<std::string>& parents, const std::string& message,
