@@ -144,12 +144,14 @@ TEST(EntryTest, OutOfMemoryEndsWithTheFatalLine) {
 TEST(EntryTest, ThreadLimitNeverAborts) {
   if (!OnPath("prlimit")) GTEST_SKIP() << "prlimit is not installed";
   // The limit is set first and then inherited: it does not bind root, so as
-  // root the run is made as the unprivileged "nobody", which setpriv starts
-  // itself, as every other run as that user is started.
+  // root the run is made by an unprivileged user, which setpriv starts
+  // itself. The limit counts every process of that user on the machine, so
+  // the user is one of its own (a uid no account has, from this process's
+  // id): runs as "nobody" elsewhere, other test runs included, cannot use it up.
   std::vector<std::string> argv{"prlimit", "--nproc=1"};
   if (::geteuid() == 0) {
     if (!CanRunAsNobody()) GTEST_SKIP() << "cannot run the program as uid 65534 (setpriv, and a path it may enter)";
-    const std::vector<std::string> nobody = AsNobody();
+    const std::vector<std::string> nobody = AsNobody(200000 + static_cast<unsigned>(::getpid()) % 100000);
     argv.insert(argv.end(), nobody.begin(), nobody.end());
   }
   argv.insert(argv.end(), {ProgramPath(), "--no-git", "--path", "content"});

@@ -141,7 +141,10 @@ std::string ProgramPath() {
   return bin != nullptr && *bin != '\0' ? bin : "quillbook";
 }
 
-std::vector<std::string> AsNobody() { return {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}; }
+std::vector<std::string> AsNobody(unsigned uid) {
+  const std::string id = std::to_string(uid);
+  return {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"};
+}
 
 bool CanRunAsNobody() {
   if (::geteuid() != 0) return false;

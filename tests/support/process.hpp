@@ -51,8 +51,9 @@ Outcome RunProgram(const std::vector<std::string>& argv, const std::string& cwd 
 /// The program under test: $QUILLBOOK_BIN, else "quillbook" on PATH.
 std::string ProgramPath();
 
-/// The command words that run a program as the unprivileged user 65534.
-std::vector<std::string> AsNobody();
+/// The command words that run a program as the unprivileged user `uid`
+/// (65534, "nobody", unless given; any uid works, with or without a name).
+std::vector<std::string> AsNobody(unsigned uid = 65534);
 
 /// True when this test runs as root and the program under test can be run as
 /// user 65534 (setpriv is there, and every folder on the program's path lets
