@@ -1,6 +1,7 @@
 #include "run/action.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -50,11 +51,17 @@ void LogNote(log::Level level, const Note& note) {
 // Reads the content folder `content` (the --path value with "~" expanded, or
 // the reason it could not be) with the source the settings choose. A failed
 // expansion is that source's failure: the history reader's prefix included.
-Result<std::vector<File>> ReadSource(const Settings& settings, const Result<std::string>& content) {
+// The folder reader passes over the output folder `out` (when it exists)
+// wherever it lies in the content.
+Result<std::vector<File>> ReadSource(const Settings& settings, const Result<std::string>& content, const Fd& out) {
   if (!content)
     return settings.no_git ? Fail(content.error()) : Fail(Error::Wrap(ErrCantReadGitRepro, content.error()));
+  std::optional<FolderIdentity> passOver;
+  if (out) {
+    if (auto id = IdOfFd(out.get())) passOver = FolderIdentity{id->dev, id->ino};
+  }
   const WarningSink warn = [](const Note& n) { LogNote(log::Level::Warn, n); };
-  auto files = settings.no_git ? ListFilesFromHDD(*content, warn) : ListFilesFromGitRepro(*content, warn);
+  auto files = settings.no_git ? ListFilesFromHDD(*content, warn, passOver) : ListFilesFromGitRepro(*content, warn);
   // The causes of a failure come before the run's fatal line.
   if (!files) {
     for (const Note& n : files.error().notes()) LogNote(log::Level::Error, n);
@@ -68,6 +75,20 @@ bool AnythingToWrite(const std::vector<File>& files) {
   return std::any_of(files.begin(), files.end(), [](const File& f) { return !f.Versions.empty(); });
 }
 
+// The output tree on the folder the checks opened; a missing folder is made
+// first when anything is to be written (a failure to make it is reported by
+// the first write).
+Result<site::OutputTree> OpenTree(OutFolder& folder, const std::string& out, bool anything, site::FileSystem& fs) {
+  int made = ENOENT;
+  if (!folder.fd && anything) {
+    auto ok = MakeOutFolder(folder, out);
+    if (!ok) return Fail(std::move(ok.error()));
+    made = *ok;
+  }
+  if (!folder.fd) return site::OutputTree::Missing(made, fs);
+  return site::OutputTree::Open(folder.fd.Release(), out, std::move(folder.record), fs);
+}
+
 }  // namespace
 
 Status action(const Settings& settings) { return ActionWith(settings, site::SystemFileSystem()); }
@@ -75,7 +96,10 @@ Status action(const Settings& settings) { return ActionWith(settings, site::Syst
 Status ActionWith(const Settings& settings, site::FileSystem& fs) {
   BufferedStdout buffered;
   if (auto ok = CheckPaths(settings.path, settings.out); !ok) return ok;
-  if (auto ok = ResetOutFolder(settings.path, settings.out); !ok) return ok;
+  // The output folder is opened and locked once, before anything is read;
+  // every write of the run goes through that descriptor.
+  auto folder = OpenOutFolder(settings.path, settings.out);
+  if (!folder) return Fail(std::move(folder.error()));
   // A leading "~" of --path is expanded here, once, for both sources: the
   // folder made is the one they read. A failure is reported where the source
   // would have read the folder.
@@ -83,7 +107,7 @@ Status ActionWith(const Settings& settings, site::FileSystem& fs) {
   if (content) MakeDirs(*content);
 
   LimitArenas();
-  auto files = ReadSource(settings, content);
+  auto files = ReadSource(settings, content, folder->fd);
   if (!files) return Fail(std::move(files.error()));
   const site::MenuItem menu = site::GenerateMenu(*files);
   std::optional<site::CompactNames> compact;
@@ -100,8 +124,9 @@ Status ActionWith(const Settings& settings, site::FileSystem& fs) {
   if (!top.search) {
     log::Warn("The content has its own search-index.json or search.js at the top; the pages' search stays unavailable");
   }
-  const int made = AnythingToWrite(*files) ? MakeDirs(settings.out) : 0;
-  site::OutputTree tree = site::OutputTree::Open(settings.out, made, fs);
+  auto opened = OpenTree(*folder, settings.out, AnythingToWrite(*files), fs);
+  if (!opened) return Fail(std::move(opened.error()));
+  site::OutputTree& tree = *opened;
   site::IndexBuilder index;
   const SiteContext site{*renderer, tree, settings.out, top.search ? &index : nullptr, compact ? &*compact : nullptr};
   if (auto ok = PublishAll(*files, site, JobCount()); !ok) return ok;
@@ -112,7 +137,12 @@ Status ActionWith(const Settings& settings, site::FileSystem& fs) {
   if (top.search) {
     if (auto ok = publisher.WriteSearch(index); !ok) return ok;
   }
-  if (top.indexPage) return publisher.WriteIndexPage(menu);
+  if (top.indexPage) {
+    if (auto ok = publisher.WriteIndexPage(menu); !ok) return ok;
+  }
+  auto kept = tree.Finish();
+  if (!kept) return Fail(std::move(kept.error()));
+  if (*kept > 0) log::Warn("Kept what this program did not write in the out folder", {{"entries", std::to_string(*kept)}});
   return {};
 }
 

@@ -1,18 +1,20 @@
 #include "run/out_folder.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "log/logger.hpp"
-#include "run/file_identity.hpp"
 #include "run/guarded_folders.hpp"
+#include "run/make_dirs.hpp"
 #include "run/refusal.hpp"
-#include "run/site_walk.hpp"
 
 namespace quillbook::run {
 namespace {
@@ -24,88 +26,64 @@ std::string BaseText(std::string path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// What the checks found out about `out`.
-struct Plan {
-  bool exists = false;  // anything answers at `out`
-  bool dot = false;     // a path ending in ".": written into, never emptied
-  Fd fd;                // the output folder, open for reading (when it is to be emptied)
-  struct stat st {};    // its status
-};
-
-Result<Plan> Examine(const std::string& path, const std::string& out) {
-  Plan plan;
-  struct stat lst {};
-  if (::lstat(out.c_str(), &lst) != 0) {
-    if (errno != ENOENT) return Fail(PathError("stat", out, errno));
-    auto guarded = GuardedFolders(path);
-    if (!guarded) return Refuse(out, guarded.error().text());
-    if (auto ok = CheckMissing(*guarded, out); !ok) return Fail(ok.error());
-    return plan;
+// The first entry of the folder open at `fd` by byte order; nothing when it is empty.
+Result<std::optional<std::string>> FirstEntry(int fd, const std::string& out) {
+  const int own = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = own < 0 ? nullptr : ::fdopendir(own);
+  if (dir == nullptr) {
+    const int err = errno;
+    if (own >= 0) ::close(own);
+    return Fail(PathError("open", out, err));
   }
-  plan.exists = true;
-  plan.dot = EndsWithDot(out);
-
-  // What `out` leads to: a folder is opened once, and everything below is
-  // judged through that descriptor.
-  Fd fd(::open(out.c_str(), O_PATH | O_CLOEXEC));
-  if (!fd) {
-    if (S_ISLNK(lst.st_mode)) return Refuse(out, "it is a symbolic link" + std::string(kAdvice));
-    return Fail(PathError("open", out, errno));
+  std::optional<std::string> first;
+  for (;;) {
+    errno = 0;
+    const dirent* d = ::readdir(dir);
+    if (d == nullptr) break;
+    const std::string_view name = d->d_name;
+    if (name == "." || name == "..") continue;
+    if (!first || name < *first) first = std::string(name);
   }
-  if (::fstat(fd.get(), &plan.st) != 0) return Fail(PathError("stat", out, errno));
-  auto root = RootId();
-  if (!root) return Refuse(out, root.error().text());
-  if (IdOf(plan.st) == *root) return Refuse(out, "it is the filesystem root");
-
-  auto guarded = GuardedFolders(path);
-  if (!guarded) return Refuse(out, guarded.error().text());
-  std::vector<FileId> chain{IdOf(plan.st)};
-  if (S_ISDIR(plan.st.st_mode)) {
-    auto up = Ancestry(fd.get());
-    if (!up) return Refuse(out, up.error().text());
-    chain = std::move(*up);
-  }
-  if (auto why = Conflict(*guarded, IdOf(plan.st), chain, plan.dot)) return Refuse(out, *why);
-  if (S_ISLNK(lst.st_mode)) return Refuse(out, "it is a symbolic link" + std::string(kAdvice));
-  if (!S_ISDIR(plan.st.st_mode)) return Refuse(out, "it is not a folder" + std::string(kAdvice));
-  if (plan.dot) return plan;
-
-  plan.fd = Fd(::open(out.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!plan.fd) return Fail(PathError("open", out, errno));
-  auto id = IdOfFd(plan.fd.get());
-  if (!id) return Fail(id.error());
-  if (*id != IdOf(plan.st)) return Refuse(out, "it changed while it was checked");
-
-  std::string inside;
-  for (const Guarded& g : *guarded) {
-    if (!g.git && !g.missing && Contains(chain, g.id)) {
-      inside = "it lies inside " + g.what;
-      break;
-    }
-  }
-  if (auto ok = Walk(plan.fd.get(), out, false, inside); !ok) {
-    if (ok.error().text().starts_with("refusing to remove ")) return Fail(ok.error());
-    return Refuse(out, ok.error().text());
-  }
-  return plan;
+  const int err = errno;
+  ::closedir(dir);
+  if (err != 0) return Fail(PathError("readdirent", out, err));
+  return first;
 }
 
-// Removes the emptied output folder itself when `out` names it directly
-// (not through a link with a trailing slash, not as "..").
-Status RemoveItself(const std::string& out, const struct stat& st) {
-  const std::string parent = ParentText(out);
+// Opens the folder `out` for the run: without following a link at its last
+// element, unless the path asks for what a link leads to with a trailing "/"
+// (and "." or ".." name no link).
+Fd OpenForRun(const std::string& out) {
   const std::string base = BaseText(out);
-  if (parent.empty() || base.empty() || base == "." || base == "..") return {};
-  Fd at(::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  struct stat named {};
-  if (!at || ::fstatat(at.get(), base.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || IdOf(named) != IdOf(st)) {
-    return {};  // reached through a link: the link's target stays, emptied
+  const std::string parent = ParentText(out);
+  if (base == "." || base == ".." || parent.empty() || out.ends_with('/')) {
+    return Fd(::open(out.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   }
-  if (::unlinkat(at.get(), base.c_str(), AT_REMOVEDIR) == 0) return {};
-  // An empty folder of one's own (a mount point, or in a folder one may not
-  // change) is as good as a new one; someone else's is not.
-  if (st.st_uid == ::geteuid()) return {};
-  return Fail(PathError("remove", out, errno));
+  Fd at(::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!at) return Fd();
+  return Fd(::openat(at.get(), base.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+// The checks on a folder open at `fd` whose identity the guards passed: its
+// owner, the lock, and what it holds. `inside` names a guarded folder that
+// holds it, for the message.
+Status TakeOver(OutFolder& folder, const std::string& out, bool dot, const std::string& inside) {
+  struct stat st {};
+  if (::fstat(folder.fd.get(), &st) != 0) return Fail(PathError("stat", out, errno));
+  if (st.st_uid != ::geteuid()) return Refuse(out, "it belongs to another user" + std::string(kAdvice));
+  if (::flock(folder.fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) return Fail("another run is writing " + out);
+    return Fail(PathError("lock", out, errno));
+  }
+  auto record = site::ReadRecord(folder.fd.get());
+  if (!record) return Refuse(out, "its record " + record.error().text() + std::string(kAdvice));
+  folder.record = std::move(*record);
+  if (folder.record.found || dot) return {};
+  auto first = FirstEntry(folder.fd.get(), out);
+  if (!first) return Fail(first.error());
+  if (!*first) return {};
+  return Refuse(out, (inside.empty() ? "it holds " : inside + " and holds ") + **first +
+                         ", which this program did not write" + std::string(kAdvice));
 }
 
 }  // namespace
@@ -118,20 +96,78 @@ Status CheckPaths(const std::string& path, const std::string& out) {
 
 bool EndsWithDot(const std::string& out) { return out == "." || (out.size() >= 2 && out.ends_with("/.")); }
 
-Status CheckRemovable(const std::string& path, const std::string& out) {
-  auto plan = Examine(path, out);
-  if (!plan) return Fail(plan.error());
-  return {};
+Result<OutFolder> OpenOutFolder(const std::string& path, const std::string& out) {
+  OutFolder folder;
+  struct stat lst {};
+  if (::lstat(out.c_str(), &lst) != 0) {
+    if (errno != ENOENT) return Fail(PathError("stat", out, errno));
+    auto guarded = GuardedFolders(path);
+    if (!guarded) return Refuse(out, guarded.error().text());
+    if (auto ok = CheckMissing(*guarded, out); !ok) return Fail(ok.error());
+    return folder;
+  }
+  const bool dot = EndsWithDot(out);
+
+  // What `out` leads to, judged by identity.
+  Fd probe(::open(out.c_str(), O_PATH | O_CLOEXEC));
+  if (!probe) {
+    if (S_ISLNK(lst.st_mode)) return Refuse(out, "it is a symbolic link" + std::string(kAdvice));
+    return Fail(PathError("open", out, errno));
+  }
+  struct stat st {};
+  if (::fstat(probe.get(), &st) != 0) return Fail(PathError("stat", out, errno));
+  auto root = RootId();
+  if (!root) return Refuse(out, root.error().text());
+  if (IdOf(st) == *root) return Refuse(out, "it is the filesystem root");
+  auto guarded = GuardedFolders(path);
+  if (!guarded) return Refuse(out, guarded.error().text());
+  std::vector<FileId> chain{IdOf(st)};
+  if (S_ISDIR(st.st_mode)) {
+    auto up = Ancestry(probe.get());
+    if (!up) return Refuse(out, up.error().text());
+    chain = std::move(*up);
+  }
+  if (auto why = Conflict(*guarded, IdOf(st), chain, dot)) return Refuse(out, *why);
+  if (S_ISLNK(lst.st_mode)) return Refuse(out, "it is a symbolic link" + std::string(kAdvice));
+  if (!S_ISDIR(st.st_mode)) return Refuse(out, "it is not a folder" + std::string(kAdvice));
+
+  folder.fd = OpenForRun(out);
+  if (!folder.fd) return Fail(PathError("open", out, errno));
+  auto id = IdOfFd(folder.fd.get());
+  if (!id) return Fail(id.error());
+  if (*id != IdOf(st)) return Refuse(out, "it changed while it was checked");
+  std::string inside;
+  for (const Guarded& g : *guarded) {
+    if (!g.git && !g.missing && Contains(chain, g.id)) {
+      inside = "it lies inside " + g.what;
+      break;
+    }
+  }
+  if (auto ok = TakeOver(folder, out, dot, inside); !ok) return Fail(ok.error());
+  log::Warn("Remove out folder");
+  return folder;
 }
 
-Status ResetOutFolder(const std::string& path, const std::string& out) {
-  auto plan = Examine(path, out);
-  if (!plan) return Fail(plan.error());
-  if (!plan->exists) return {};
-  log::Warn("Remove out folder");
-  if (plan->dot) return {};
-  if (auto ok = Walk(plan->fd.get(), out, true, {}); !ok) return ok;
-  return RemoveItself(out, plan->st);
+Result<int> MakeOutFolder(OutFolder& folder, const std::string& out) {
+  const std::string parent = ParentText(out);
+  const std::string base = BaseText(out);
+  if (parent.empty() || base.empty()) return ENOENT;
+  if (const int made = MakeDirs(parent)) return made;
+  Fd at(::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!at) return errno;
+  if (::mkdirat(at.get(), base.c_str(), 0755) != 0 && errno != EEXIST) return errno;
+  folder.fd = Fd(::openat(at.get(), base.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!folder.fd) {
+    const int err = errno;
+    struct stat st {};
+    if (::fstatat(at.get(), base.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+      return Refuse(out, "it is a symbolic link" + std::string(kAdvice));
+    }
+    if (err == ENOTDIR) return Refuse(out, "it is not a folder" + std::string(kAdvice));
+    return err;
+  }
+  if (auto ok = TakeOver(folder, out, false, {}); !ok) return Fail(ok.error());
+  return 0;
 }
 
 }  // namespace quillbook::run

@@ -1,21 +1,35 @@
 #include "site/output_tree.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <vector>
+
+#include "site/folder_cursor.hpp"
 
 namespace quillbook::site {
 namespace {
 
 constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+const std::string kTemp(kTempName);
 
 // An entry name the tree gives: one path element that names something new in
 // its folder ("." and ".." name the folder and its parent).
 bool IsEntryName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+}
+
+// The errno for a name the tree cannot give: EINVAL for what is not one
+// element, ENAMETOOLONG past the longest name a folder holds; 0 when fine.
+int NameError(std::string_view name) {
+  if (!IsEntryName(name)) return EINVAL;
+  return name.size() > NAME_MAX ? ENAMETOOLONG : 0;
 }
 
 int OpenAt(FileSystem& fs, int dir, const char* name, int flags, mode_t mode = 0) {
@@ -45,12 +59,77 @@ int WriteAll(FileSystem& fs, int fd, std::string_view bytes) {
 // that every entry can be reached by its path afterwards.
 bool TooLong(std::size_t pathSize) { return pathSize >= PATH_MAX; }
 
+// The entry's path below the output folder as the record holds it: the
+// folder's non-empty elements and the name, joined by "/".
+std::string RelOf(std::string_view folder, std::string_view name) {
+  std::string rel;
+  rel.reserve(folder.size() + name.size() + 1);
+  while (!folder.empty()) {
+    const auto slash = folder.find('/');
+    const std::string_view element = folder.substr(0, slash);
+    folder.remove_prefix(slash == std::string_view::npos ? folder.size() : slash + 1);
+    if (element.empty()) continue;
+    rel.append(element);
+    rel += '/';
+  }
+  rel.append(name);
+  return rel;
+}
+
+// What identifies an entry on disk: its kind, inode and the inode's birth.
+struct Identity {
+  mode_t type = 0;  ///< S_IFREG, S_IFLNK, S_IFDIR or another
+  ino_t ino = 0;
+  std::uint64_t born = 0;  ///< birth time in nanoseconds; 0: the file system has none
+
+  RecordEntry Entry(EntryKind kind) const { return RecordEntry{kind, ino, born, {}}; }
+};
+
+// The identity of `name` in `dir` (a link itself, not its target); with an
+// empty name, of the file open at `dir`. False with errno set when it cannot be had.
+bool IdentityAt(int dir, const char* name, Identity& id) {
+  struct statx st {};
+  const int flags = name[0] == '\0' ? AT_EMPTY_PATH : AT_SYMLINK_NOFOLLOW;
+  if (::statx(dir, name, flags, STATX_TYPE | STATX_INO | STATX_BTIME, &st) != 0) return false;
+  id.type = st.stx_mode & S_IFMT;
+  id.ino = static_cast<ino_t>(st.stx_ino);
+  id.born = (st.stx_mask & STATX_BTIME) != 0
+                ? static_cast<std::uint64_t>(st.stx_btime.tv_sec) * 1000000000u + st.stx_btime.tv_nsec
+                : 0;
+  return true;
+}
+
+// True when what stands there is what the record lists.
+bool Matches(const Identity& id, const RecordEntry& entry) {
+  const mode_t want = entry.kind == EntryKind::Folder ? S_IFDIR : entry.kind == EntryKind::Link ? S_IFLNK : S_IFREG;
+  return id.type == want && id.ino == entry.ino && (entry.born == 0 || id.born == 0 || id.born == entry.born);
+}
+
+// The error of a write into a folder that cannot be made or reached.
+Error FolderError(const std::string& op, const std::string& shown, int err) {
+  if (err == EXDEV) return Error(op + " " + shown + ": another file system is mounted on the way");
+  return PathError(op, shown, err);
+}
+
+// A name that holds something this program did not write.
+Error Foreign(const std::string& op, const std::string& shown) {
+  return Error(PathError(op, shown, EEXIST).text() + ", which this program did not write");
+}
+
+// `path` split into its folder and its last element.
+std::pair<std::string_view, std::string_view> Split(std::string_view path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string_view::npos) return {{}, path};
+  return {path.substr(0, slash), path.substr(slash + 1)};
+}
+
 }  // namespace
 
 StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = other.fd_;
+    entry_ = other.entry_;
     other.fd_ = -1;
   }
   return *this;
@@ -60,10 +139,69 @@ StagedFile::~StagedFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-OutputTree OutputTree::Open(const std::string& out, int made, FileSystem& fs) {
-  const int fd = OpenAt(fs, AT_FDCWD, out.c_str(), kDirFlags);
-  OutputTree tree(fs, fd, fd >= 0 ? 0 : made != 0 ? made : errno);
-  tree.outSize_ = out.size();
+OutputTree OutputTree::Missing(int err, FileSystem& fs) { return OutputTree(fs, -1, err); }
+
+Result<OutputTree> OutputTree::Open(int root, const std::string& out, RecordState earlier, FileSystem& fs) {
+  OutputTree tree(fs, root, 0);
+  tree.out_ = out;
+  tree.mount_ = MountIdOf(root);
+  const std::string shown = (out.ends_with('/') ? out : out + "/") + std::string(kRecordFile);
+
+  // Temporary names an earlier run left behind when it was killed.
+  for (const std::string& name : earlier.temps) {
+    Identity id;
+    if (IsEntryName(name) && IdentityAt(root, name.c_str(), id) && (id.type == S_IFREG || id.type == S_IFLNK)) {
+      if (fs.UnlinkAt(root, name.c_str(), 0) != 0 && errno != ENOENT) {
+        return Fail(PathError("remove", (out.ends_with('/') ? out : out + "/") + name, errno));
+      }
+    }
+  }
+  // Entries whose placing was never confirmed: whichever of their possible
+  // entries stands there now is the one.
+  {
+    FolderCursor cursor(root, tree.mount_);
+    for (auto& [path, candidates] : earlier.unsure) {
+      const auto [folder, name] = Split(path);
+      const int dir = cursor.Open(folder);
+      Identity id;
+      if (dir < 0 || !IdentityAt(dir, std::string(name).c_str(), id)) continue;
+      for (const RecordEntry& c : candidates) {
+        if (Matches(id, c)) {
+          earlier.entries[path] = c;
+          break;
+        }
+      }
+    }
+    earlier.unsure.clear();
+  }
+
+  // The record anew: what is there now, in path order.
+  std::vector<const std::pair<const std::string, RecordEntry>*> sorted;
+  sorted.reserve(earlier.entries.size());
+  for (const auto& e : earlier.entries) sorted.push_back(&e);
+  std::sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+  std::string text = HeaderLine() + TempLine(kTempName);
+  for (const auto* e : sorted) text += EntryLine(e->first, e->second);
+
+  // A record that is there is replaced whole; a first one is made in place,
+  // so that no temporary name is left that no record lists.
+  const std::string recordName(kRecordFile);
+  const char* name = earlier.found ? kTemp.c_str() : recordName.c_str();
+  const int fd = OpenAt(fs, root, name, O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return Fail(PathError("open", shown, errno));
+  if (const int err = WriteAll(fs, fd, text)) {
+    fs.Close(fd);
+    if (earlier.found) fs.UnlinkAt(root, name, 0);
+    return Fail(PathError("write", shown, err));
+  }
+  if (earlier.found && fs.RenameAt(root, name, root, recordName.c_str(), 0) != 0) {
+    const int err = errno;
+    fs.Close(fd);
+    fs.UnlinkAt(root, name, 0);
+    return Fail(PathError("rename", shown, err));
+  }
+  tree.journal_ = Journal(fs, fd, shown);
+  tree.earlier_ = std::move(earlier);
   return tree;
 }
 
@@ -71,7 +209,11 @@ OutputTree::OutputTree(OutputTree&& other) noexcept
     : fs_(other.fs_),
       root_(other.root_),
       rootError_(other.rootError_),
-      outSize_(other.outSize_),
+      mount_(other.mount_),
+      out_(std::move(other.out_)),
+      journal_(std::move(other.journal_)),
+      earlier_(std::move(other.earlier_)),
+      written_(std::move(other.written_)),
       cached_(std::move(other.cached_)),
       cachedFd_(other.cachedFd_),
       failed_(std::move(other.failed_)) {
@@ -80,8 +222,61 @@ OutputTree::OutputTree(OutputTree&& other) noexcept
 }
 
 OutputTree::~OutputTree() {
+  journal_ = Journal();  // confirms what is in place before the lock goes with the root
   if (cachedFd_ >= 0) ::close(cachedFd_);
   if (root_ >= 0) ::close(root_);
+}
+
+const RecordEntry* OutputTree::Earlier(const OutputPath& path) const {
+  const auto it = earlier_.entries.find(RelOf(path.folder, path.name));
+  return it == earlier_.entries.end() ? nullptr : &it->second;
+}
+
+int OutputTree::FolderStep(int dir, const std::string& name, const std::string& rel) {
+  bool made = fs_->MkdirAt(dir, name.c_str(), 0755) == 0;
+  int madeErr = !made && errno != EEXIST ? errno : 0;
+  int next = OpenAt(*fs_, dir, name.c_str(), kDirFlags);
+  int openErr = errno;
+  if (next < 0 && !made && (openErr == ENOTDIR || openErr == ELOOP)) {
+    // A file or link of the earlier site where this run needs a folder: it
+    // goes now, as this run replaces it.
+    const auto it = earlier_.entries.find(rel);
+    Identity id;
+    if (it != earlier_.entries.end() && it->second.kind != EntryKind::Folder && !written_.contains(rel) &&
+        IdentityAt(dir, name.c_str(), id) && Matches(id, it->second) &&
+        fs_->UnlinkAt(dir, name.c_str(), 0) == 0) {
+      if (!journal_.Append(RemovedLine(rel))) return -EIO;
+      made = fs_->MkdirAt(dir, name.c_str(), 0755) == 0;
+      madeErr = made ? 0 : errno;
+      next = OpenAt(*fs_, dir, name.c_str(), kDirFlags);
+      openErr = errno;
+    }
+  }
+  if (next < 0) return -(madeErr != 0 ? madeErr : openErr == ELOOP ? ENOTDIR : openErr);
+  if (mount_ != 0 && MountIdOf(next) != mount_) {
+    ::close(next);
+    return -EXDEV;
+  }
+  if (written_.contains(rel)) return next;
+  Identity id;
+  if (!IdentityAt(next, "", id)) {
+    const int err = errno;
+    ::close(next);
+    return -err;
+  }
+  const RecordEntry entry = id.Entry(EntryKind::Folder);
+  if (made) {
+    if (auto ok = journal_.Append(EntryLine(rel, entry)); !ok) {
+      ::close(next);
+      fs_->UnlinkAt(dir, name.c_str(), AT_REMOVEDIR);
+      return -EIO;
+    }
+    written_.emplace(rel, entry);
+  } else if (const auto it = earlier_.entries.find(rel); it != earlier_.entries.end() && Matches(id, it->second)) {
+    written_.emplace(rel, entry);
+  }
+  // Otherwise a folder this program did not make: written into, never recorded.
+  return next;
 }
 
 int OutputTree::Folder(const std::string& folder) {
@@ -89,14 +284,13 @@ int OutputTree::Folder(const std::string& folder) {
   if (folder.empty()) return root_;
   if (cachedFd_ >= 0 && folder == cached_) return cachedFd_;
   if (const auto it = failed_.find(folder); it != failed_.end()) return -it->second;
-  if (TooLong(outSize_ + 1 + folder.size())) return -ENAMETOOLONG;
+  if (TooLong(out_.size() + 1 + folder.size())) return -ENAMETOOLONG;
 
-  // One element at a time: make it, then open it as a folder without
-  // following a link. The cause of a failed make wins over the open's.
   int dir = root_;
   int err = 0;
   std::string_view rest(folder);
   std::string element;
+  std::string rel;
   while (!rest.empty()) {
     const auto slash = rest.find('/');
     element.assign(rest.substr(0, slash));
@@ -106,13 +300,12 @@ int OutputTree::Folder(const std::string& folder) {
       err = EINVAL;
       break;
     }
-    int madeErr = 0;
-    if (fs_->MkdirAt(dir, element.c_str(), 0755) != 0 && errno != EEXIST) madeErr = errno;
-    const int next = OpenAt(*fs_, dir, element.c_str(), kDirFlags);
-    const int openErr = errno;
+    if (!rel.empty()) rel += '/';
+    rel += element;
+    const int next = FolderStep(dir, element, rel);
     if (dir != root_) ::close(dir);
     if (next < 0) {
-      err = madeErr != 0 ? madeErr : openErr;
+      err = -next;
       dir = -1;
       break;
     }
@@ -120,8 +313,6 @@ int OutputTree::Folder(const std::string& folder) {
   }
   if (err != 0) {
     if (dir >= 0 && dir != root_) ::close(dir);
-    // Nothing in a run removes an entry of the output tree, so a folder that
-    // cannot be made now cannot be made later either.
     failed_.emplace(folder, err);
     return -err;
   }
@@ -132,58 +323,239 @@ int OutputTree::Folder(const std::string& folder) {
   return dir;
 }
 
+Result<OutputTree::Slot> OutputTree::Claim(int dir, const std::string& name, const std::string& rel,
+                                           const std::string& op, const std::string& shown) {
+  if (written_.contains(rel) || rel == kRecordFile || rel == kTempName) return Fail(PathError(op, shown, EEXIST));
+  const auto it = earlier_.entries.find(rel);
+  if (it == earlier_.entries.end()) return Slot::New;
+  Identity id;
+  if (!IdentityAt(dir, name.c_str(), id)) {
+    if (errno == ENOENT) return Slot::New;
+    return Fail(PathError(op, shown, errno));
+  }
+  if (!Matches(id, it->second)) return Fail(Foreign(op, shown));
+  if (it->second.kind != EntryKind::Folder) return Slot::Replace;
+  // A folder of the earlier site where this run puts a file: what the earlier
+  // site had in it goes first, then the folder, once empty.
+  std::vector<std::string> below;
+  const std::string prefix = rel + "/";
+  for (const auto& [path, entry] : earlier_.entries) {
+    if (path.starts_with(prefix) && !written_.contains(path)) below.push_back(path);
+  }
+  below.push_back(rel);
+  if (auto ok = RemoveEarlier(std::move(below)); !ok) return Fail(ok.error());
+  if (IdentityAt(dir, name.c_str(), id)) return Fail(Foreign(op, shown));
+  return Slot::New;
+}
+
+void OutputTree::DropTemp() { fs_->UnlinkAt(root_, kTemp.c_str(), 0); }
+
+void OutputTree::Undo(const std::string& rel) {
+  const auto it = earlier_.entries.find(rel);
+  const Status ok = it != earlier_.entries.end() ? journal_.Intend(EntryLine(rel, it->second))
+                                                 : journal_.Append(RemovedLine(rel));
+  if (!ok) journal_.Spoil();
+}
+
+Status OutputTree::Place(int dir, const std::string& name, const std::string& rel, const RecordEntry& entry,
+                         Slot slot, const std::string& op, const std::string& shown) {
+  if (auto ok = journal_.Intend(EntryLine(rel, entry)); !ok) {
+    DropTemp();
+    return ok;
+  }
+  int rc = fs_->RenameAt(root_, kTemp.c_str(), dir, name.c_str(), slot == Slot::New ? RENAME_NOREPLACE : 0);
+  if (rc != 0 && errno == EINVAL && slot == Slot::New) {
+    // A file system without RENAME_NOREPLACE: a hard link never replaces either.
+    rc = fs_->LinkAt(root_, kTemp.c_str(), dir, name.c_str(), 0);
+    if (rc == 0) DropTemp();
+  }
+  if (rc != 0) {
+    const int err = errno;
+    DropTemp();
+    Undo(rel);
+    if (err == EEXIST) return Fail(Foreign(op, shown));
+    return Fail(PathError(op == "open" ? "rename" : op, shown, err));
+  }
+  written_.emplace(rel, entry);
+  return {};
+}
+
 Status OutputTree::WriteFile(const OutputPath& path, std::string_view bytes, mode_t mode) {
   if (TooLong(path.text.size())) return Fail(PathError("open", path.text, ENAMETOOLONG));
   const int dir = Folder(path.folder);
-  if (dir < 0) return Fail(PathError("open", path.text, -dir));
-  if (!IsEntryName(path.name)) return Fail(PathError("open", path.text, EINVAL));
-  const int fd = OpenAt(*fs_, dir, path.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (dir < 0) return Fail(FolderError("open", path.text, -dir));
+  if (const int err = NameError(path.name)) return Fail(PathError("open", path.text, err));
+  const std::string rel = RelOf(path.folder, path.name);
+  auto slot = Claim(dir, path.name, rel, "open", path.text);
+  if (!slot) return Fail(std::move(slot.error()));
+  const int fd = OpenAt(*fs_, root_, kTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) return Fail(PathError("open", path.text, errno));
   if (const int err = WriteAll(*fs_, fd, bytes)) {
     fs_->Close(fd);
+    DropTemp();
     return Fail(PathError("write", path.text, err));
   }
-  if (fs_->Close(fd) != 0 && errno != EINTR) return Fail(PathError("close", path.text, errno));
-  return {};
+  Identity id;
+  const bool stated = IdentityAt(fd, "", id);
+  const int statErr = errno;
+  if (fs_->Close(fd) != 0 && errno != EINTR) {
+    const int err = errno;
+    DropTemp();
+    return Fail(PathError("close", path.text, err));
+  }
+  if (!stated) {
+    DropTemp();
+    return Fail(PathError("stat", path.text, statErr));
+  }
+  RecordEntry entry = id.Entry(EntryKind::File);
+  entry.digest = DigestOf(bytes);
+  return Place(dir, path.name, rel, entry, *slot, "open", path.text);
 }
 
 Status OutputTree::Symlink(const std::string& target, const OutputPath& link) {
   const std::string op = "symlink " + target;
   if (TooLong(link.text.size())) return Fail(PathError(op, link.text, ENAMETOOLONG));
   const int dir = Folder(link.folder);
-  if (dir < 0) return Fail(PathError(op, link.text, -dir));
-  if (!IsEntryName(link.name)) return Fail(PathError(op, link.text, EINVAL));
+  if (dir < 0) return Fail(FolderError(op, link.text, -dir));
+  if (const int err = NameError(link.name)) return Fail(PathError(op, link.text, err));
+  const std::string rel = RelOf(link.folder, link.name);
+  auto slot = Claim(dir, link.name, rel, op, link.text);
+  if (!slot) return Fail(std::move(slot.error()));
   int rc;
   do {
-    rc = fs_->SymlinkAt(target.c_str(), dir, link.name.c_str());
+    rc = fs_->SymlinkAt(target.c_str(), root_, kTemp.c_str());
   } while (rc != 0 && errno == EINTR);
   if (rc != 0) return Fail(PathError(op, link.text, errno));
-  return {};
+  Identity id;
+  if (!IdentityAt(root_, kTemp.c_str(), id)) {
+    const int err = errno;
+    DropTemp();
+    return Fail(PathError(op, link.text, err));
+  }
+  RecordEntry entry = id.Entry(EntryKind::Link);
+  entry.digest = DigestOf(target);
+  return Place(dir, link.name, rel, entry, *slot, op, link.text);
 }
 
 StagedFile OutputTree::Stage(std::string_view bytes, mode_t mode) const {
   if (root_ < 0) return {};
   const int fd = OpenAt(*fs_, root_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
   if (fd < 0) return {};
-  StagedFile file(fd);
-  if (WriteAll(*fs_, fd, bytes) != 0) return {};  // closes the half-written file
-  return file;
+  Identity id;
+  if (WriteAll(*fs_, fd, bytes) != 0 || !IdentityAt(fd, "", id)) {
+    fs_->Close(fd);
+    return {};
+  }
+  RecordEntry entry = id.Entry(EntryKind::File);
+  entry.digest = DigestOf(bytes);
+  return StagedFile(fd, entry);
 }
 
 bool OutputTree::Name(StagedFile&& file, const OutputPath& path) {
   StagedFile staged = std::move(file);
-  if (!staged || !IsEntryName(path.name) || TooLong(path.text.size())) return false;
+  if (!staged || NameError(path.name) != 0 || TooLong(path.text.size())) return false;
   const int dir = Folder(path.folder);
   if (dir < 0) return false;
+  const std::string rel = RelOf(path.folder, path.name);
+  auto slot = Claim(dir, path.name, rel, "open", path.text);
+  if (!slot || !journal_.Intend(EntryLine(rel, staged.entry_))) return false;
   // The open file's entry in /proc names its inode, which linkat can then
   // give a name without the privilege that AT_EMPTY_PATH needs. linkat never
   // replaces an entry and does not follow a link at the new name.
   const std::string self = "/proc/self/fd/" + std::to_string(staged.fd_);
   int rc;
-  do {
+  if (*slot == Slot::New) {
     rc = fs_->LinkAt(AT_FDCWD, self.c_str(), dir, path.name.c_str(), AT_SYMLINK_FOLLOW);
-  } while (rc != 0 && errno == EINTR);
-  return rc == 0;
+  } else {
+    rc = fs_->LinkAt(AT_FDCWD, self.c_str(), root_, kTemp.c_str(), AT_SYMLINK_FOLLOW);
+    if (rc == 0) {
+      rc = fs_->RenameAt(root_, kTemp.c_str(), dir, path.name.c_str(), 0);
+      if (rc != 0) DropTemp();
+    }
+  }
+  if (rc != 0) {
+    Undo(rel);
+    return false;
+  }
+  written_.emplace(rel, staged.entry_);
+  return true;
+}
+
+Status OutputTree::RemoveEarlier(std::vector<std::string> paths) {
+  // Deepest first: a folder's entries sort after the folder itself.
+  std::sort(paths.begin(), paths.end(), std::greater<>());
+  FolderCursor cursor(root_, mount_);
+  const std::string top = out_.ends_with('/') ? out_ : out_ + "/";
+  for (const std::string& path : paths) {
+    const auto it = earlier_.entries.find(path);
+    if (it == earlier_.entries.end()) continue;
+    const auto [folder, base] = Split(path);
+    const std::string name(base);
+    const int dir = cursor.Open(folder);
+    Identity id;
+    bool gone = false;
+    if (dir < 0) {
+      gone = -dir == ENOENT || -dir == ENOTDIR;  // a mount on the way is left alone
+      if (!gone) continue;
+    } else if (!IdentityAt(dir, name.c_str(), id)) {
+      if (errno != ENOENT) return Fail(PathError("stat", top + path, errno));
+      gone = true;
+    }
+    if (!gone && Matches(id, it->second)) {
+      const bool folderKind = it->second.kind == EntryKind::Folder;
+      if (fs_->UnlinkAt(dir, name.c_str(), folderKind ? AT_REMOVEDIR : 0) != 0) {
+        if (folderKind && (errno == ENOTEMPTY || errno == EEXIST)) continue;  // holds what others put there
+        if (errno != ENOENT) return Fail(PathError("remove", top + path, errno));
+      }
+    }
+    // Removed, gone, or no longer what this program wrote: off the record.
+    if (auto ok = journal_.Append(RemovedLine(path)); !ok) return ok;
+    earlier_.entries.erase(it);
+  }
+  return {};
+}
+
+Result<std::size_t> OutputTree::CountForeign() const {
+  std::size_t kept = 0;
+  std::vector<std::string> folders{""};
+  FolderCursor cursor(root_, mount_);
+  while (!folders.empty()) {
+    const std::string folder = std::move(folders.back());
+    folders.pop_back();
+    const int fd = cursor.Open(folder);
+    if (fd < 0) continue;
+    const int own = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* d = own < 0 ? nullptr : ::fdopendir(own);
+    if (d == nullptr) {
+      if (own >= 0) ::close(own);
+      continue;
+    }
+    while (const dirent* e = ::readdir(d)) {
+      const std::string_view name = e->d_name;
+      if (name == "." || name == "..") continue;
+      if (folder.empty() && (name == kRecordFile || name == kTempName)) continue;
+      std::string rel = folder.empty() ? std::string(name) : folder + "/" + std::string(name);
+      const auto it = written_.find(rel);
+      if (it == written_.end()) {
+        ++kept;
+      } else if (it->second.kind == EntryKind::Folder) {
+        folders.push_back(std::move(rel));
+      }
+    }
+    ::closedir(d);
+  }
+  return kept;
+}
+
+Result<std::size_t> OutputTree::Finish() {
+  if (root_ < 0) return 0;
+  if (auto ok = journal_.Confirm(); !ok) return Fail(std::move(ok.error()));
+  std::vector<std::string> stale;
+  for (const auto& [path, entry] : earlier_.entries) {
+    if (!written_.contains(path)) stale.push_back(path);
+  }
+  if (auto ok = RemoveEarlier(std::move(stale)); !ok) return Fail(std::move(ok.error()));
+  return CountForeign();
 }
 
 }  // namespace quillbook::site

@@ -1,18 +1,26 @@
-// The one module that writes into the output tree. It holds an open
-// descriptor of the output folder and makes every folder, file and link
-// relative to it, one path element at a time, never following a link: a link
-// planted in the output folder is never written through, and every file of a
-// run is new (the folder was emptied), so any clash is "file exists".
+// The one module that writes into the output folder. It holds the folder's
+// descriptor for the whole run and makes every folder, file and link relative
+// to it, one path element at a time, never following a link and never
+// entering another mount. Every file is written under a temporary name and
+// renamed into place, every link likewise, so each entry is whole at every
+// moment and an earlier site keeps serving while it is replaced. Every entry
+// goes into the record (output_record.hpp) before it is put in place; only
+// what an earlier record lists, still of its recorded kind and inode, is ever
+// replaced or removed.
 #pragma once
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "site/file_system.hpp"
 #include "site/output_names.hpp"
+#include "site/output_record.hpp"
+#include "site/record_journal.hpp"
 #include "util/error.hpp"
 
 namespace quillbook::site {
@@ -22,7 +30,7 @@ namespace quillbook::site {
 class StagedFile {
  public:
   StagedFile() = default;
-  StagedFile(StagedFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  StagedFile(StagedFile&& other) noexcept : fd_(other.fd_), entry_(other.entry_) { other.fd_ = -1; }
   StagedFile& operator=(StagedFile&& other) noexcept;
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;
@@ -32,8 +40,9 @@ class StagedFile {
 
  private:
   friend class OutputTree;
-  explicit StagedFile(int fd) : fd_(fd) {}
-  int fd_ = -1;  ///< the open unnamed file; -1: none
+  StagedFile(int fd, RecordEntry entry) : fd_(fd), entry_(entry) {}
+  int fd_ = -1;        ///< the open unnamed file; -1: none
+  RecordEntry entry_;  ///< its inode and digest
 };
 
 /// The output folder, open. Folders are made as entries need them (mode 0755
@@ -42,11 +51,18 @@ class StagedFile {
 /// everything else belongs to the writer.
 class OutputTree {
  public:
-  /// Opens the folder `out` (which the caller made; `made` is the errno of
-  /// making it, 0 when that went well). Never fails: when the folder cannot
-  /// be opened, every write reports why (the making's cause first). Every
-  /// system call that writes goes through `fs`.
-  static OutputTree Open(const std::string& out, int made = 0, FileSystem& fs = SystemFileSystem());
+  /// A tree without an output folder: every write reports "open <path>:
+  /// <reason of `err`>".
+  static OutputTree Missing(int err, FileSystem& fs = SystemFileSystem());
+
+  /// Takes over the folder open at `root` (the descriptor is the tree's from
+  /// now on; a lock on it lasts as long as the tree), shown as `out` in
+  /// messages, with `earlier` what its record says (empty when it has none):
+  /// removes the temporary names an earlier run may have left, settles the
+  /// entries whose placing was never confirmed by looking at them, and starts
+  /// the record anew with what is there. Fails when the record cannot be written.
+  static Result<OutputTree> Open(int root, const std::string& out, RecordState earlier,
+                                 FileSystem& fs = SystemFileSystem());
 
   OutputTree(OutputTree&& other) noexcept;
   OutputTree& operator=(OutputTree&&) = delete;
@@ -54,18 +70,19 @@ class OutputTree {
   OutputTree& operator=(const OutputTree&) = delete;
   ~OutputTree();
 
-  /// Creates the new file `path` with `mode` (before the umask), its folders
-  /// first, and writes all of `bytes`. Errors read "open <path>: <reason>"
-  /// (also for a folder that cannot be made, and "file exists" for a taken
-  /// name) or "write <path>: <reason>".
+  /// Writes all of `bytes` as the file `path` with `mode` (before the umask),
+  /// its folders first. Errors read "open <path>: <reason>" (also for a folder
+  /// that cannot be made, and "file exists" for a name this run took already
+  /// or that holds something this program did not write), "write <path>:
+  /// <reason>" or "rename <path>: <reason>"; nothing is left at `path` then.
   Status WriteFile(const OutputPath& path, std::string_view bytes, mode_t mode);
 
   /// Makes `folder` (below the output folder) and its parents now; a failure
   /// is kept and reported by the first write into it.
   void MakeFolder(const std::string& folder) { Folder(folder); }
 
-  /// Creates the symbolic link `link` pointing at `target`, its folders first.
-  /// Errors read "symlink <target> <link>: <reason>".
+  /// Puts the symbolic link `link` pointing at `target` in place, its folders
+  /// first. Errors read "symlink <target> <link>: <reason>".
   Status Symlink(const std::string& target, const OutputPath& link);
 
   /// Writes `bytes` into a new unnamed file of the output folder with `mode`.
@@ -74,23 +91,61 @@ class OutputTree {
   /// Safe to call from several threads.
   StagedFile Stage(std::string_view bytes, mode_t mode) const;
 
-  /// Gives the staged file the new name `path`, its folders first; false when
-  /// that fails for any reason (the name is taken, a folder cannot be made),
-  /// and nothing is named. Either way the staged file is closed afterwards.
+  /// Gives the staged file the name `path`, its folders first; false when that
+  /// fails for any reason, and nothing is named: WriteFile then says why.
+  /// Either way the staged file is closed afterwards.
   bool Name(StagedFile&& file, const OutputPath& path);
 
+  /// What the earlier record says of the entry at `path`; nullptr when it
+  /// lists nothing there.
+  const RecordEntry* Earlier(const OutputPath& path) const;
+
+  /// Ends a complete run: removes the entries of the earlier record that this
+  /// run did not write, each only while it is still of its recorded kind and
+  /// inode (a folder only once it is empty), and confirms the record. Returns
+  /// how many entries the output folder holds that this program did not write.
+  Result<std::size_t> Finish();
+
  private:
-  OutputTree(FileSystem& fs, int root, int rootError) : fs_(&fs), root_(rootError ? -1 : root), rootError_(rootError) {}
+  OutputTree(FileSystem& fs, int root, int rootError) : fs_(&fs), root_(root), rootError_(rootError) {}
+
   /// The descriptor of `folder` (below the output folder), made as needed, or
   /// minus the errno that keeps it from being made or opened.
   int Folder(const std::string& folder);
+  /// Makes or opens the folder `rel` as the element `name` of `dir`.
+  int FolderStep(int dir, const std::string& name, const std::string& rel);
 
-  FileSystem* fs_;                               ///< the system calls that write
-  int root_ = -1;                                ///< the output folder; -1 when it cannot be opened
-  int rootError_ = 0;                            ///< why it cannot be opened
-  std::size_t outSize_ = 0;                      ///< length of the output folder's text
-  std::string cached_;                           ///< the folder last opened below the root ("" none)
-  int cachedFd_ = -1;                            ///< its descriptor
+  /// How an entry goes in at a name.
+  enum class Slot { New, Replace };
+  /// Whether the entry `rel` may take `name` in `dir`: not yet written by this
+  /// run, and free or holding what the earlier record lists there.
+  Result<Slot> Claim(int dir, const std::string& name, const std::string& rel, const std::string& op,
+                     const std::string& shown);
+  /// Records `entry` at `rel`, then renames the temporary name onto `name` of `dir`.
+  Status Place(int dir, const std::string& name, const std::string& rel, const RecordEntry& entry, Slot slot,
+               const std::string& op, const std::string& shown);
+  /// Writes the line that takes back the entry last intended at `rel`.
+  void Undo(const std::string& rel);
+  /// Removes the temporary name when it holds something.
+  void DropTemp();
+  /// Removes the entries `paths` of the earlier record, each only while it is
+  /// still what the record lists (a folder only when empty), and takes them
+  /// off the record.
+  Status RemoveEarlier(std::vector<std::string> paths);
+  /// How many entries below the output folder this run did not write; folders
+  /// it did not write are not entered.
+  Result<std::size_t> CountForeign() const;
+
+  FileSystem* fs_;
+  int root_ = -1;                     ///< the output folder; -1 when there is none
+  int rootError_ = 0;                 ///< why there is none
+  std::uint64_t mount_ = 0;           ///< the output folder's mount id (0: unknown)
+  std::string out_;                   ///< the output folder as typed, for messages
+  Journal journal_;                   ///< the record, open for appending
+  RecordState earlier_;               ///< what the earlier record listed (settled)
+  std::unordered_map<std::string, RecordEntry> written_;  ///< everything this run put in place or kept
+  std::string cached_;                ///< the folder last opened below the root ("" none)
+  int cachedFd_ = -1;                 ///< its descriptor
   std::unordered_map<std::string, int> failed_;  ///< folders that cannot be made, with the first cause
 };
 

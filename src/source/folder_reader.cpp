@@ -130,7 +130,8 @@ class BeneathOpener {
 
 }  // namespace
 
-Result<std::vector<File>> ListFilesFromHDD(std::string_view path, const WarningSink& warn) {
+Result<std::vector<File>> ListFilesFromHDD(std::string_view path, const WarningSink& warn,
+                                           std::optional<FolderIdentity> passOver) {
   const std::string root = std::string(path) + "/";
   struct stat st {};
   if (::lstat(root.c_str(), &st) != 0) return Fail(PathError("lstat", root, errno));
@@ -161,6 +162,7 @@ Result<std::vector<File>> ListFilesFromHDD(std::string_view path, const WarningS
     std::string name = folder.name.empty() ? entry : folder.name + "/" + entry;
     if (::lstat(entryPath.c_str(), &st) != 0) return Fail(PathError("lstat", entryPath, errno));
     if (S_ISDIR(st.st_mode)) {
+      if (passOver && st.st_dev == passOver->dev && st.st_ino == passOver->ino) continue;
       auto sub = ReadNames(entryPath);
       if (!sub) return Fail(sub.error());
       stack.push_back(Folder{entryPath, std::move(name), std::move(*sub), 0});  // `folder` is invalid from here

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,6 +98,24 @@ std::string Mask(std::string_view text, bool dates) {
   return out;
 }
 
+/// The run's record with each entry's inode, birth time and hash left out
+/// (pages of the folder reader hold clock readings): the same entries and
+/// kinds in the same order.
+std::string MaskRecord(const std::string& text) {
+  std::string masked;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.size() > 2 && (line[0] == 'f' || line[0] == 'l' || line[0] == 'd') && line[1] == ' ') {
+      const auto ino = line.find(' ', 2);
+      const auto born = ino == std::string::npos ? ino : line.find(' ', ino + 1);
+      const auto hash = born == std::string::npos ? born : line.find(' ', born + 1);
+      if (hash != std::string::npos) line = line.substr(0, 2) + line.substr(hash + 1);
+    }
+    masked += line + "\n";
+  }
+  return masked;
+}
+
 /// Everything below `root` by relative path: "dir", "-> target" for a link, or
 /// the file's masked bytes with its permission bits.
 std::map<std::string, std::string> Snapshot(const std::string& root, bool dates) {
@@ -112,7 +131,9 @@ std::map<std::string, std::string> Snapshot(const std::string& root, bool dates)
     } else {
       struct stat st {};
       ::lstat(it->path().c_str(), &st);
-      entries[rel] = "mode " + std::to_string(st.st_mode & 07777) + "\n" + Mask(ReadAll(it->path()), dates);
+      const std::string bytes = ReadAll(it->path());
+      entries[rel] = "mode " + std::to_string(st.st_mode & 07777) + "\n" +
+                     (rel == ".quillbook-record" ? MaskRecord(bytes) : Mask(bytes, dates));
     }
   }
   return entries;

@@ -13,28 +13,38 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(FailureTest, OutputFolderDotKeepsLeftoversAndCollidesWithThem) {
+// "." is written into beside what it holds: a rerun replaces its own entries
+// and keeps the rest; entries no record lists are never overwritten.
+TEST(FailureTest, OutputFolderDotReplacesOnlyWhatItsRecordLists) {
   TempDir dir;
   GitRepo repo(dir / "content");
   repo.Write("Start.md", "hi\n");
   const std::string h = repo.Commit("one\n");
   fs::create_directories(dir / "site");
+  WriteAll(dir / "site/keep.txt", "mine");
   const Outcome first =
       RunProgram({ProgramPath(), "--path", "../content", "--out", "."}, dir / "site", {{"NO_COLOR", "1"}});
   ASSERT_EQ(first.status, 0) << first.err;
   EXPECT_EQ(Lines(first.out), std::vector<std::string>{".//Start_" + h + ".html"});
-  // The folder exists, so the warn line comes, but "." is never removed.
-  WriteAll(dir / "site/keep.txt", "mine");
   const Outcome second =
       RunProgram({ProgramPath(), "--path", "../content", "--out", "."}, dir / "site", {{"NO_COLOR", "1"}});
-  EXPECT_EQ(second.status, 1);
+  ASSERT_EQ(second.status, 0) << second.err;
   const std::vector<std::string> log = LogLines(second.err);
   EXPECT_NE(std::find(log.begin(), log.end(), "WRN Remove out folder"), log.end()) << second.err;
-  // Every output file must be new: the leftover page is never overwritten.
-  EXPECT_EQ(LastLogLine(second.err), FatalLine("open .//Start_" + h + ".html: file exists"));
+  EXPECT_EQ(LastLogLine(second.err), "WRN Kept what this program did not write in the out folder entries=1");
   EXPECT_EQ(ReadAll(dir / "site/keep.txt"), "mine");
-  EXPECT_TRUE(fs::exists(dir / ("site/Start_" + h + ".html")));
-  EXPECT_TRUE(fs::exists(dir / "site/output.css")) << "the first run's stylesheet stays";
+
+  // Without the record the same entries are nobody's: the run stops at the
+  // first one it needs, names it, and changes nothing.
+  fs::remove(dir / "site/.quillbook-record");
+  const std::string before = ReadAll(dir / ("site/Start_" + h + ".html"));
+  const Outcome third =
+      RunProgram({ProgramPath(), "--path", "../content", "--out", "."}, dir / "site", {{"NO_COLOR", "1"}});
+  EXPECT_EQ(third.status, 1);
+  EXPECT_EQ(LastLogLine(third.err),
+            FatalLine("open .//Start_" + h + ".html: file exists, which this program did not write"));
+  EXPECT_EQ(ReadAll(dir / ("site/Start_" + h + ".html")), before);
+  EXPECT_EQ(ReadAll(dir / "site/keep.txt"), "mine");
 }
 
 TEST(FailureTest, MissingContentFolder) {

@@ -35,9 +35,13 @@ TEST(GuardTest, RefusesToRemoveTheContentOrWhatHoldsIt) {
       {"wiki", "wikiout",
        "refusing to remove wikiout: it holds old.txt, which this program did not write; remove it yourself or choose "
        "another --out"},
-      // An earlier site is removed.
-      {"wiki", "earlier", ""},
-      {"wiki", "./earlier/", ""},
+      // A site written before runs kept a record is nobody's.
+      {"wiki", "earlier",
+       "refusing to remove earlier: it holds old.html, which this program did not write; remove it yourself or "
+       "choose another --out"},
+      // A site with its record is taken over.
+      {"wiki", "ran", ""},
+      {"wiki", "./ran/", ""},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -49,6 +53,9 @@ TEST(GuardTest, RefusesToRemoveTheContentOrWhatHoldsIt) {
     fs::create_symlink("./old_" + std::string(40, 'e') + ".html", dir / "earlier/old.html");
     fs::create_directory_symlink(c.path.starts_with("site") ? "site" : "wiki", dir / "alias");
     const std::string out = c.out == "empty" ? "" : c.out;
+    if (c.out.find("ran") != std::string::npos) {
+      ASSERT_EQ(Quillbook(dir.path(), {"--path", "wiki", "--out", "ran", "--no-git"}).status, 0);
+    }
     const Outcome o = Quillbook(dir.path(), {"--path", c.path, "--out", out, "--no-git"});
     const std::vector<std::string> log = LogLines(o.err);
     SCOPED_TRACE(c.path + " " + c.out);
@@ -57,7 +64,6 @@ TEST(GuardTest, RefusesToRemoveTheContentOrWhatHoldsIt) {
     if (c.error.empty()) {
       EXPECT_EQ(o.status, 0) << o.err;
       EXPECT_TRUE(fs::exists(dir / (c.out + "/output.css")));
-      EXPECT_FALSE(fs::exists(fs::symlink_status(dir / (c.out + "/old.html"))));
       continue;
     }
     EXPECT_EQ(o.status, 1);
@@ -67,6 +73,7 @@ TEST(GuardTest, RefusesToRemoveTheContentOrWhatHoldsIt) {
     EXPECT_EQ(ReadAll(dir / "public/old.txt"), "old\n");
     EXPECT_EQ(ReadAll(dir / "wikiout/old.txt"), "old\n");
     EXPECT_EQ(ReadAll(dir / "earlier/old.html"), "old page\n");
+    EXPECT_TRUE(fs::is_symlink(dir / "earlier/old.html"));
     EXPECT_TRUE(fs::is_symlink(dir / "alias"));
   }
 }

@@ -1,5 +1,6 @@
 // Whole runs on Git repositories: the output tree, the page lines, the log lines.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -122,18 +123,30 @@ TEST(RunTest, WritesPagesCopiesLinksAndStylesheet) {
   EXPECT_EQ(log, debug);
 }
 
-TEST(RunTest, SecondRunEmptiesTheOutputFolderFirst) {
+// A second run replaces the first one's entries in place and leaves what it
+// did not write where it is, with one warn line that counts it.
+TEST(RunTest, SecondRunReplacesTheEarlierSiteInPlace) {
   History h;
   ASSERT_EQ(Quillbook(h.dir.path(), {"--out", "site"}).status, 0);
-  // Written like a run's copy, so that it counts as one.
-  WriteAll(h.dir / ("site/stale/left_" + h.c1 + ".txt"), "from an earlier run");
+  WriteAll(h.dir / ("site/stale/left_" + h.c1 + ".txt"), "not from a run, although named like it");
+  WriteAll(h.dir / "site/CNAME", "example.org\n");
+  const std::string page = h.dir / ("site/docs/a_" + h.c1 + ".html");
+  const auto inode = [](const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st.st_ino;
+  };
+  const ino_t before = inode(page);
   const Outcome o = Quillbook(h.dir.path(), {"--out", "site"});
   ASSERT_EQ(o.status, 0) << o.err;
   const std::vector<std::string> log = LogLines(o.err);
   ASSERT_GE(log.size(), 2u);
   EXPECT_EQ(log[1], "WRN Remove out folder");
   EXPECT_EQ(std::count(log.begin(), log.end(), "WRN Remove out folder"), 1);
-  EXPECT_FALSE(fs::exists(h.dir / "site/stale"));
+  EXPECT_EQ(log.back(), "WRN Kept what this program did not write in the out folder entries=2");
+  EXPECT_EQ(ReadAll(h.dir / ("site/stale/left_" + h.c1 + ".txt")), "not from a run, although named like it");
+  EXPECT_EQ(ReadAll(h.dir / "site/CNAME"), "example.org\n");
+  EXPECT_NE(inode(page), before) << "the page is a new file under the old name";
   EXPECT_TRUE(fs::is_symlink(h.dir / "site/docs/a.html"));
   EXPECT_EQ(Lines(o.out).front().rfind("site/", 0), 0u) << o.out;
 }

@@ -305,7 +305,7 @@ std::vector<Case> Cases() {
        }},
       {"planted link in a shared folder",
        {"--no-git", "--path", "wiki", "--out", "shared/out"},
-       "refusing to remove shared/out: it holds output.css, which this program did not write" + kAdvice,
+       "refusing to remove shared/out: it belongs to another user" + kAdvice,
        As::kNobody,
        "",
        [](const std::string& d) {
@@ -314,7 +314,7 @@ std::vector<Case> Cases() {
        }},
       {"page of another user in a sticky out",
        {"--no-git", "--path", "wiki", "--out", "shared/out"},
-       "remove shared/out/a_" + std::string(40, 'a') + ".html: operation not permitted",
+       "refusing to remove shared/out: it belongs to another user" + kAdvice,
        As::kNobody,
        "",
        [](const std::string& d) {

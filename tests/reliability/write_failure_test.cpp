@@ -26,9 +26,11 @@ using Call = FailingFileSystem::Call;
 
 bool IsPage(const std::string& name) { return name.ends_with(".html"); }
 bool IsStylesheet(const std::string& name) { return name == "output.css"; }
-bool IsCopy(const std::string& name) { return !IsPage(name) && !IsStylesheet(name); }
+bool IsTemp(const std::string& name) { return name == ".quillbook-tmp"; }
+bool IsRecord(const std::string& name) { return name == ".quillbook-record"; }
+bool IsCopy(const std::string& name) { return !IsPage(name) && !IsStylesheet(name) && !IsTemp(name) && !IsRecord(name); }
 
-// The names of the files and links below `out`.
+// The names of the files and links below `out`, the record left out.
 std::multiset<std::string> Present(const std::string& out) {
   std::multiset<std::string> names;
   for (const auto& [path, kind] : Listing(out)) {
@@ -37,7 +39,16 @@ std::multiset<std::string> Present(const std::string& out) {
   return names;
 }
 
-// Runs with one worker, so that every page is created under its own name.
+// The names entries were put in place under, the temporary name and the record left out.
+std::multiset<std::string> Placed(const FailingFileSystem& fs) {
+  std::multiset<std::string> names;
+  for (const std::string& name : fs.made()) {
+    if (!IsTemp(name) && !IsRecord(name)) names.insert(name);
+  }
+  return names;
+}
+
+// Runs with one worker, so that no page is written ahead and the calls come in list order.
 Status RunOneJob(const run::Settings& options, site::FileSystem& fs) {
   ::setenv("QUILLBOOK_JOBS", "1", 1);
   Status status = run::ActionWith(options, fs);
@@ -57,27 +68,27 @@ void MakeContent(const std::string& content) {
   WriteAll(content + "/notes.txt", "text");
 }
 
+// Each entry is written under a temporary name and renamed into place, so a
+// failure at any step leaves nothing at the entry's name, no temporary file,
+// and everything put in place before; the next run takes the folder over.
 TEST(WriteFailureTest, TheFailingWriteEndsTheRunAndLeavesWhatWasWritten) {
   struct Case {
     const char* what;
     FailingFileSystem::Rule rule;
-    std::string text;   ///< the error text with P for the failing path
-    bool leaves_empty;  ///< the failing file was opened and stays, empty
+    std::string head;  ///< the error text up to the failing path
+    std::string tail;  ///< the error text after it
   };
   const Case cases[] = {
-      {"first page open", {Call::Create, IsPage, 1, ENOSPC}, "open P: no space left on device", false},
-      {"third page open", {Call::Create, IsPage, 3, EACCES}, "open P: permission denied", false},
-      {"second page write", {Call::Write, IsPage, 2, EIO}, "write P: input/output error", true},
-      {"first copy open",
-       {Call::Create, IsCopy, 1, EROFS},
-       "cant create file page and copy content: open P: read-only file system",
-       false},
-      {"second copy write",
-       {Call::Write, IsCopy, 2, EDQUOT},
-       "cant create file page and copy content: write P: disk quota exceeded",
-       true},
-      {"stylesheet open", {Call::Create, IsStylesheet, 1, ENOSPC}, "open P: no space left on device", false},
-      {"stylesheet write", {Call::Write, IsStylesheet, 1, ENOSPC}, "write P: no space left on device", true},
+      {"first page rename", {Call::Rename, IsPage, 1, ENOSPC}, "rename ", ": no space left on device"},
+      {"third page rename", {Call::Rename, IsPage, 3, EACCES}, "rename ", ": permission denied"},
+      {"second file created", {Call::Create, IsTemp, 2, ENOSPC}, "open ", ": no space left on device"},
+      {"third file written", {Call::Write, IsTemp, 3, EIO}, "write ", ": input/output error"},
+      {"first copy rename",
+       {Call::Rename, IsCopy, 1, EROFS},
+       "cant create file page and copy content: rename ",
+       ": read-only file system"},
+      {"stylesheet rename", {Call::Rename, IsStylesheet, 1, ENOSPC}, "rename ", ": no space left on device"},
+      {"the record", {Call::Write, IsRecord, 4, ENOSPC}, "write ", ": no space left on device"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -87,22 +98,22 @@ TEST(WriteFailureTest, TheFailingWriteEndsTheRunAndLeavesWhatWasWritten) {
     FailingFileSystem fs(c.rule);
     const Status status = RunOneJob(options, fs);
     ASSERT_FALSE(status) << "the run succeeded although a write failed";
-    const std::string failed = fs.failed();
-    ASSERT_FALSE(failed.empty());
-    // The error names the failing entry by its whole path.
+    ASSERT_FALSE(fs.failed().empty());
     const std::string& text = status.error().text();
-    const auto at = c.text.find('P');
-    const std::string head = c.text.substr(0, at), tail = c.text.substr(at + 1);
-    ASSERT_TRUE(text.starts_with(head) && text.ends_with("/" + failed + tail)) << text;
-    EXPECT_TRUE(text.substr(head.size()).starts_with(options.out + "/")) << text;
+    ASSERT_TRUE(text.starts_with(c.head + options.out + "/") && text.ends_with(c.tail)) << text;
+    const std::string failing = text.substr(c.head.size(), text.size() - c.head.size() - c.tail.size());
 
-    // Exactly what was made before the failure is there, nothing else.
-    const std::multiset<std::string> present = Present(options.out);
-    EXPECT_EQ(present, fs.made());
-    EXPECT_EQ(present.count(failed), c.leaves_empty ? 1u : 0u);
-    if (!IsStylesheet(failed)) {
-      EXPECT_EQ(present.count("output.css"), 0u);
+    // Exactly what was put in place before the failure is there, nothing else.
+    EXPECT_EQ(Present(options.out), Placed(fs));
+    if (!IsRecord(fs.failed())) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(failing))) << failing;
     }
+    EXPECT_FALSE(fs::exists(options.out + "/.quillbook-tmp"));
+    if (!IsStylesheet(fs.failed())) {
+      EXPECT_FALSE(fs::exists(options.out + "/output.css"));
+    }
+    const Status again = run::action(options);
+    EXPECT_TRUE(again) << again.error().text();
   }
 }
 
@@ -118,15 +129,15 @@ TEST(WriteFailureTest, AFailingLinkEndsTheRunWithItsError) {
     // "symlink <target> <link>: <reason>", the target naming the latest version
     // written just before, in the link's folder.
     const std::string& text = status.error().text();
-    const std::string tail = "/" + fs.failed() + ": input/output error";
+    const std::string tail = ": input/output error";
     ASSERT_TRUE(text.starts_with("symlink ./") && text.ends_with(tail)) << text;
-    const std::string target = text.substr(10, text.find(' ', 10) - 10);
-    const std::string link = text.substr(text.find(' ', 10) + 1, text.size() - 1 - text.find(' ', 10) - 21);
+    const std::size_t space = text.find(' ', 8);
+    const std::string target = text.substr(8, space - 8);
+    const std::string link = text.substr(space + 1, text.size() - space - 1 - tail.size());
     EXPECT_TRUE(fs::is_regular_file(fs::path(link).parent_path() / target)) << link << " " << target;
     EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
-    const std::multiset<std::string> present = Present(options.out);
-    EXPECT_EQ(present, fs.made());
-    EXPECT_EQ(present.count("output.css"), 0u);
+    EXPECT_EQ(Present(options.out), Placed(fs));
+    EXPECT_FALSE(fs::exists(options.out + "/output.css"));
   }
 }
 
@@ -139,7 +150,7 @@ TEST(WriteFailureTest, WithoutFailuresTheRunWritesEverything) {
   FailingFileSystem fs;
   ASSERT_TRUE(run::ActionWith(options, fs));
   const std::multiset<std::string> present = Present(options.out);
-  EXPECT_EQ(present, fs.made());
+  EXPECT_EQ(present, Placed(fs));
   // 5 pages and 5 page links, 3 copies and 3 copy links, the stylesheet, the
   // index page and the two search files.
   EXPECT_EQ(present.size(), 20u);
@@ -192,14 +203,13 @@ TEST(WriteFailureTest, FullTmpfsEndsTheRunWithNoSpaceLeft) {
     EXPECT_EQ(o.signal, 0);
     EXPECT_EQ(o.status, 1) << o.err;
     const std::string name = c.big_name.substr(0, c.big_name.find('.'));
-    // The failing path is disk/out//big_<H>.<ext>; read H from the file left behind.
-    std::string left;
-    for (const auto& [path, kind] : Listing(dir / "disk/out")) {
-      if (path.starts_with(name + "_")) left = path;
-    }
-    ASSERT_FALSE(left.empty()) << o.err;
+    // The folder reader gives every file the hash "abc"; the failing file is not left behind.
+    const std::string ext = c.big_name.ends_with(".md") ? ".html" : c.big_name.substr(c.big_name.find('.'));
+    const std::string failing = name + "_abc" + ext;
+    EXPECT_FALSE(fs::exists(dir / ("disk/out/" + failing)));
+    EXPECT_FALSE(fs::exists(dir / "disk/out/.quillbook-tmp"));
     std::string want = c.error;
-    want.replace(want.find('P'), 1, "disk/out//" + left);
+    want.replace(want.find('P'), 1, "disk/out//" + failing);
     EXPECT_EQ(LastLogLine(o.err), FatalLine(want));
     EXPECT_FALSE(fs::exists(dir / "disk/out/output.css"));
   }

@@ -1,6 +1,8 @@
-// The checks made before the output folder is emptied, and the emptying itself.
+// The checks made before a run writes into the output folder, and the
+// folder's descriptor, lock and record that the run takes over.
 #include "run/out_folder.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <sys/stat.h>
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "site/output_tree.hpp"
 #include "support/temp_dir.hpp"
 
 namespace quillbook::run {
@@ -54,8 +57,22 @@ class HomeIs {
   std::optional<std::string> old_;
 };
 
-// An earlier site below `out`: pages, copies and links as a run names them.
+// An earlier site below `out` as a run writes it, with its record.
 void EarlierSite(const std::string& out) {
+  fs::create_directories(out);
+  auto tree = site::OutputTree::Open(::open(out.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), out, {});
+  ASSERT_TRUE(tree);
+  auto at = [&](const std::string& folder, const std::string& name) {
+    return site::OutputPath{folder, name, out + "/" + folder + "/" + name};
+  };
+  ASSERT_TRUE(tree->WriteFile(at("", "output.css"), "css", 0644));
+  ASSERT_TRUE(tree->WriteFile(at("docs", "a_" + kH1 + ".html"), "page", 0644));
+  ASSERT_TRUE(tree->Symlink("./a_" + kH1 + ".html", at("docs", "a.html")));
+  ASSERT_TRUE(tree->Finish());
+}
+
+// A site as runs wrote it before they kept a record: pages, copies and links by their names alone.
+void SiteWithoutRecord(const std::string& out) {
   WriteAll(out + "/output.css", "css");
   WriteAll(out + "/Start_" + kH1 + ".html", "page");
   fs::create_symlink("./Start_" + kH1 + ".html", out + "/Start.html");
@@ -105,14 +122,13 @@ TEST(OutFolderTest, RefusesWhatWouldTakeTheContentAlong) {
   WriteAll("./file.txt", "text");
   ASSERT_EQ(::mkfifo("fifo", 0644), 0);
   EarlierSite("earlier");
-  WriteAll("mixed/a_" + kH1 + ".html", "page");
-  WriteAll("mixed/docs/notes.txt", "mine");
+  SiteWithoutRecord("before");
+  WriteAll("web/index.html", "<p>a web project</p>");
+  WriteAll("web/search.js", "");
   fs::create_directories("empty");
-  WriteAll("nogit/a_abc.txt", "copy");
-  fs::create_symlink("./a_abc.txt", "nogit/a.txt");
-  WriteAll("lonely/a_abc.txt", "my own file");
-  WriteAll("planted/a_" + kH1 + ".html", "page");
-  fs::create_directory_symlink("../site/wiki", "planted/b_" + kH1 + ".html");
+  WriteAll("damaged/.quillbook-record", "quillbook record 1\nf nonsense\n");
+  fs::create_directories("recordlink");
+  fs::create_symlink("../earlier/.quillbook-record", "recordlink/.quillbook-record");
 
   const std::string cwd = fs::current_path().string();
   const std::string advice = "; remove it yourself or choose another --out";
@@ -162,29 +178,30 @@ TEST(OutFolderTest, RefusesWhatWouldTakeTheContentAlong) {
       {"site/wiki", "file.txt", "refusing to remove file.txt: it is not a folder" + advice},
       {"site/wiki", "fifo", "refusing to remove fifo: it is not a folder" + advice},
       {"site/wiki", "other", "refusing to remove other: it holds notes.txt, which this program did not write" + advice},
-      {"site/wiki", "mixed",
-       "refusing to remove mixed: it holds docs/notes.txt, which this program did not write" + advice},
+      {"site/wiki", "web", "refusing to remove web: it holds index.html, which this program did not write" + advice},
+      {"site/wiki", "before",
+       "refusing to remove before: it holds LICENSE_" + kH1 + ", which this program did not write" + advice},
       {"site", "site/wiki/.git/..",
-       "refusing to remove site/wiki/.git/..: it lies inside the content folder site and holds page.md, which this "
+       "refusing to remove site/wiki/.git/..: it lies inside the content folder site and holds .git, which this "
        "program did not write" +
            advice},
-      {"site/wiki", "lonely",
-       "refusing to remove lonely: it holds a_abc.txt, which this program did not write" + advice},
-      {"site/wiki", "planted",
-       "refusing to remove planted: it holds b_" + kH1 + ".html, which this program did not write" + advice},
+      {"site/wiki", "damaged",
+       "refusing to remove damaged: its record .quillbook-record is damaged at line 2" + advice},
+      {"site/wiki", "recordlink",
+       "refusing to remove recordlink: its record .quillbook-record is a symbolic link" + advice},
       {"site/wiki", "earlier", ""},
       {"site/wiki", "earlier/", ""},
       {"site/wiki", "./earlier/../earlier", ""},
       {"site/wiki", "empty", ""},
-      {"site/wiki", "nogit", ""},
       {"site/wiki", "missing", ""},
       {"site/wiki", "site/wiki/public", ""},
       {"site/wiki", "site/wik", ""},
-      // Never emptied, so a folder holding the content may be written into.
+      // Written into as it is, so a folder holding the content may be written into.
       {"site/wiki", "site/.", ""},
+      {"site/wiki", "other/.", ""},
   };
   for (const Case& c : cases) {
-    auto ok = CheckRemovable(c.path, c.out);
+    auto ok = OpenOutFolder(c.path, c.out);
     if (c.error.empty()) {
       EXPECT_TRUE(ok) << c.path << " " << c.out << ": " << ok.error().text();
     } else {
@@ -195,80 +212,70 @@ TEST(OutFolderTest, RefusesWhatWouldTakeTheContentAlong) {
   EXPECT_EQ(ReadAll("site/wiki/page.md"), "keep");
 }
 
-TEST(OutFolderTest, ResetRemovesAnEarlierSiteAndNothingElse) {
+// What the run takes over: the folder open and locked, with its record.
+TEST(OutFolderTest, TakesOverAFolderWithARecordOrNothingInIt) {
   TempDir dir;
   InFolder here(dir.path());
   WriteAll("content/page.md", "keep");
   EarlierSite("public");
-  ASSERT_TRUE(ResetOutFolder("content", "public"));
-  EXPECT_FALSE(fs::exists(fs::symlink_status("public")));
-  EXPECT_EQ(ReadAll("content/page.md"), "keep");
+  {
+    auto folder = OpenOutFolder("content", "public");
+    ASSERT_TRUE(folder) << folder.error().text();
+    EXPECT_TRUE(folder->fd);
+    EXPECT_TRUE(folder->record.found);
+    EXPECT_EQ(folder->record.entries.size(), 4u);  // docs, its page and link, output.css
+    // One run at a time: the lock goes with the descriptor.
+    auto second = OpenOutFolder("content", "public");
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.error().text(), "another run is writing public");
+    EXPECT_EQ(ReadAll("public/output.css"), "css") << "nothing is removed before the run writes";
+  }
+  EXPECT_TRUE(OpenOutFolder("content", "public"));
 
-  // Through a link with a trailing slash: the target is emptied, the link and
-  // the target folder stay.
-  EarlierSite("elsewhere");
-  fs::create_directory_symlink("elsewhere", "publink");
-  ASSERT_TRUE(ResetOutFolder("content", "publink/"));
-  EXPECT_TRUE(fs::is_symlink("publink"));
-  EXPECT_TRUE(fs::is_directory("elsewhere"));
-  EXPECT_TRUE(fs::is_empty("elsewhere"));
+  // A path ending in "." is written into beside what it holds.
+  WriteAll("mine/file.txt", "old");
+  auto dot = OpenOutFolder("content", "mine/.");
+  ASSERT_TRUE(dot);
+  EXPECT_FALSE(dot->record.found);
+  EXPECT_EQ(ReadAll("mine/file.txt"), "old");
 
-  // "." and paths ending in "/." stay as they are.
-  WriteAll("public/file.txt", "old");
-  ASSERT_TRUE(ResetOutFolder("content", "public/."));
-  EXPECT_EQ(ReadAll("public/file.txt"), "old");
-
-  // Nothing there: nothing to do.
-  EXPECT_TRUE(ResetOutFolder("content", "missing"));
-
-  // Refused: nothing is removed, not even what a run wrote.
-  EarlierSite("mixed");
-  WriteAll("mixed/docs/mine.txt", "mine");
-  EXPECT_FALSE(ResetOutFolder("content", "mixed"));
-  EXPECT_EQ(ReadAll("mixed/docs/mine.txt"), "mine");
-  EXPECT_EQ(ReadAll("mixed/docs/a_" + kH2 + ".html"), "page");
-  EXPECT_TRUE(fs::exists("mixed/output.css"));
-  EXPECT_FALSE(ResetOutFolder("content", "content"));
-  EXPECT_EQ(ReadAll("content/page.md"), "keep");
+  // Nothing there: made on demand, then locked like any other.
+  auto missing = OpenOutFolder("content", "new/site");
+  ASSERT_TRUE(missing);
+  EXPECT_FALSE(missing->fd);
+  EXPECT_FALSE(fs::exists("new"));
+  auto made = MakeOutFolder(*missing, "new/site");
+  ASSERT_TRUE(made);
+  EXPECT_EQ(*made, 0);
+  EXPECT_TRUE(missing->fd);
+  EXPECT_TRUE(fs::is_directory("new/site"));
+  auto locked = OpenOutFolder("content", "new/site");
+  ASSERT_FALSE(locked);
+  EXPECT_EQ(locked.error().text(), "another run is writing new/site");
 }
 
-TEST(OutFolderTest, AFailedRemovalEndsTheReset) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+// Between the checks and the making, someone else makes the folder (in a
+// shared sticky folder such as /tmp): it is refused, never written into.
+TEST(OutFolderTest, AFolderSomeoneElseMadeMeanwhileIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a folder of another user";
   TempDir dir;
-  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-  const std::string out = dir / "public";
-  EarlierSite(out);
-  // Everything belongs to the user who runs, except one folder it may not change.
-  for (const auto& e : fs::recursive_directory_iterator(out)) ASSERT_EQ(::lchown(e.path().c_str(), 65534, 65534), 0);
-  ASSERT_EQ(::lchown(out.c_str(), 65534, 65534), 0);
-  ASSERT_EQ(::lchown((out + "/docs").c_str(), 0, 0), 0);
-
-  int pipefd[2];
-  ASSERT_EQ(::pipe(pipefd), 0);
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ::close(pipefd[0]);
-    if (::chdir(dir.path().c_str()) != 0 || ::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 ||
-        ::setuid(65534) != 0) {
-      ::_exit(2);
-    }
-    auto ok = ResetOutFolder("content", "public");
-    const std::string text = ok ? "success" : ok.error().text();
-    const bool sent = ::write(pipefd[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    ::_exit(sent ? 0 : 3);
-  }
-  ::close(pipefd[1]);
-  std::string text;
-  char buf[512];
-  for (ssize_t n; (n = ::read(pipefd[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
-  ::close(pipefd[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_EQ(text, "remove public/docs/a.html: permission denied");
-  EXPECT_TRUE(fs::is_symlink(out + "/docs/a.html"));
-  EXPECT_EQ(ReadAll(out + "/docs/a_" + kH2 + ".html"), "page");
+  InFolder here(dir.path());
+  ASSERT_EQ(::chmod(dir.path().c_str(), 01777), 0);
+  auto folder = OpenOutFolder("content", "public");
+  ASSERT_TRUE(folder);
+  ASSERT_FALSE(folder->fd);
+  fs::create_directories("public");
+  ASSERT_EQ(::chown("public", 65534, 65534), 0);
+  auto made = MakeOutFolder(*folder, "public");
+  ASSERT_FALSE(made);
+  EXPECT_EQ(made.error().text(),
+            "refusing to remove public: it belongs to another user; remove it yourself or choose another --out");
+  fs::remove("public");
+  fs::create_directory_symlink("/", "public");
+  auto linked = MakeOutFolder(*folder, "public");
+  ASSERT_FALSE(linked);
+  EXPECT_EQ(linked.error().text(),
+            "refusing to remove public: it is a symbolic link; remove it yourself or choose another --out");
 }
 
 }  // namespace

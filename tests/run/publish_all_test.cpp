@@ -2,6 +2,7 @@
 // the search index gathered from the pages as they are made.
 #include "run/publish_all.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -80,7 +81,10 @@ TEST(PublishAll, GathersTheSearchIndexFromThePagesItRenders) {
     for (auto& b : blobs) b->reads = 0;
     testing::TempDir dir;
     const std::string out = dir.path() + "/out";
-    site::OutputTree tree = site::OutputTree::Open(out, ::mkdir(out.c_str(), 0755) == 0 ? 0 : errno);
+    ASSERT_EQ(::mkdir(out.c_str(), 0755), 0);
+    auto opened = site::OutputTree::Open(::open(out.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), out, {});
+    ASSERT_TRUE(opened);
+    site::OutputTree& tree = *opened;
     site::IndexBuilder index;
     const SiteContext site{*renderer, tree, out, &index};
     ::testing::internal::CaptureStdout();

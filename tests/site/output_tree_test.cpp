@@ -1,19 +1,23 @@
 // The output tree: entries made relative to the open output folder, never
 // through a link, clashes as "file exists", the first cause of a folder that
-// cannot be made kept, pages written ahead and named later.
+// cannot be made kept, pages written ahead and named later; entries replaced
+// in place and recorded, only recorded entries replaced or removed.
 #include "site/output_tree.hpp"
 
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "site_fixture.hpp"
+#include "support/failing_file_system.hpp"
 #include "support/temp_dir.hpp"
 
 namespace quillbook::site {
@@ -23,21 +27,34 @@ namespace fs = std::filesystem;
 using testing::ReadAll;
 using testing::TempDir;
 using testing::WriteAll;
+using site_test::OpenTree;
 
 // The place of `name` in `folder` below the output folder `out`, as the names unit joins it.
 OutputPath At(const std::string& out, const std::string& folder, const std::string& name) {
   return {folder, name, out + "/" + folder + "/" + name};
 }
 
+// The entries of `dir`, the record and the temporary name not counted.
 std::size_t Entries(const std::string& dir) {
-  return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+  std::size_t n = 0;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    n += name != kRecordFile && name != kTempName;
+  }
+  return n;
+}
+
+ino_t InodeOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return st.st_ino;
 }
 
 TEST(OutputTree, MakesFoldersAndWritesNewFilesWithTheirModes) {
   TempDir dir;
   const std::string out = dir / "out";
   fs::create_directory(out);
-  OutputTree tree = OutputTree::Open(out);
+  OutputTree tree = OpenTree(out);
   const std::string bytes = std::string("a\0b", 3) + std::string(200000, 'x');
   ASSERT_TRUE(tree.WriteFile(At(out, "a/b/c", "p.html"), bytes, 0666));
   ASSERT_TRUE(tree.WriteFile(At(out, "a", "q.bin"), "", 0644));
@@ -56,27 +73,42 @@ TEST(OutputTree, MakesFoldersAndWritesNewFilesWithTheirModes) {
   EXPECT_EQ(st.st_mode & 07777, 0755 & ~mask);
 }
 
-// Whatever already stands at a name, file, folder or link (even one to a
-// missing file), is left as it is and the call reports "file exists".
+// Whatever stands at a name that no record lists, file, folder or link (even
+// one to a missing file), is left as it is and the call says so.
 TEST(OutputTree, AnyClashIsFileExistsAndChangesNothing) {
   TempDir dir;
   const std::string out = dir / "out";
   WriteAll(out + "/taken.html", "old");
   fs::create_directories(out + "/dir.html");
   fs::create_symlink("missing", out + "/dangling.html");
-  OutputTree tree = OutputTree::Open(out);
+  OutputTree tree = OpenTree(out);
   for (const char* name : {"taken.html", "dir.html", "dangling.html"}) {
     SCOPED_TRACE(name);
     const OutputPath p = At(out, "", name);
     auto written = tree.WriteFile(p, "new", 0644);
     ASSERT_FALSE(written);
-    EXPECT_EQ(written.error().text(), "open " + p.text + ": file exists");
+    EXPECT_EQ(written.error().text(), "open " + p.text + ": file exists, which this program did not write");
+    auto linked = tree.Symlink("./x", p);
+    ASSERT_FALSE(linked);
+    EXPECT_EQ(linked.error().text(), "symlink ./x " + p.text + ": file exists, which this program did not write");
+  }
+  EXPECT_EQ(ReadAll(out + "/taken.html"), "old");
+  EXPECT_FALSE(fs::exists(dir / "out/missing"));
+  // A name this run has taken already, and the record's own name.
+  for (const OutputPath& p : {At(out, "", "new.html"), At(out, "", std::string(kRecordFile))}) {
+    SCOPED_TRACE(p.text);
+    if (p.name == "new.html") {
+      ASSERT_TRUE(tree.WriteFile(p, "first", 0644));
+    }
+    auto again = tree.WriteFile(p, "second", 0644);
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error().text(), "open " + p.text + ": file exists");
     auto linked = tree.Symlink("./x", p);
     ASSERT_FALSE(linked);
     EXPECT_EQ(linked.error().text(), "symlink ./x " + p.text + ": file exists");
   }
-  EXPECT_EQ(ReadAll(out + "/taken.html"), "old");
-  EXPECT_FALSE(fs::exists(dir / "out/missing"));
+  EXPECT_EQ(ReadAll(out + "/new.html"), "first");
+  EXPECT_FALSE(fs::exists(out + "/" + std::string(kTempName)));
 }
 
 // Links planted in the output folder, to a file and to a folder outside it,
@@ -89,10 +121,10 @@ TEST(OutputTree, PlantedLinksAreNeverFollowed) {
   fs::create_directories(out);
   fs::create_symlink(dir / "victim", out + "/output.css");
   fs::create_symlink(dir / "elsewhere", out + "/docs");
-  OutputTree tree = OutputTree::Open(out);
+  OutputTree tree = OpenTree(out);
   auto css = tree.WriteFile(At(out, "", "output.css"), "body {}", 0644);
   ASSERT_FALSE(css);
-  EXPECT_EQ(css.error().text(), "open " + out + "//output.css: file exists");
+  EXPECT_EQ(css.error().text(), "open " + out + "//output.css: file exists, which this program did not write");
   auto page = tree.WriteFile(At(out, "docs", "a_H.html"), "<p>", 0666);
   ASSERT_FALSE(page);
   EXPECT_EQ(page.error().text(), "open " + out + "/docs/a_H.html: not a directory");
@@ -104,31 +136,24 @@ TEST(OutputTree, PlantedLinksAreNeverFollowed) {
   EXPECT_EQ(ReadAll(dir / "victim"), "precious");
   EXPECT_EQ(Entries(dir / "elsewhere"), 0u);
 
-  // The output folder itself must not be a link either.
-  fs::create_symlink(dir / "elsewhere", dir / "linked");
-  OutputTree linked = OutputTree::Open(dir / "linked");
-  auto through = linked.WriteFile(At(dir / "linked", "", "x.html"), "x", 0644);
-  ASSERT_FALSE(through);
-  EXPECT_EQ(through.error().text(), "open " + (dir / "linked") + "//x.html: not a directory");
-  EXPECT_EQ(Entries(dir / "elsewhere"), 0u);
 }
 
 TEST(OutputTree, AFolderThatCannotBeMadeReportsTheFirstCause) {
   TempDir dir;
   const std::string out = dir / "out";
   WriteAll(out + "/blocked", "a file where a folder should be");
-  OutputTree tree = OutputTree::Open(out);
+  OutputTree tree = OpenTree(out);
   for (int i = 0; i < 2; ++i) {  // the cause is kept for later writes into it
     auto written = tree.WriteFile(At(out, "blocked/deeper", "a.bin"), "x", 0644);
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error().text(), "open " + out + "/blocked/deeper/a.bin: not a directory");
   }
-  // An output folder that cannot be opened: the making's cause comes first.
-  OutputTree missing = OutputTree::Open(dir / "gone", EACCES);
+  // An output folder that could not be made: every write gives the cause.
+  OutputTree missing = OutputTree::Missing(EACCES);
   auto denied = missing.WriteFile(At(dir / "gone", "", "a.html"), "x", 0644);
   ASSERT_FALSE(denied);
   EXPECT_EQ(denied.error().text(), "open " + (dir / "gone") + "//a.html: permission denied");
-  OutputTree plain = OutputTree::Open(dir / "gone");
+  OutputTree plain = OutputTree::Missing(ENOENT);
   auto absent = plain.WriteFile(At(dir / "gone", "", "output.css"), "x", 0644);
   ASSERT_FALSE(absent);
   EXPECT_EQ(absent.error().text(), "open " + (dir / "gone") + "//output.css: no such file or directory");
@@ -147,7 +172,7 @@ TEST(OutputTree, PermissionDeniedOnMkdirIsTheCauseReported) {
   fs::permissions(out + "/locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
   auto check = [&]() -> std::string {
-    OutputTree tree = OutputTree::Open(out);
+    OutputTree tree = OpenTree(out);
     auto written = tree.WriteFile(At(out, "locked/sub/deeper", "a.html"), "x", 0644);
     if (written) return "the write succeeded";
     return written.error().text();
@@ -184,7 +209,7 @@ TEST(OutputTree, StagedFilesAreNamedOnceAndLeaveNothingOtherwise) {
   TempDir dir;
   const std::string out = dir / "out";
   fs::create_directories(out);
-  OutputTree tree = OutputTree::Open(out);
+  OutputTree tree = OpenTree(out);
   const std::string bytes = std::string("page \0 bytes", 12) + std::string(300000, 'x');
   StagedFile staged = tree.Stage(bytes, 0666);
   if (!staged) GTEST_SKIP() << "the temporary folder's file system has no unnamed files";
@@ -201,6 +226,7 @@ TEST(OutputTree, StagedFilesAreNamedOnceAndLeaveNothingOtherwise) {
 
   // A taken name, or a file where the folder should be: nothing changes.
   WriteAll(out + "/taken.html", "old");
+  ASSERT_EQ(Entries(out), 2u);
   for (const OutputPath& p : {At(out, "", "taken.html"), At(out, "taken.html", "p.html")}) {
     SCOPED_TRACE(p.text);
     EXPECT_FALSE(tree.Name(tree.Stage("new", 0666), p));
@@ -221,7 +247,7 @@ TEST(OutputTree, NamesThatAreNotOneEntryAreRefused) {
   TempDir dir;
   const std::string out = dir / "out";
   fs::create_directories(dir / "out/inner");
-  OutputTree tree = OutputTree::Open(out);
+  OutputTree tree = OpenTree(out);
   for (const OutputPath& p : {At(out, "..", "x.html"), At(out, "inner/..", "x.html"), At(out, "", "../x.html"),
                               At(out, ".", "x.html"), At(out, "", "..")}) {
     SCOPED_TRACE(p.text);
@@ -231,6 +257,150 @@ TEST(OutputTree, NamesThatAreNotOneEntryAreRefused) {
   }
   EXPECT_FALSE(fs::exists(dir / "x.html"));
   EXPECT_EQ(Entries(out), 1u);
+}
+
+// A second tree over the first one's record: every entry is replaced in
+// place (the old one serves until then), what the second does not write goes
+// at Finish, and what the program never wrote stays and is counted.
+TEST(OutputTree, ARerunReplacesInPlaceAndRemovesOnlyWhatItWrote) {
+  TempDir dir;
+  const std::string out = dir / "out";
+  fs::create_directories(out);
+  {
+    OutputTree first = OpenTree(out);
+    ASSERT_TRUE(first.WriteFile(At(out, "a", "p.html"), "v1", 0644));
+    ASSERT_TRUE(first.WriteFile(At(out, "a/b", "old.html"), "old", 0644));
+    ASSERT_TRUE(first.Symlink("./p.html", At(out, "a", "l.html")));
+    auto kept = first.Finish();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(*kept, 0u);
+  }
+  WriteAll(out + "/CNAME", "example.org");
+  WriteAll(out + "/a/user.txt", "mine");
+  const ino_t before = InodeOf(out + "/a/p.html");
+
+  OutputTree second = OpenTree(out);
+  const RecordEntry* earlier = second.Earlier(At(out, "a", "p.html"));
+  ASSERT_NE(earlier, nullptr);
+  EXPECT_EQ(earlier->kind, EntryKind::File);
+  EXPECT_EQ(earlier->ino, before);
+  EXPECT_EQ(earlier->digest, DigestOf("v1"));
+  EXPECT_EQ(second.Earlier(At(out, "", "CNAME")), nullptr);
+  ASSERT_TRUE(second.WriteFile(At(out, "a", "p.html"), "v2", 0644));
+  ASSERT_TRUE(second.Symlink("./q.html", At(out, "a", "l.html")));
+  EXPECT_EQ(ReadAll(out + "/a/p.html"), "v2");
+  EXPECT_NE(InodeOf(out + "/a/p.html"), before);
+  EXPECT_EQ(fs::read_symlink(out + "/a/l.html"), "./q.html");
+  EXPECT_EQ(ReadAll(out + "/a/b/old.html"), "old") << "the earlier site serves until the run is complete";
+  auto kept = second.Finish();
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(*kept, 2u);
+  EXPECT_FALSE(fs::exists(out + "/a/b")) << "the emptied folder of the earlier site goes too";
+  EXPECT_EQ(ReadAll(out + "/CNAME"), "example.org");
+  EXPECT_EQ(ReadAll(out + "/a/user.txt"), "mine");
+  EXPECT_FALSE(fs::exists(out + "/" + std::string(kTempName)));
+
+  OutputTree third = OpenTree(out);
+  ASSERT_NE(third.Earlier(At(out, "a", "p.html")), nullptr);
+  EXPECT_EQ(third.Earlier(At(out, "a", "p.html"))->digest, DigestOf("v2"));
+  ASSERT_NE(third.Earlier(At(out, "a", "l.html")), nullptr);
+  EXPECT_EQ(third.Earlier(At(out, "a", "l.html"))->digest, DigestOf("./q.html"));
+  EXPECT_EQ(third.Earlier(At(out, "a/b", "old.html")), nullptr);
+}
+
+// An entry of the record that someone replaced is no longer the program's:
+// it is neither overwritten nor removed. A recorded folder where a file goes
+// now, and a recorded file where a folder goes now, give way.
+TEST(OutputTree, WhatWasReplacedBySomeoneElseStaysAndKindsMayChange) {
+  TempDir dir;
+  const std::string out = dir / "out";
+  fs::create_directories(out);
+  {
+    OutputTree first = OpenTree(out);
+    ASSERT_TRUE(first.WriteFile(At(out, "", "x.html"), "ours", 0644));
+    ASSERT_TRUE(first.WriteFile(At(out, "", "y.html"), "ours", 0644));
+    ASSERT_TRUE(first.WriteFile(At(out, "k", "inner.html"), "in k", 0644));
+    ASSERT_TRUE(first.WriteFile(At(out, "", "f"), "a file", 0644));
+    ASSERT_TRUE(first.Finish());
+  }
+  fs::remove(out + "/x.html");
+  WriteAll(out + "/x.html", "theirs");
+  fs::remove(out + "/y.html");
+  WriteAll(out + "/y.html", "theirs too");
+
+  OutputTree second = OpenTree(out);
+  auto written = second.WriteFile(At(out, "", "x.html"), "new", 0644);
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().text(), "open " + out + "//x.html: file exists, which this program did not write");
+  ASSERT_TRUE(second.WriteFile(At(out, "", "k"), "k is a file now", 0644));
+  ASSERT_TRUE(second.WriteFile(At(out, "f", "z.html"), "f is a folder now", 0644));
+  auto kept = second.Finish();
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(*kept, 2u);
+  EXPECT_EQ(ReadAll(out + "/x.html"), "theirs");
+  EXPECT_EQ(ReadAll(out + "/y.html"), "theirs too");
+  EXPECT_EQ(ReadAll(out + "/k"), "k is a file now");
+  EXPECT_EQ(ReadAll(out + "/f/z.html"), "f is a folder now");
+}
+
+// A write that fails half-way leaves the earlier entry whole and no
+// temporary name; the next tree takes the folder over as if nothing happened.
+// The same for a run killed between recording an entry and putting it in
+// place: the record's unconfirmed entries are settled by what is there.
+TEST(OutputTree, AFailedOrKilledRunLeavesWholeEntriesThatTheNextTakesOver) {
+  TempDir dir;
+  const std::string out = dir / "out";
+  fs::create_directories(out);
+  {
+    OutputTree first = OpenTree(out);
+    for (const char* name : {"a.html", "b.html", "c.html"}) ASSERT_TRUE(first.WriteFile(At(out, "", name), "v1", 0644));
+    ASSERT_TRUE(first.Finish());
+  }
+  struct Case {
+    const char* what;
+    testing::FailingFileSystem::Rule rule;
+    std::string error;
+  };
+  // Opening the tree writes and renames the record once; a.html is the next, b.html the one after.
+  const Case cases[] = {
+      {"a write", {testing::FailingFileSystem::Call::Write, [](const std::string& n) { return n == kTempName; }, 3, ENOSPC},
+       "write " + out + "//b.html: no space left on device"},
+      {"a rename", {testing::FailingFileSystem::Call::Rename, nullptr, 3, EIO}, "rename " + out + "//b.html: input/output error"},
+      {"the record", {testing::FailingFileSystem::Call::Write, [](const std::string& n) { return n == kRecordFile; }, 2, ENOSPC},
+       "write " + out + "/" + std::string(kRecordFile) + ": no space left on device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      testing::FailingFileSystem failing(c.rule);
+      OutputTree tree = OpenTree(out, failing);
+      ASSERT_TRUE(tree.WriteFile(At(out, "", "a.html"), "v2", 0644));
+      auto written = tree.WriteFile(At(out, "", "b.html"), "v2", 0644);
+      ASSERT_FALSE(written);
+      EXPECT_EQ(written.error().text(), c.error);
+    }
+    EXPECT_EQ(ReadAll(out + "/a.html"), "v2");
+    EXPECT_EQ(ReadAll(out + "/b.html"), "v1");
+    EXPECT_EQ(ReadAll(out + "/c.html"), "v1");
+    EXPECT_FALSE(fs::exists(out + "/" + std::string(kTempName)));
+    OutputTree next = OpenTree(out);
+    for (const char* name : {"a.html", "b.html", "c.html"}) ASSERT_TRUE(next.WriteFile(At(out, "", name), "v1", 0644));
+    ASSERT_TRUE(next.Finish());
+  }
+
+  // Killed: a temporary file left, and an entry recorded but never put in place.
+  WriteAll(out + "/" + std::string(kTempName), "half a page");
+  {
+    const RecordEntry never{EntryKind::File, InodeOf(out + "/" + std::string(kTempName)), 0, DigestOf("half a page")};
+    std::ofstream record(out + "/" + std::string(kRecordFile), std::ios::app);
+    record << EntryLine("b.html", never);
+  }
+  OutputTree next = OpenTree(out);
+  EXPECT_FALSE(fs::exists(out + "/" + std::string(kTempName)));
+  ASSERT_NE(next.Earlier(At(out, "", "b.html")), nullptr);
+  EXPECT_EQ(next.Earlier(At(out, "", "b.html"))->ino, InodeOf(out + "/b.html"));
+  ASSERT_TRUE(next.WriteFile(At(out, "", "b.html"), "v3", 0644));
+  EXPECT_EQ(ReadAll(out + "/b.html"), "v3");
 }
 
 }  // namespace

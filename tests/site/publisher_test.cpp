@@ -42,7 +42,7 @@ class PublisherTest : public ::testing::Test {
     EXPECT_TRUE(r.has_value());
     renderer_.emplace(std::move(*r));
     fs::create_directories(out_);
-    OutputTree tree = OutputTree::Open(out_);
+    OutputTree tree = site_test::OpenTree(out_);
     Publisher publisher(tree, *renderer_, out_);
     ::testing::internal::CaptureStdout();
     status = {};
@@ -192,7 +192,7 @@ TEST_F(PublisherTest, AFileWhereAFolderShouldBe) {
 TEST_F(PublisherTest, TheStylesheetIsWrittenOnceAndNeverThroughALink) {
   Status st;
   Publish({}, st);
-  OutputTree tree = OutputTree::Open(out_);
+  OutputTree tree = site_test::OpenTree(out_);
   Publisher publisher(tree, *renderer_, out_);
   ASSERT_TRUE(publisher.WriteStylesheet());
   EXPECT_EQ(ReadAll("public/output.css"), std::string(OutputCss()));
@@ -205,7 +205,7 @@ TEST_F(PublisherTest, TheIndexPageSendsTheReaderToTheFirstPageOfTheMenu) {
   Status st;
   Publish({MakeFile("Zeta.md", {MakeVersion("z", "z1")}), MakeFile("my docs/a&b's.md", {MakeVersion("a", "a1")})}, st);
   ASSERT_TRUE(st);
-  OutputTree tree = OutputTree::Open(out_);
+  OutputTree tree = site_test::OpenTree(out_);
   Publisher publisher(tree, *renderer_, out_);
   ASSERT_TRUE(publisher.WriteIndexPage(menu_));
   const std::string page = ReadAll("public/index.html");
@@ -221,7 +221,7 @@ TEST_F(PublisherTest, NoIndexPageWithoutAPageInTheMenu) {
   Status st;
   Publish({MakeFile("logo.png", {MakeVersion("png", "p1")}), MakeFile("gone.md", {MakeVersion("x", "g1")}, true)}, st);
   ASSERT_TRUE(st);
-  OutputTree tree = OutputTree::Open(out_);
+  OutputTree tree = site_test::OpenTree(out_);
   Publisher publisher(tree, *renderer_, out_);
   ASSERT_TRUE(publisher.WriteIndexPage(menu_));
   EXPECT_FALSE(fs::exists("public/index.html"));
@@ -230,7 +230,7 @@ TEST_F(PublisherTest, NoIndexPageWithoutAPageInTheMenu) {
 TEST_F(PublisherTest, TheSearchFilesAreTheIndexAndTheLibrary) {
   Status st;
   Publish({}, st);
-  OutputTree tree = OutputTree::Open(out_);
+  OutputTree tree = site_test::OpenTree(out_);
   Publisher publisher(tree, *renderer_, out_);
   IndexBuilder index;
   index.Add("T", "/t.html", ExtractText("<p>word</p>"));

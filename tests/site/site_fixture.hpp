@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
 #include "model/file.hpp"
+#include "site/output_tree.hpp"
 #include "support/records.hpp"
 
 namespace quillbook::site_test {
@@ -37,6 +41,18 @@ class BrokenBlob final : public Blob {
 inline std::string SourceDir() {
   if (const char* dir = std::getenv("QUILLBOOK_SOURCE_DIR"); dir && *dir) return dir;
   return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().string();
+}
+
+/// The output tree on the existing folder `out`, with what its record says,
+/// as a run opens it.
+inline site::OutputTree OpenTree(const std::string& out, site::FileSystem& fs = site::SystemFileSystem()) {
+  const int fd = ::open(out.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  EXPECT_GE(fd, 0) << out;
+  auto record = site::ReadRecord(fd);
+  EXPECT_TRUE(record) << record.error().text();
+  auto tree = site::OutputTree::Open(fd, out, record ? std::move(*record) : site::RecordState{}, fs);
+  EXPECT_TRUE(tree) << tree.error().text();
+  return std::move(*tree);
 }
 
 }  // namespace quillbook::site_test

@@ -23,7 +23,7 @@ class FailingFileSystem : public site::FileSystem {
   /// The `nth` (1-based) call of kind `call` whose entry name `pick` accepts
   /// fails with `err` (`pick` nullptr: any name); nth 0 never fails. The entry name is the name the call
   /// makes (a rename's and a link's new name), and for Write the name the file
-  /// was created with ("." for an unnamed file).
+  /// was created with or last renamed to ("." for an unnamed file).
   struct Rule {
     Call call = Call::Create;
     bool (*pick)(const std::string& name) = nullptr;  ///< nullptr: any name
@@ -87,7 +87,14 @@ class FailingFileSystem : public site::FileSystem {
   }
   int RenameAt(int fromDir, const char* from, int toDir, const char* to, unsigned flags) override {
     if (Fails(Call::Rename, to)) return -1;
-    return Made(FileSystem::RenameAt(fromDir, from, toDir, to, flags), to);
+    const int rc = FileSystem::RenameAt(fromDir, from, toDir, to, flags);
+    if (rc == 0) {
+      std::lock_guard lock(mu_);
+      for (auto& [fd, name] : names_) {
+        if (name == from) name = to;  // a file still open goes by its new name
+      }
+    }
+    return Made(rc, to);
   }
 
  private:

@@ -45,6 +45,7 @@ std::map<std::string, std::string> Listing(const std::string& root) {
   for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec)) {
     const std::string rel = it->path().lexically_relative(root).string();
+    if (rel == ".quillbook-record") continue;
     if (it->is_symlink()) {
       entries[rel] = "-> " + fs::read_symlink(it->path()).string();
     } else if (it->is_directory()) {

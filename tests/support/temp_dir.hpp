@@ -32,7 +32,8 @@ void WriteAll(const std::string& path, const std::string& bytes);
 
 /// Every entry below `root` by its path relative to `root` (raw bytes): "dir"
 /// for a folder, "file" for anything else, "-> target" for a symbolic link.
-/// Links are not followed.
+/// Links are not followed. The run's record at the top (.quillbook-record) is
+/// left out: the listing is the site a reader sees.
 std::map<std::string, std::string> Listing(const std::string& root);
 
 }  // namespace quillbook::testing
