@@ -10,6 +10,7 @@
 
 #include "log/logger.hpp"
 #include "run/allocator.hpp"
+#include "run/interrupt.hpp"
 #include "run/make_dirs.hpp"
 #include "run/menu_weight.hpp"
 #include "run/out_folder.hpp"
@@ -124,22 +125,29 @@ Status ActionWith(const Settings& settings, site::FileSystem& fs) {
   if (!top.search) {
     log::Warn("The content has its own search-index.json or search.js at the top; the pages' search stays unavailable");
   }
+  // From here on a signal stops the run between two entries.
+  StopOnSignal stop;
   auto opened = OpenTree(*folder, settings.out, AnythingToWrite(*files), fs);
   if (!opened) return Fail(std::move(opened.error()));
   site::OutputTree& tree = *opened;
   site::IndexBuilder index;
   const SiteContext site{*renderer, tree, settings.out, top.search ? &index : nullptr, compact ? &*compact : nullptr};
+  auto stopped = [] { return StopRequested() ? Status(Fail(InterruptedText())) : Status(); };
   if (auto ok = PublishAll(*files, site, JobCount()); !ok) return ok;
   ReturnFreeMemory();  // the records and pages, before the search index is serialised
   site::Publisher publisher(tree, *renderer, settings.out, site.compact);
+  if (auto ok = stopped(); !ok) return ok;
   if (auto ok = publisher.WriteStylesheet(); !ok) return ok;
   if (auto ok = publisher.WriteMenu(); !ok) return ok;
   if (top.search) {
+    if (auto ok = stopped(); !ok) return ok;
     if (auto ok = publisher.WriteSearch(index); !ok) return ok;
   }
   if (top.indexPage) {
+    if (auto ok = stopped(); !ok) return ok;
     if (auto ok = publisher.WriteIndexPage(menu); !ok) return ok;
   }
+  if (auto ok = stopped(); !ok) return ok;
   auto kept = tree.Finish();
   if (!kept) return Fail(std::move(kept.error()));
   if (*kept > 0) log::Warn("Kept what this program did not write in the out folder", {{"entries", std::to_string(*kept)}});

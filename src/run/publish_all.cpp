@@ -11,6 +11,7 @@
 #include <string>
 
 #include "log/logger.hpp"
+#include "run/interrupt.hpp"
 #include "run/pipeline.hpp"
 #include "site/publisher.hpp"
 
@@ -86,6 +87,7 @@ class Writer {
   Writer(site::Publisher& publisher, site::IndexBuilder* index) : publisher_(publisher), index_(index) {}
 
   Status Write(const File& file, std::size_t v, site::MadePage&& made) {
+    if (StopRequested()) return Fail(InterruptedText());
     if (v == 0) log::Debug("Generate Page", {{"file", file.Name}});
     if (file.Versions.empty()) return {};
     if (file.IsMarkdown()) {
