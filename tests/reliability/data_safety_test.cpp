@@ -92,7 +92,7 @@ std::string Replace(std::string text, const std::string& d) {
   return text;
 }
 
-enum class As { kRunner, kNobody, kBind };
+enum class As { kRunner, kNobody, kBind, kBindOverSite };
 
 struct Case {
   std::string name;
@@ -138,9 +138,11 @@ void SharedFolder(const std::string& d, mode_t out_mode) {
 Outcome RunCase(const Case& c, const std::string& d) {
   std::vector<std::string> argv;
   if (c.as == As::kNobody) argv = AsNobody();
-  if (c.as == As::kBind)
-    argv = {"unshare", "-m",        "sh",      "-c", "mount --bind \"$1\" \"$2\" && shift 2 && exec \"$@\"",
-            "sh",      d + "/wiki", d + "/mnt"};
+  if (c.as == As::kBind || c.as == As::kBindOverSite) {
+    const bool over = c.as == As::kBindOverSite;
+    argv = {"unshare", "-m", "sh", "-c", "mount --bind \"$1\" \"$2\" && shift 2 && exec \"$@\"", "sh",
+            d + (over ? "/elsewhere" : "/wiki"), d + (over ? "/site/gone" : "/mnt")};
+  }
   argv.push_back(ProgramPath());
   for (const std::string& a : c.args) argv.push_back(Replace(a, d));
   RunOptions how;
@@ -153,7 +155,7 @@ Outcome RunCase(const Case& c, const std::string& d) {
 void Check(const Case& c) {
   if (c.as == As::kNobody && !CanRunAsNobody())
     GTEST_SKIP() << "cannot run the program as uid 65534 (needs root and setpriv)";
-  if (c.as == As::kBind && !CanBindMount()) GTEST_SKIP() << "bind mounts are not allowed here";
+  if ((c.as == As::kBind || c.as == As::kBindOverSite) && !CanBindMount()) GTEST_SKIP() << "bind mounts are not allowed here";
   TempDir dir;
   const std::string d = dir.path();
   Fixture(d);
@@ -438,6 +440,23 @@ std::vector<Case> Cases() {
        "",
        [](const std::string& d) { EarlierSite(d, "wiki/site", true); },
        "wiki/site"},
+      // A folder of the earlier site that the run no longer writes, with a
+      // folder of the same file system mounted over it holding a file of the
+      // same name as the earlier site's: the removal never crosses the mount.
+      {"bind mount over a folder of the earlier site",
+       {"--no-git", "--path", "notes", "--out", "site"},
+       "",
+       As::kBindOverSite,
+       "",
+       [](const std::string& d) {
+         WriteAll(d + "/notes/a.md", "a\n");
+         WriteAll(d + "/notes/gone/p.md", "p\n");
+         ASSERT_EQ(Quillbook(d, {"--no-git", "--path", "notes", "--out", "site"}).status, 0);
+         fs::remove_all(d + "/notes/gone");
+         WriteAll(d + "/elsewhere/p_abc.html", "not a page\n");
+         fs::create_symlink("./p_abc.html", d + "/elsewhere/p.html");
+       },
+       "site"},
   };
 }
 
