@@ -150,7 +150,8 @@ Status ActionWith(const Settings& settings, site::FileSystem& fs) {
   if (auto ok = stopped(); !ok) return ok;
   auto kept = tree.Finish();
   if (!kept) return Fail(std::move(kept.error()));
-  if (*kept > 0) log::Warn("Kept what this program did not write in the out folder", {{"entries", std::to_string(*kept)}});
+  if (*kept > 0)
+    log::Warn("Kept what this program did not write in the out folder", {{"entries", std::to_string(*kept)}});
   return {};
 }
 

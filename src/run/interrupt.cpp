@@ -11,7 +11,7 @@ namespace {
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 std::atomic<int> g_signal{0};  // the first signal that asked to stop; 0: none
-struct sigaction g_old[3];      // the dispositions before
+struct sigaction g_old[3];     // the dispositions before
 
 extern "C" void OnSignal(int sig) {
   if (g_signal.exchange(sig) != 0) {

@@ -243,8 +243,7 @@ int OutputTree::FolderStep(int dir, const std::string& name, const std::string& 
     const auto it = earlier_.entries.find(rel);
     Identity id;
     if (it != earlier_.entries.end() && it->second.kind != EntryKind::Folder && !written_.contains(rel) &&
-        IdentityAt(dir, name.c_str(), id) && Matches(id, it->second) &&
-        fs_->UnlinkAt(dir, name.c_str(), 0) == 0) {
+        IdentityAt(dir, name.c_str(), id) && Matches(id, it->second) && fs_->UnlinkAt(dir, name.c_str(), 0) == 0) {
       if (!journal_.Append(RemovedLine(rel))) return -EIO;
       made = fs_->MkdirAt(dir, name.c_str(), 0755) == 0;
       madeErr = made ? 0 : errno;
@@ -352,13 +351,13 @@ void OutputTree::DropTemp() { fs_->UnlinkAt(root_, kTemp.c_str(), 0); }
 
 void OutputTree::Undo(const std::string& rel) {
   const auto it = earlier_.entries.find(rel);
-  const Status ok = it != earlier_.entries.end() ? journal_.Intend(EntryLine(rel, it->second))
-                                                 : journal_.Append(RemovedLine(rel));
+  const Status ok =
+      it != earlier_.entries.end() ? journal_.Intend(EntryLine(rel, it->second)) : journal_.Append(RemovedLine(rel));
   if (!ok) journal_.Spoil();
 }
 
-Status OutputTree::Place(int dir, const std::string& name, const std::string& rel, const RecordEntry& entry,
-                         Slot slot, const std::string& op, const std::string& shown) {
+Status OutputTree::Place(int dir, const std::string& name, const std::string& rel, const RecordEntry& entry, Slot slot,
+                         const std::string& op, const std::string& shown) {
   if (auto ok = journal_.Intend(EntryLine(rel, entry)); !ok) {
     DropTemp();
     return ok;

@@ -137,16 +137,16 @@ class OutputTree {
   Result<std::size_t> CountForeign() const;
 
   FileSystem* fs_;
-  int root_ = -1;                     ///< the output folder; -1 when there is none
-  int rootError_ = 0;                 ///< why there is none
-  std::uint64_t mount_ = 0;           ///< the output folder's mount id (0: unknown)
-  std::string out_;                   ///< the output folder as typed, for messages
-  Journal journal_;                   ///< the record, open for appending
-  RecordState earlier_;               ///< what the earlier record listed (settled)
+  int root_ = -1;                                         ///< the output folder; -1 when there is none
+  int rootError_ = 0;                                     ///< why there is none
+  std::uint64_t mount_ = 0;                               ///< the output folder's mount id (0: unknown)
+  std::string out_;                                       ///< the output folder as typed, for messages
+  Journal journal_;                                       ///< the record, open for appending
+  RecordState earlier_;                                   ///< what the earlier record listed (settled)
   std::unordered_map<std::string, RecordEntry> written_;  ///< everything this run put in place or kept
-  std::string cached_;                ///< the folder last opened below the root ("" none)
-  int cachedFd_ = -1;                 ///< its descriptor
-  std::unordered_map<std::string, int> failed_;  ///< folders that cannot be made, with the first cause
+  std::string cached_;                                    ///< the folder last opened below the root ("" none)
+  int cachedFd_ = -1;                                     ///< its descriptor
+  std::unordered_map<std::string, int> failed_;           ///< folders that cannot be made, with the first cause
 };
 
 }  // namespace quillbook::site

@@ -43,11 +43,11 @@ class Journal {
   void Close();
 
   FileSystem* fs_ = nullptr;
-  int fd_ = -1;               ///< the record, open for appending; -1: none
-  std::string shown_;         ///< the record's path as errors show it
-  std::size_t pending_ = 0;   ///< entries intended since the last confirmation
-  bool spoiled_ = false;      ///< see Spoil()
-  bool broken_ = false;       ///< a line was cut short: nothing more may be appended
+  int fd_ = -1;              ///< the record, open for appending; -1: none
+  std::string shown_;        ///< the record's path as errors show it
+  std::size_t pending_ = 0;  ///< entries intended since the last confirmation
+  bool spoiled_ = false;     ///< see Spoil()
+  bool broken_ = false;      ///< a line was cut short: nothing more may be appended
 };
 
 }  // namespace quillbook::site

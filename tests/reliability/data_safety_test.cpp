@@ -140,8 +140,14 @@ Outcome RunCase(const Case& c, const std::string& d) {
   if (c.as == As::kNobody) argv = AsNobody();
   if (c.as == As::kBind || c.as == As::kBindOverSite) {
     const bool over = c.as == As::kBindOverSite;
-    argv = {"unshare", "-m", "sh", "-c", "mount --bind \"$1\" \"$2\" && shift 2 && exec \"$@\"", "sh",
-            d + (over ? "/elsewhere" : "/wiki"), d + (over ? "/site/gone" : "/mnt")};
+    argv = {"unshare",
+            "-m",
+            "sh",
+            "-c",
+            "mount --bind \"$1\" \"$2\" && shift 2 && exec \"$@\"",
+            "sh",
+            d + (over ? "/elsewhere" : "/wiki"),
+            d + (over ? "/site/gone" : "/mnt")};
   }
   argv.push_back(ProgramPath());
   for (const std::string& a : c.args) argv.push_back(Replace(a, d));
@@ -155,7 +161,8 @@ Outcome RunCase(const Case& c, const std::string& d) {
 void Check(const Case& c) {
   if (c.as == As::kNobody && !CanRunAsNobody())
     GTEST_SKIP() << "cannot run the program as uid 65534 (needs root and setpriv)";
-  if ((c.as == As::kBind || c.as == As::kBindOverSite) && !CanBindMount()) GTEST_SKIP() << "bind mounts are not allowed here";
+  if ((c.as == As::kBind || c.as == As::kBindOverSite) && !CanBindMount())
+    GTEST_SKIP() << "bind mounts are not allowed here";
   TempDir dir;
   const std::string d = dir.path();
   Fixture(d);

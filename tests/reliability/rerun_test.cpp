@@ -46,7 +46,7 @@ struct TwoStates {
   GitRepo repo{dir / "wiki"};
   std::string first;
   std::map<std::string, std::string> site1, site2;  ///< the complete sites of both states
-  std::chrono::microseconds whole{0};                 ///< how long the second site took to write
+  std::chrono::microseconds whole{0};               ///< how long the second site took to write
 
   TwoStates() {
     for (int i = 0; i < 60; ++i) {

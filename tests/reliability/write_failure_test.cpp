@@ -28,7 +28,9 @@ bool IsPage(const std::string& name) { return name.ends_with(".html"); }
 bool IsStylesheet(const std::string& name) { return name == "output.css"; }
 bool IsTemp(const std::string& name) { return name == ".quillbook-tmp"; }
 bool IsRecord(const std::string& name) { return name == ".quillbook-record"; }
-bool IsCopy(const std::string& name) { return !IsPage(name) && !IsStylesheet(name) && !IsTemp(name) && !IsRecord(name); }
+bool IsCopy(const std::string& name) {
+  return !IsPage(name) && !IsStylesheet(name) && !IsTemp(name) && !IsRecord(name);
+}
 
 // The names of the files and links below `out`, the record left out.
 std::multiset<std::string> Present(const std::string& out) {

@@ -24,10 +24,10 @@ namespace quillbook::site {
 namespace {
 
 namespace fs = std::filesystem;
+using site_test::OpenTree;
 using testing::ReadAll;
 using testing::TempDir;
 using testing::WriteAll;
-using site_test::OpenTree;
 
 // The place of `name` in `folder` below the output folder `out`, as the names unit joins it.
 OutputPath At(const std::string& out, const std::string& folder, const std::string& name) {
@@ -135,7 +135,6 @@ TEST(OutputTree, PlantedLinksAreNeverFollowed) {
   }
   EXPECT_EQ(ReadAll(dir / "victim"), "precious");
   EXPECT_EQ(Entries(dir / "elsewhere"), 0u);
-
 }
 
 TEST(OutputTree, AFolderThatCannotBeMadeReportsTheFirstCause) {
@@ -363,10 +362,14 @@ TEST(OutputTree, AFailedOrKilledRunLeavesWholeEntriesThatTheNextTakesOver) {
   };
   // Opening the tree writes and renames the record once; a.html is the next, b.html the one after.
   const Case cases[] = {
-      {"a write", {testing::FailingFileSystem::Call::Write, [](const std::string& n) { return n == kTempName; }, 3, ENOSPC},
+      {"a write",
+       {testing::FailingFileSystem::Call::Write, [](const std::string& n) { return n == kTempName; }, 3, ENOSPC},
        "write " + out + "//b.html: no space left on device"},
-      {"a rename", {testing::FailingFileSystem::Call::Rename, nullptr, 3, EIO}, "rename " + out + "//b.html: input/output error"},
-      {"the record", {testing::FailingFileSystem::Call::Write, [](const std::string& n) { return n == kRecordFile; }, 2, ENOSPC},
+      {"a rename",
+       {testing::FailingFileSystem::Call::Rename, nullptr, 3, EIO},
+       "rename " + out + "//b.html: input/output error"},
+      {"the record",
+       {testing::FailingFileSystem::Call::Write, [](const std::string& n) { return n == kRecordFile; }, 2, ENOSPC},
        "write " + out + "/" + std::string(kRecordFile) + ": no space left on device"},
   };
   for (const Case& c : cases) {
