@@ -83,8 +83,8 @@ TEST(CompactRun, NamesTheContentTakesMoveAside) {
 }
 
 // A rerun takes over the program's own site of either form; files that only
-// look like the compact form's are not taken for its.
-TEST(CompactRun, RerunsOverEitherFormAndRefusesLookalikes) {
+// look like the compact form's are not taken for its: they stay, counted.
+TEST(CompactRun, RerunsOverEitherFormAndKeepsLookalikes) {
   TempDir dir;
   WriteAll(dir / "content/a.md", "a\n");
   WriteAll(dir / "content/d/b.md", "b\n");
@@ -96,13 +96,13 @@ TEST(CompactRun, RerunsOverEitherFormAndRefusesLookalikes) {
     EXPECT_EQ(fs::exists(dir / "public/menu.js"), compact);
     EXPECT_EQ(fs::exists(dir / "public/d/b_history.html"), compact);
   }
-  // Over the compact site just written: each planted file alone stops the run.
+  // Over the compact site just written: each planted file stays as it is.
   for (const char* planted : {"menu-2.js", "c_history.html", "d/a_history.html"}) {
     SCOPED_TRACE(planted);
     WriteAll(dir / ("public/" + std::string(planted)), "mine");
     const Outcome o = Quillbook(dir.path(), {"--no-git", "--compact"});
-    EXPECT_EQ(o.status, 1);
-    EXPECT_TRUE(Contains(o.err, "it holds " + std::string(planted) + ", which this program did not write")) << o.err;
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(LastLogLine(o.err), "WRN Kept what this program did not write in the out folder entries=1");
     EXPECT_EQ(ReadAll(dir / ("public/" + std::string(planted))), "mine");
     fs::remove(dir / ("public/" + std::string(planted)));
   }
