@@ -146,9 +146,10 @@ TEST(RerunTest, InterruptedAtRandomMomentsLeavesAWholeSite) {
     }
     ++stopped;
     if (WIFSIGNALED(status)) {
-      // Before the writing begins a signal ends the run as usual.
+      // Before the writing begins, and after it has ended, a signal ends the
+      // run as usual: the site is the one before or the one after.
       EXPECT_EQ(WTERMSIG(status), SIGTERM);
-      EXPECT_EQ(now, from);
+      EXPECT_TRUE(now == from || now == to);
     } else {
       EXPECT_EQ(LastLogLine(ReadAll(s.dir / "err")), FatalLine("interrupted by SIGTERM"));
     }
