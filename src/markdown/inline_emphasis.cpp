@@ -220,14 +220,28 @@ void InlineParser::PairDelimiters(int bottom, bool apply) {
       // The opener gives the last characters of its run: the text after them
       // in its node goes into the new node. The closer gives the first ones:
       // the rest of its node stays after the new node.
-      if (std::string_view lit = op.node->literal; lit.size() > op.length) {
-        Node* tail = doc_.NewNode(NodeType::Text);
-        tail->literal = lit.substr(op.length);
-        op.node->InsertAfter(tail);
-      }
-      op.node->literal = op.node->literal.substr(0, op.length - use);
+      const std::string_view lit = op.node->literal;
       cl.node->literal = cl.node->literal.substr(use);
-      WrapBetween(op.node, cl.node, doc_.NewNode(type));
+      if (op.length == use) {
+        // The run is used up: its node keeps the text after it and goes into the new node.
+        op.node->literal = lit.substr(op.length);
+        Node* wrapper = doc_.NewNode(type);
+        op.node->InsertBefore(wrapper);
+        for (Node* child = op.node; child != cl.node;) {
+          Node* next = child->next;
+          child->Unlink();
+          if (child != op.node || !child->literal.empty()) wrapper->AppendChild(child);
+          child = next;
+        }
+      } else {
+        if (lit.size() > op.length) {
+          Node* tail = doc_.NewNode(NodeType::Text);
+          tail->literal = lit.substr(op.length);
+          op.node->InsertAfter(tail);
+        }
+        op.node->literal = lit.substr(0, op.length - use);
+        WrapBetween(op.node, cl.node, doc_.NewNode(type));
+      }
     } else {
       paired_.push_back(opener);
       paired_.push_back(closer);
@@ -240,10 +254,7 @@ void InlineParser::PairDelimiters(int bottom, bool apply) {
       RemoveDelimiter(d);
       d = prev;
     }
-    if (op.length == 0) {
-      if (apply) op.node->Unlink();
-      RemoveDelimiter(opener);
-    }
+    if (op.length == 0) RemoveDelimiter(opener);  // its node went into the new node, or was empty
     if (cl.length == 0) {
       int next = cl.next;
       if (apply && cl.node->literal.empty()) cl.node->Unlink();

@@ -122,6 +122,16 @@ struct Node {
       parent->last_child = prev;
     parent = prev = next = nullptr;
   }
+  void InsertBefore(Node* sibling) {
+    sibling->parent = parent;
+    sibling->prev = prev;
+    sibling->next = this;
+    if (prev)
+      prev->next = sibling;
+    else if (parent)
+      parent->first_child = sibling;
+    prev = sibling;
+  }
   void InsertAfter(Node* sibling) {
     sibling->parent = parent;
     sibling->prev = this;
