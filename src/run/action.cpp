@@ -12,6 +12,7 @@
 #include "run/allocator.hpp"
 #include "run/interrupt.hpp"
 #include "run/make_dirs.hpp"
+#include "run/markdown_sizes.hpp"
 #include "run/menu_weight.hpp"
 #include "run/out_folder.hpp"
 #include "run/pipeline.hpp"
@@ -110,6 +111,7 @@ Status ActionWith(const Settings& settings, site::FileSystem& fs) {
   LimitArenas();
   auto files = ReadSource(settings, content, folder->fd);
   if (!files) return Fail(std::move(files.error()));
+  if (auto ok = CheckMarkdownSizes(*files); !ok) return ok;
   const site::MenuItem menu = site::GenerateMenu(*files);
   std::optional<site::CompactNames> compact;
   if (settings.compact) compact = site::CompactNames::For(*files);

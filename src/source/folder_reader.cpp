@@ -16,7 +16,9 @@
 #include <string>
 #include <utility>
 
+#include "model/markdown_bound.hpp"
 #include "source/file_text.hpp"
+#include "source/git_name.hpp"
 
 namespace quillbook {
 namespace {
@@ -156,10 +158,14 @@ Result<std::vector<File>> ListFilesFromHDD(std::string_view path, const WarningS
       continue;
     }
     const std::string& entry = folder.names[folder.next++];
-    // Repository data is never content, at any depth.
-    if (entry == ".git") continue;
     const std::string entryPath = Join(folder.path, entry);
     std::string name = folder.name.empty() ? entry : folder.name + "/" + entry;
+    // Repository data is never content, at any depth; a repository's own
+    // ".git" at the top is expected there and passed over without a word.
+    if (IsGitName(entry)) {
+      if (!(folder.name.empty() && entry == ".git")) skip(kSkipGitEntry, name);
+      continue;
+    }
     if (::lstat(entryPath.c_str(), &st) != 0) return Fail(PathError("lstat", entryPath, errno));
     if (S_ISDIR(st.st_mode)) {
       if (passOver && st.st_dev == passOver->dev && st.st_ino == passOver->ino) continue;
@@ -224,6 +230,9 @@ Result<std::vector<File>> ListFilesFromHDD(std::string_view path, const WarningS
       continue;
     }
     if (!S_ISREG(opened.st_mode)) continue;
+    if (static_cast<std::size_t>(opened.st_size) > kMaxMarkdownBytes && File{name, false, {}}.IsMarkdown()) {
+      return Fail(MarkdownTooLarge(name, {}, static_cast<std::size_t>(opened.st_size)));
+    }
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(opened.st_size));  // read in pieces, kept whole: no room to spare
     if (const int err = ReadToEnd(fd.release(), bytes); err != 0) return Fail(PathError("read", entryPath, err));

@@ -44,7 +44,7 @@ Result<std::vector<File>> ListFilesFromGitRepro(std::string_view path, const War
   auto commits = git::ListCommits(*repo->objects, *head, *shallow);
   if (!commits) return prefixed(commits.error());
   WarnShallow(*commits, *shallow, warn);
-  auto files = git::CollectVersions(repo->objects, *commits);
+  auto files = git::CollectVersions(repo->objects, *commits, warn);
   // From here on the versions' blobs are read one by one, on demand: they
   // need far fewer mapped pack windows than the walk over every tree.
   repo->objects->RestartMapping(kLoadMappedBytes);

@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
+#include "source/git_name.hpp"
 #include "source/author_line.hpp"
 #include "source/git_blob.hpp"
 #include "source/object_id.hpp"
@@ -88,7 +90,8 @@ struct Frame {
 
 class Collector {
  public:
-  explicit Collector(std::shared_ptr<const ObjectStore> objects) : objects_(std::move(objects)) {}
+  Collector(std::shared_ptr<const ObjectStore> objects, const WarningSink& warn)
+      : objects_(std::move(objects)), warn_(warn) {}
 
   // Records the versions of `commit`; `parentRoot` is the root tree of its
   // first parent, if it has one. A path whose blob differs from the one at the
@@ -212,6 +215,10 @@ class Collector {
       if (before && SameOid(before->id, entry.id)) continue;  // nothing below it changed
       path.resize(frame.prefixSize);
       path.append(entry.name);
+      if (IsGitName(entry.name)) {
+        if (warn_ && warnedGit_.insert(path).second) warn_(Note{std::string(kSkipGitEntry), {{"file", path}}});
+        continue;
+      }
       switch (entry.kind()) {
         case EntryKind::Submodule: break;
         case EntryKind::Folder: {
@@ -300,17 +307,19 @@ class Collector {
   const Commit* commit_ = nullptr;                         ///< the commit being visited
   std::optional<Version> proto_;                           ///< its shared fields, once needed
   std::unordered_map<PathKey, TreePtr> latest_;            ///< folder path hash -> the tree last loaded there
+  const WarningSink& warn_;                                ///< receives the warnings
+  std::unordered_set<std::string> warnedGit_;              ///< ".git" paths warned about, once each
 };
 
 }  // namespace
 
 Result<std::vector<File>> CollectVersions(const std::shared_ptr<const ObjectStore>& objects,
-                                          const std::vector<Commit>& commits) {
+                                          const std::vector<Commit>& commits, const WarningSink& warn) {
   // Each commit's root tree by commit id, for the first parents.
   std::unordered_map<git_oid, const git_oid*, OidHash, OidEqual> trees;
   trees.reserve(commits.size());
   for (const Commit& commit : commits) trees.emplace(commit.id, &commit.tree);
-  Collector collector(objects);
+  Collector collector(objects, warn);
   for (const Commit& commit : commits) {
     const git_oid* parentRoot = nullptr;
     if (!commit.parents.empty()) {

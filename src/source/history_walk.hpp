@@ -7,6 +7,7 @@
 #include "model/file.hpp"
 #include "source/commit_object.hpp"
 #include "source/object_store.hpp"
+#include "source/warning_sink.hpp"
 
 namespace quillbook::git {
 
@@ -23,6 +24,6 @@ inline constexpr int kMaxTreeDepth = 1024;
 /// cannot hold a change and is not read. Errors: "object not found" (a tree or a blob is missing or
 /// unreadable), "maximum tree depth exceeded".
 Result<std::vector<File>> CollectVersions(const std::shared_ptr<const ObjectStore>& objects,
-                                          const std::vector<Commit>& commits);
+                                          const std::vector<Commit>& commits, const WarningSink& warn = {});
 
 }  // namespace quillbook::git
