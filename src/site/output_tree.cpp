@@ -233,6 +233,7 @@ const RecordEntry* OutputTree::Earlier(const OutputPath& path) const {
 }
 
 int OutputTree::FolderStep(int dir, const std::string& name, const std::string& rel) {
+  if (rel == kRecordFile || rel == kTempName) return -EEXIST;  // the run's own names
   bool made = fs_->MkdirAt(dir, name.c_str(), 0755) == 0;
   int madeErr = !made && errno != EEXIST ? errno : 0;
   int next = OpenAt(*fs_, dir, name.c_str(), kDirFlags);

@@ -109,6 +109,14 @@ TEST(OutputTree, AnyClashIsFileExistsAndChangesNothing) {
   }
   EXPECT_EQ(ReadAll(out + "/new.html"), "first");
   EXPECT_FALSE(fs::exists(out + "/" + std::string(kTempName)));
+  // Nor can a folder take those names.
+  for (const std::string_view own : {kTempName, kRecordFile}) {
+    const OutputPath p = At(out, std::string(own), "a.html");
+    auto below = tree.WriteFile(p, "x", 0644);
+    ASSERT_FALSE(below);
+    EXPECT_EQ(below.error().text(), "open " + p.text + ": file exists");
+  }
+  EXPECT_TRUE(tree.WriteFile(At(out, "", "after.html"), "x", 0644)) << "the temporary name stays free";
 }
 
 // Links planted in the output folder, to a file and to a folder outside it,
