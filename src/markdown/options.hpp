@@ -2,9 +2,18 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillbook::markdown {
+
+/// A heading as the converter wrote it.
+struct HeadingEntry {
+  int level = 0;     ///< 1 to 6
+  std::string id;    ///< its id (never empty)
+  std::string text;  ///< the text a reader sees (AppendHeadingText), unescaped
+};
 
 /// Renderer and dialect settings; the pages use the defaults, except that
 /// they turn on md_links_as_html and heading_ids.
@@ -24,6 +33,8 @@ struct Options {
   /// With heading_ids: h2 to h4 end in a link to themselves that carries this
   /// label (its mark comes from the stylesheet); empty: no such link.
   std::string_view heading_link_label;
+  /// With heading_ids: every heading that got an id is appended here, in order.
+  std::vector<HeadingEntry>* headings = nullptr;
 };
 
 }  // namespace quillbook::markdown

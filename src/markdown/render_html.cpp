@@ -102,6 +102,9 @@ void HtmlWriter::HeadingStart(const Node* heading) {
     std::string text;
     AppendHeadingText(heading, text);
     heading_id_ = ids_->Take(HeadingSlug(text));
+    if (options_.headings != nullptr && !heading_id_.empty()) {
+      options_.headings->push_back({heading->level, heading_id_, std::move(text)});
+    }
   }
   if (!heading_id_.empty()) {
     Put(" id=\"");

@@ -164,7 +164,7 @@ namespace {
 // A slot's marker is "\x01", a letter naming the slot, "\x02": layout texts
 // hold neither control byte, and escaping keeps all three bytes. 'A' names
 // the first slot after None, and so on in order, 'a' the 27th.
-constexpr unsigned kSlotCount = static_cast<unsigned>(Slot::PagerName) + 1;
+constexpr unsigned kSlotCount = static_cast<unsigned>(Slot::TocEntries) + 1;
 constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 static_assert(kSlotCount - 1 <= kLetters.size(), "every slot has a letter");
 
@@ -270,11 +270,11 @@ constexpr std::pair<Slot, std::string_view> kCompactValues[] = {
 };
 constexpr Slot kDefaultSlots[] = {Slot::Title,   Slot::Author,  Slot::Date,   Slot::Content,
                                   Slot::Menu,    Slot::History, Slot::Notice, Slot::Canonical,
-                                  Slot::NoIndex, Slot::Prev,    Slot::Next};
-constexpr Slot kCompactSlots[] = {
-    Slot::Title,          Slot::Author,    Slot::Date,      Slot::Content,  Slot::Notice,
-    Slot::MenuScript,     Slot::MenuOpen,  Slot::MenuEntry, Slot::MenuPage, Slot::HistoryPage,
-    Slot::HistoryCurrent, Slot::Canonical, Slot::NoIndex,   Slot::Prev,     Slot::Next};
+                                  Slot::NoIndex, Slot::Prev,    Slot::Next,   Slot::Toc};
+constexpr Slot kCompactSlots[] = {Slot::Title,    Slot::Author,      Slot::Date,           Slot::Content,
+                                  Slot::Notice,   Slot::MenuScript,  Slot::MenuOpen,       Slot::MenuEntry,
+                                  Slot::MenuPage, Slot::HistoryPage, Slot::HistoryCurrent, Slot::Canonical,
+                                  Slot::NoIndex,  Slot::Prev,        Slot::Next,           Slot::Toc};
 
 // A section that the page shows at most once, captured while the page is cut.
 struct OnceSection {
@@ -297,7 +297,12 @@ Status CutSection(const std::vector<Piece>& page, Slot slot, const OnceSection& 
 // The page's values of both forms beyond the version's own: the section
 // NoIndex (a plain mark), the sections Prev and Next (a link each).
 Status CutPageLinks(const std::vector<Piece>& page, const OnceSection& noIndex, const OnceSection& prev,
-                    const OnceSection& next, LayoutPieces& out) {
+                    const OnceSection& next, const OnceSection& toc, LayoutPieces& out) {
+  Data entries;
+  entries.set("Entries", Data(Marker(Slot::TocEntries)));
+  if (auto st = CutSection(page, Slot::Toc, toc, "the list of sections", entries, {Slot::TocEntries}, out.toc); !st) {
+    return st;
+  }
   if (auto st = Once(page, Slot::NoIndex, noIndex.calls, "the robots line"); !st) return st;
   if (noIndex.calls == 1) {
     if (auto st = PlainMark(noIndex.body); !st) return st;
@@ -329,7 +334,8 @@ Status CutPage(const Templates& t, bool compact, LayoutPieces& out) {
   Data data;
   data.set("Compact", Bool(compact));
   data.set("Older", Capture(noticeBody, noticeCalls, Marker(Slot::Notice)));
-  OnceSection noIndex, prev, next;
+  OnceSection noIndex, prev, next, toc;
+  data.set("Toc", Capture(toc.body, toc.calls, Marker(Slot::Toc)));
   data.set("NoIndex", Capture(noIndex.body, noIndex.calls, Marker(Slot::NoIndex)));
   data.set("Prev", Capture(prev.body, prev.calls, Marker(Slot::Prev)));
   data.set("Next", Capture(next.body, next.calls, Marker(Slot::Next)));
@@ -347,7 +353,7 @@ Status CutPage(const Templates& t, bool compact, LayoutPieces& out) {
   if (!page) return Fail(page.error());
   if (auto st = Once(*page, Slot::History, historyCalls, "the history list"); !st) return st;
   if (auto st = Once(*page, Slot::Notice, noticeCalls, "the notice"); !st) return st;
-  if (auto st = CutPageLinks(*page, noIndex, prev, next, out); !st) return st;
+  if (auto st = CutPageLinks(*page, noIndex, prev, next, toc, out); !st) return st;
   if (compact) {
     if (historyCalls != 0) return Fail("layout: the compact page lists the history itself");
     out.compactPage = std::move(*page);

@@ -104,6 +104,9 @@ enum class Slot : unsigned char {
   // The link of Prev or Next.
   PagerHref,
   PagerName,
+  // The page, both forms: the list of its sections.
+  Toc,         ///< "Auf dieser Seite" (nothing on a page with fewer than two sections)
+  TocEntries,  ///< its entries
 };
 
 /// Static text followed by the slot where a value goes (Slot::None at the end).
@@ -134,6 +137,8 @@ struct LayoutPieces {
   std::string noIndex;
   /// The links at Prev and at Next; slots PagerHref, PagerName.
   std::vector<Piece> prev, next;
+  /// The list of the page's sections; slot TocEntries.
+  std::vector<Piece> toc;
   /// The page in the compact form; slots Title, Author, Date, Content, Notice,
   /// MenuScript, MenuOpen, MenuEntry, MenuPage, HistoryPage, HistoryCurrent.
   std::vector<Piece> compactPage;

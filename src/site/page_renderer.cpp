@@ -48,6 +48,22 @@ struct PageState {
   mutable LruCache<const File*, CachedHistory> histories{256};
 };
 
+std::string SectionEntries(const std::vector<markdown::HeadingEntry>& headings) {
+  std::string out;
+  std::size_t count = 0;
+  for (const auto& h : headings) {
+    if (h.level != 2 && h.level != 3) continue;
+    ++count;
+    out += h.level == 3 ? "<li class=\"ml-3\"><a href=\"#" : "<li><a href=\"#";
+    out += EscapeURL(h.id);
+    out += "\" class=\"hover:underline\">";
+    AppendEscapedText(out, h.text);
+    out += "</a></li>";
+  }
+  if (count < 2) out.clear();
+  return out;
+}
+
 namespace {
 
 Result<std::unique_ptr<PageState>> Build(MenuItem root) {
@@ -124,6 +140,7 @@ struct PageValues {
   std::string content;  ///< the converted body
   std::string date;     ///< the version's date text
   bool older = false;   ///< the version is not the latest
+  std::string toc;      ///< the entries of "Auf dieser Seite"; empty: fewer than two sections
   /// The file's place among the menu's pages; none for a file the menu lacks.
   std::optional<std::size_t> place;
 };
@@ -143,8 +160,10 @@ Result<PageValues> Prepare(const PageState& s, const File& file, std::size_t ver
   const PageHead head = ReadPageHead(**bytes, file.GetName());
   PageValues v;
   v.title = head.title;
-  auto content = markdown::ToPageHTML(head.body, s.pageIds, kHeadingLinkLabel);
+  std::vector<markdown::HeadingEntry> headings;
+  auto content = markdown::ToPageHTML(head.body, s.pageIds, kHeadingLinkLabel, &headings);
   if (!content) return Fail(content.error());
+  v.toc = SectionEntries(headings);
   v.content = std::move(*content);
   v.date = version.Date.Text();
   v.older = versionIndex + 1 < file.Versions.size();
@@ -180,6 +199,11 @@ bool AppendShared(std::string& out, Slot slot, const PageState& s, const File& f
       if (v.older) AppendNotice(out, s, file, v.date);
       return true;
     case Slot::Canonical: out += EscapeURL(LatestPageLink(file)); return true;
+    case Slot::Toc:
+      if (!v.toc.empty()) {
+        for (const auto& p : s.pieces.toc) out += p.text + (p.slot == Slot::TocEntries ? v.toc : std::string());
+      }
+      return true;
     case Slot::NoIndex:
       if (v.older) out += s.pieces.noIndex;
       return true;
@@ -195,7 +219,7 @@ bool AppendShared(std::string& out, Slot slot, const PageState& s, const File& f
 
 std::size_t PageSize(const PageState& s, const File& file, const Version& version, const PageValues& v) {
   return s.pageStatic + v.content.size() + v.title.size() + v.date.size() + version.Author.Name.size() +
-         (v.older ? 256 + file.Name.size() : 0) + 2 * file.Name.size() + 1024;
+         (v.older ? 256 + file.Name.size() : 0) + 2 * file.Name.size() + 1024 + v.toc.size();
 }
 
 Result<std::string> Assemble(const PageState& s, const File& file, std::size_t versionIndex, const MarkedHtml& menu,

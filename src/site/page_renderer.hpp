@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "markdown/options.hpp"
 #include "model/file.hpp"
 #include "site/compact_names.hpp"
 #include "site/layout.hpp"
@@ -26,6 +27,11 @@ struct SearchText {
   std::string title;  ///< the page's heading
   PageText text;      ///< the text of its converted content
 };
+
+/// The entries of "Auf dieser Seite" for a page whose converted content has
+/// `headings`: one list entry linking each h2 and h3, the h3 indented; empty
+/// when there are fewer than two of them.
+std::string SectionEntries(const std::vector<markdown::HeadingEntry>& headings);
 
 /// Renders pages through the embedded layout for one run's navigation tree.
 /// Built once per run; every const member may be called from several threads.

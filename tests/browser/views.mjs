@@ -79,6 +79,26 @@ try {
     await page.context().close();
   });
 
+  // "Auf dieser Seite" lists the sections: beside the content when wide, above it when narrow.
+  await run(async () => {
+    const page = await open({ width: 1440, height: 900 }, '/guide/writing-pages.html');
+    const toc = page.locator('#toc');
+    check((await toc.locator('p').textContent()) === 'Auf dieser Seite', 'a page with sections lists them under "Auf dieser Seite"');
+    const hrefs = await toc.locator('a').evaluateAll((as) => as.map((a) => a.getAttribute('href')));
+    check(JSON.stringify(hrefs) === JSON.stringify(['#the-header-block', '#line-breaks', '#links-between-pages']),
+          `one entry per section, in order (${hrefs.join(' ')})`);
+    const box = await toc.boundingBox(), prose = await page.locator('#inhalt .prose').boundingBox();
+    check(box.x >= prose.x + prose.width && box.y < prose.y + 50, 'on a wide screen the list stands beside the content');
+    await toc.locator('a').last().click();
+    check(await inView(page.locator('#links-between-pages')), 'an entry leads to its section');
+    await page.setViewportSize({ width: 375, height: 740 });
+    const small = await toc.boundingBox(), text = await page.locator('#inhalt .prose').boundingBox();
+    check(small.y + small.height <= text.y + 1, 'on a narrow screen it stands above the content');
+    await page.goto(`${base}/Start.html`);
+    check((await page.locator('#toc').count()) === 0, 'a page without two sections has no list');
+    await page.context().close();
+  });
+
   // The tabs are a tab list; the address names the tab shown and opens it.
   await run(async () => {
     const page = await open(wide, '/notes/meeting-notes.html');

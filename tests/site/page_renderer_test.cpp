@@ -588,3 +588,28 @@ TEST(PageRenderer, PagerCanonicalAndRobotsLine) {
 
 }  // namespace
 }  // namespace quillbook::site
+
+namespace quillbook::site {
+namespace {
+
+// "Auf dieser Seite" lists the h2 and h3 sections, from two of them on.
+TEST(PageRenderer, SectionListFromTwoSections) {
+  using markdown::HeadingEntry;
+  EXPECT_EQ(SectionEntries({}), "");
+  EXPECT_EQ(SectionEntries({{2, "a", "A"}, {4, "b", "B"}, {1, "c", "C"}}), "");  // one section
+  EXPECT_EQ(SectionEntries({{2, "a", "A & <b>"}, {3, "\xC3\xA4-1", "\xC3\xA4"}, {4, "x", "X"}}),
+            "<li><a href=\"#a\" class=\"hover:underline\">A &amp; &lt;b&gt;</a></li>"
+            "<li class=\"ml-3\"><a href=\"#%c3%a4-1\" class=\"hover:underline\">\xC3\xA4</a></li>");
+
+  const std::vector<File> files = {MakeFile("p.md", {MakeVersion("## One\n\n## Two\n### Two b\n", "p1")}),
+                                   MakeFile("q.md", {MakeVersion("## Only\n", "q1")})};
+  const MenuItem menu = GenerateMenu(files);
+  const PageRenderer r = MakeRenderer(menu);
+  const std::string page = Page(r, files[0], 0);
+  EXPECT_TRUE(Contains(page, "Auf dieser Seite</p><ul class=\"space-y-1\"><li><a href=\"#one\""));
+  EXPECT_TRUE(Contains(page, "<li class=\"ml-3\"><a href=\"#two-b\""));
+  EXPECT_FALSE(Contains(Page(r, files[1], 0), "Auf dieser Seite"));
+}
+
+}  // namespace
+}  // namespace quillbook::site

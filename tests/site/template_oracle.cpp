@@ -74,6 +74,13 @@ Result<std::string> RenderTemplate(const Templates& templates, const htmlTemplat
   Data data;
   data.set("HTMLContent", Data(page.HTMLContent));
   data.set("Title", Data(page.Title));
+  if (page.TocEntries.empty()) {
+    data.set("Toc", Data(Data::type::bool_false));
+  } else {
+    Data toc;
+    toc.set("Entries", Data(page.TocEntries));
+    data.set("Toc", toc);
+  }
   if (page.File) {
     Data file;
     file.set("Name", Data(page.File->Name));

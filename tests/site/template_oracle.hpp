@@ -17,6 +17,7 @@ namespace quillbook::site {
 struct htmlTemplateData {
   std::string HTMLContent;                      ///< trusted HTML, inserted unescaped
   std::string Title;                            ///< the page heading
+  std::string TocEntries;                       ///< SectionEntries of the content; empty: no list
   const quillbook::File* File = nullptr;        ///< the whole file record, all versions
   const MenuItem* Menu = nullptr;               ///< the root of the navigation tree
   std::vector<std::string_view> Folders;        ///< GetFolders() of File
