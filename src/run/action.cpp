@@ -11,6 +11,7 @@
 #include "log/logger.hpp"
 #include "run/allocator.hpp"
 #include "run/interrupt.hpp"
+#include "run/content_folder.hpp"
 #include "run/make_dirs.hpp"
 #include "run/markdown_sizes.hpp"
 #include "run/menu_weight.hpp"
@@ -24,7 +25,6 @@
 #include "site/publisher.hpp"
 #include "source/folder_reader.hpp"
 #include "source/git_reader.hpp"
-#include "source/home_path.hpp"
 
 namespace quillbook::run {
 namespace {
@@ -100,16 +100,16 @@ Status ActionWith(const Settings& settings, site::FileSystem& fs) {
   if (auto ok = CheckPaths(settings.path, settings.out); !ok) return ok;
   // The output folder is opened and locked once, before anything is read;
   // every write of the run goes through that descriptor.
-  auto folder = OpenOutFolder(settings.path, settings.out);
+  // A leading "~" of --path is expanded here, once, for the checks, the folder
+  // made and both sources, so that they all mean the same folder. A failure
+  // is reported where the source would have read the folder.
+  const ContentFolder content = ContentFolder::Of(settings.path);
+  auto folder = OpenOutFolder(content, settings.out);
   if (!folder) return Fail(std::move(folder.error()));
-  // A leading "~" of --path is expanded here, once, for both sources: the
-  // folder made is the one they read. A failure is reported where the source
-  // would have read the folder.
-  const Result<std::string> content = ExpandHome(settings.path);
-  if (content) MakeDirs(*content);
+  if (content.expanded) MakeDirs(*content.expanded);
 
   LimitArenas();
-  auto files = ReadSource(settings, content, folder->fd);
+  auto files = ReadSource(settings, content.expanded, folder->fd);
   if (!files) return Fail(std::move(files.error()));
   if (auto ok = CheckMarkdownSizes(*files); !ok) return ok;
   const site::MenuItem menu = site::GenerateMenu(*files);

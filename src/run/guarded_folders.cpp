@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "run/refusal.hpp"
-#include "source/home_path.hpp"
 #include "source/object_store.hpp"
 #include "source/repository.hpp"
 
@@ -58,9 +57,10 @@ std::string ParentText(std::string path) {
   return path.substr(0, slash);
 }
 
-Result<std::vector<Guarded>> GuardedFolders(const std::string& path) {
+Result<std::vector<Guarded>> GuardedFolders(const ContentFolder& content) {
+  const std::string& path = content.typed;
   std::vector<std::string> texts{path};
-  if (auto expanded = ExpandHome(path); expanded && *expanded != path) texts.push_back(*expanded);
+  if (content.expanded && *content.expanded != path) texts.push_back(*content.expanded);
   std::vector<Guarded> guarded;
   for (const std::string& text : texts) {
     Fd fd(::open(text.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "run/content_folder.hpp"
 #include "run/file_identity.hpp"
 #include "util/error.hpp"
 
@@ -24,9 +25,10 @@ struct Guarded {
   bool missing = false;       ///< the content folder is not there yet: `id` is where it will be made
 };
 
-/// Every form of the content folder `path` (as typed, and with "~" expanded
-/// as the history reader expands it) and its git folders.
-Result<std::vector<Guarded>> GuardedFolders(const std::string& path);
+/// Every form of the content folder (as typed, and with "~" expanded when the
+/// expansion succeeded and differs) and its git folders; named in the
+/// messages by the typed form.
+Result<std::vector<Guarded>> GuardedFolders(const ContentFolder& content);
 
 /// The identity of the filesystem root.
 Result<FileId> RootId();

@@ -96,7 +96,7 @@ Status CheckPaths(const std::string& path, const std::string& out) {
 
 bool EndsWithDot(const std::string& out) { return out == "." || (out.size() >= 2 && out.ends_with("/.")); }
 
-Result<OutFolder> OpenOutFolder(const std::string& path, const std::string& out) {
+Result<OutFolder> OpenOutFolder(const ContentFolder& path, const std::string& out) {
   OutFolder folder;
   struct stat lst {};
   if (::lstat(out.c_str(), &lst) != 0) {

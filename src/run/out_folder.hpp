@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "run/content_folder.hpp"
 #include "run/file_identity.hpp"
 #include "site/output_record.hpp"
 #include "util/error.hpp"
@@ -39,7 +40,7 @@ struct OutFolder {
 /// A second run while one is writing `out` fails with "another run is
 /// writing <out>". When `out` exists, the warn line "Remove out folder" is
 /// written once the checks have passed.
-Result<OutFolder> OpenOutFolder(const std::string& path, const std::string& out);
+Result<OutFolder> OpenOutFolder(const ContentFolder& path, const std::string& out);
 
 /// Makes a missing output folder: its parents as paths, then `out` itself on
 /// its parent's descriptor, opened without following a link, checked to

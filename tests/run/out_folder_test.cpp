@@ -201,7 +201,7 @@ TEST(OutFolderTest, RefusesWhatWouldTakeTheContentAlong) {
       {"site/wiki", "other/.", ""},
   };
   for (const Case& c : cases) {
-    auto ok = OpenOutFolder(c.path, c.out);
+    auto ok = OpenOutFolder(ContentFolder::Of(c.path), c.out);
     if (c.error.empty()) {
       EXPECT_TRUE(ok) << c.path << " " << c.out << ": " << ok.error().text();
     } else {
@@ -219,28 +219,28 @@ TEST(OutFolderTest, TakesOverAFolderWithARecordOrNothingInIt) {
   WriteAll("content/page.md", "keep");
   EarlierSite("public");
   {
-    auto folder = OpenOutFolder("content", "public");
+    auto folder = OpenOutFolder(ContentFolder::Of("content"), "public");
     ASSERT_TRUE(folder) << folder.error().text();
     EXPECT_TRUE(folder->fd);
     EXPECT_TRUE(folder->record.found);
     EXPECT_EQ(folder->record.entries.size(), 4u);  // docs, its page and link, output.css
     // One run at a time: the lock goes with the descriptor.
-    auto second = OpenOutFolder("content", "public");
+    auto second = OpenOutFolder(ContentFolder::Of("content"), "public");
     ASSERT_FALSE(second);
     EXPECT_EQ(second.error().text(), "another run is writing public");
     EXPECT_EQ(ReadAll("public/output.css"), "css") << "nothing is removed before the run writes";
   }
-  EXPECT_TRUE(OpenOutFolder("content", "public"));
+  EXPECT_TRUE(OpenOutFolder(ContentFolder::Of("content"), "public"));
 
   // A path ending in "." is written into beside what it holds.
   WriteAll("mine/file.txt", "old");
-  auto dot = OpenOutFolder("content", "mine/.");
+  auto dot = OpenOutFolder(ContentFolder::Of("content"), "mine/.");
   ASSERT_TRUE(dot);
   EXPECT_FALSE(dot->record.found);
   EXPECT_EQ(ReadAll("mine/file.txt"), "old");
 
   // Nothing there: made on demand, then locked like any other.
-  auto missing = OpenOutFolder("content", "new/site");
+  auto missing = OpenOutFolder(ContentFolder::Of("content"), "new/site");
   ASSERT_TRUE(missing);
   EXPECT_FALSE(missing->fd);
   EXPECT_FALSE(fs::exists("new"));
@@ -249,7 +249,7 @@ TEST(OutFolderTest, TakesOverAFolderWithARecordOrNothingInIt) {
   EXPECT_EQ(*made, 0);
   EXPECT_TRUE(missing->fd);
   EXPECT_TRUE(fs::is_directory("new/site"));
-  auto locked = OpenOutFolder("content", "new/site");
+  auto locked = OpenOutFolder(ContentFolder::Of("content"), "new/site");
   ASSERT_FALSE(locked);
   EXPECT_EQ(locked.error().text(), "another run is writing new/site");
 }
@@ -261,7 +261,7 @@ TEST(OutFolderTest, AFolderSomeoneElseMadeMeanwhileIsRefused) {
   TempDir dir;
   InFolder here(dir.path());
   ASSERT_EQ(::chmod(dir.path().c_str(), 01777), 0);
-  auto folder = OpenOutFolder("content", "public");
+  auto folder = OpenOutFolder(ContentFolder::Of("content"), "public");
   ASSERT_TRUE(folder);
   ASSERT_FALSE(folder->fd);
   fs::create_directories("public");
