@@ -133,15 +133,4 @@ std::optional<std::size_t> MenuProgram::EntryOf(std::string_view fileName) const
   return it->second;
 }
 
-std::vector<std::string_view> FolderElements(std::string_view folder) {
-  std::vector<std::string_view> parts;
-  for (;;) {
-    const auto slash = folder.find('/');
-    parts.push_back(folder.substr(0, slash));
-    if (slash == std::string_view::npos) break;
-    folder.remove_prefix(slash + 1);
-  }
-  return parts;
-}
-
 }  // namespace quillbook::site

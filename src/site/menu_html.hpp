@@ -88,7 +88,4 @@ class MenuProgram {
   std::unordered_map<FolderKey, std::size_t, FolderKeyHash> keys_;
 };
 
-/// A folder path cut at every "/", as File::GetFolders() cuts GetFolder().
-std::vector<std::string_view> FolderElements(std::string_view folder);
-
 }  // namespace quillbook::site

@@ -34,13 +34,8 @@ void AppendPathForURL(std::string& out, std::string_view path) {
 }  // namespace
 
 CopyNames CopyNames::Of(const File& file) {
-  const std::string_view path(file.Name);
-  const auto slash = path.rfind('/');
-  const std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
-  const std::string_view base = path.substr(start);
-  const auto dot = base.rfind('.');
-  if (dot == std::string_view::npos) return CopyNames{base, {}, false};
-  return CopyNames{base.substr(0, dot), base.substr(dot + 1), true};
+  const PathParts parts = file.Parts();
+  return CopyNames{parts.name, parts.extension, parts.dotted};
 }
 
 std::string CopyNames::Copy(std::string_view hash) const {

@@ -25,10 +25,11 @@ const PathCase kPathCases[] = {
     {"notes/list.", "", "notes", {"notes"}, "list"},
     {"guide/intro.md", "md", "guide", {"guide"}, "intro"},
     {"guide.old/intro.md", "md", "guide.old", {"guide.old"}, "intro"},
-    // A base name without ".": GetName gives the whole base name.
+    // A base name without ".": GetName gives the whole base name, and there
+    // is no extension, whatever "." the folders hold.
     {"LICENSE", "", "", {""}, "LICENSE"},
-    {"release-1.2/notes", "2/notes", "release-1.2", {"release-1.2"}, "notes"},
-    {"a/b.c/Makefile", "c/Makefile", "a/b.c", {"a", "b.c"}, "Makefile"},
+    {"release-1.2/notes", "", "release-1.2", {"release-1.2"}, "notes"},
+    {"a/b.c/Makefile", "", "a/b.c", {"a", "b.c"}, "Makefile"},
     // Folder elements are cut at every "/", empty ones included.
     {"a//b.md", "md", "a/", {"a", ""}, "b"},
     {"/top.md", "md", "", {""}, "top"},

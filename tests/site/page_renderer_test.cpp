@@ -369,13 +369,6 @@ TEST(PageRenderer, RendersTheSameFromManyThreads) {
   }
 }
 
-TEST(FolderElements, CutsLikeGetFolders) {
-  for (const char* name : {"a.md", "a/b.md", "a/b/c.md", "a//b.md", "/x.md", "a/b/"}) {
-    const File f = MakeFile(name, {MakeVersion("")});
-    EXPECT_EQ(FolderElements(f.GetFolder()), f.GetFolders()) << name;
-  }
-}
-
 TEST(PageRenderer, RefusesAVersionOutOfRange) {
   const std::vector<File> files = {MakeFile("a.md", {MakeVersion("x", "a1")})};
   const MenuItem menu = GenerateMenu(files);
