@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "source/author_line.hpp"
+#include "source/history_walk.hpp"
 #include "source/references.hpp"
 #include "source/repository.hpp"
 
@@ -232,7 +233,7 @@ Result<std::vector<File>> ListFilesLiterally(std::string_view path) {
       const Entry e = f.entries[f.next++];
       if (Passable(e.name) || e.type == GIT_OBJECT_COMMIT) continue;
       if (e.type == GIT_OBJECT_TREE) {
-        if (f.depth + 1 > 1024) return Fail("maximum tree depth exceeded");
+        if (f.depth + 1 > git::kMaxTreeDepth) return Fail("maximum tree depth exceeded");
         auto sub = TreeEntries(repo, e.id);
         if (!sub) return Fail(sub.error());
         std::string prefix = f.prefix + e.name + "/";
