@@ -43,7 +43,7 @@ struct PageState {
   /// Menus of recently used folder paths (GetFolder() texts). Pages reach the
   /// workers in list order, so a few entries serve; each holds a whole menu
   /// (hundreds of KB on large wikis), which bounds the memory they take.
-  mutable LruCache<std::string, std::shared_ptr<const MarkedHtml>> menus{16};
+  mutable LruCache<std::string, std::shared_ptr<const MarkedHtml>> menus{8};
   /// History lists of recently used files, by address.
   mutable LruCache<const File*, CachedHistory> histories{256};
 };
