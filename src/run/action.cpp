@@ -152,6 +152,10 @@ Status ActionWith(const Settings& settings, site::FileSystem& fs) {
   if (auto ok = stopped(); !ok) return ok;
   auto kept = tree.Finish();
   if (!kept) return Fail(std::move(kept.error()));
+  // Entries whose bytes or target the earlier run wrote alike are left as
+  // they are, so a rerun touches only what changed.
+  log::Info("Wrote the out folder",
+            {{"written", std::to_string(tree.placed())}, {"unchanged", std::to_string(tree.kept())}});
   if (*kept > 0)
     log::Warn("Kept what this program did not write in the out folder", {{"entries", std::to_string(*kept)}});
   return {};

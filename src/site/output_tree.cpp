@@ -201,6 +201,9 @@ Result<OutputTree> OutputTree::Open(int root, const std::string& out, RecordStat
     return Fail(PathError("rename", shown, err));
   }
   tree.journal_ = Journal(fs, fd, shown);
+  for (const auto& [path, entry] : earlier.entries) {
+    if (entry.kind == EntryKind::File) tree.earlierFiles_.emplace(path, entry.digest);
+  }
   tree.earlier_ = std::move(earlier);
   return tree;
 }
@@ -216,7 +219,10 @@ OutputTree::OutputTree(OutputTree&& other) noexcept
       written_(std::move(other.written_)),
       cached_(std::move(other.cached_)),
       cachedFd_(other.cachedFd_),
-      failed_(std::move(other.failed_)) {
+      failed_(std::move(other.failed_)),
+      earlierFiles_(std::move(other.earlierFiles_)),
+      placed_(other.placed_),
+      kept_(other.kept_) {
   other.root_ = -1;
   other.cachedFd_ = -1;
 }
@@ -323,6 +329,22 @@ int OutputTree::Folder(const std::string& folder) {
   return dir;
 }
 
+bool OutputTree::SameAsEarlier(const OutputPath& path, std::string_view bytes) const {
+  const auto it = earlierFiles_.find(RelOf(path.folder, path.name));
+  return it != earlierFiles_.end() && it->second == DigestOf(bytes);
+}
+
+bool OutputTree::Keep(int dir, const std::string& name, const std::string& rel, EntryKind kind, const Digest& digest) {
+  if (written_.contains(rel)) return false;
+  const auto it = earlier_.entries.find(rel);
+  if (it == earlier_.entries.end() || it->second.kind != kind || it->second.digest != digest) return false;
+  Identity id;
+  if (!IdentityAt(dir, name.c_str(), id) || !Matches(id, it->second)) return false;
+  written_.emplace(rel, it->second);
+  ++kept_;
+  return true;
+}
+
 Result<OutputTree::Slot> OutputTree::Claim(int dir, const std::string& name, const std::string& rel,
                                            const std::string& op, const std::string& shown) {
   if (written_.contains(rel) || rel == kRecordFile || rel == kTempName) return Fail(PathError(op, shown, EEXIST));
@@ -377,6 +399,7 @@ Status OutputTree::Place(int dir, const std::string& name, const std::string& re
     return Fail(PathError(op == "open" ? "rename" : op, shown, err));
   }
   written_.emplace(rel, entry);
+  ++placed_;
   return {};
 }
 
@@ -386,6 +409,8 @@ Status OutputTree::WriteFile(const OutputPath& path, std::string_view bytes, mod
   if (dir < 0) return Fail(FolderError("open", path.text, -dir));
   if (const int err = NameError(path.name)) return Fail(PathError("open", path.text, err));
   const std::string rel = RelOf(path.folder, path.name);
+  const Digest digest = DigestOf(bytes);
+  if (Keep(dir, path.name, rel, EntryKind::File, digest)) return {};
   auto slot = Claim(dir, path.name, rel, "open", path.text);
   if (!slot) return Fail(std::move(slot.error()));
   const int fd = OpenAt(*fs_, root_, kTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
@@ -408,7 +433,7 @@ Status OutputTree::WriteFile(const OutputPath& path, std::string_view bytes, mod
     return Fail(PathError("stat", path.text, statErr));
   }
   RecordEntry entry = id.Entry(EntryKind::File);
-  entry.digest = DigestOf(bytes);
+  entry.digest = digest;
   return Place(dir, path.name, rel, entry, *slot, "open", path.text);
 }
 
@@ -419,6 +444,8 @@ Status OutputTree::Symlink(const std::string& target, const OutputPath& link) {
   if (dir < 0) return Fail(FolderError(op, link.text, -dir));
   if (const int err = NameError(link.name)) return Fail(PathError(op, link.text, err));
   const std::string rel = RelOf(link.folder, link.name);
+  const Digest digest = DigestOf(target);
+  if (Keep(dir, link.name, rel, EntryKind::Link, digest)) return {};
   auto slot = Claim(dir, link.name, rel, op, link.text);
   if (!slot) return Fail(std::move(slot.error()));
   int rc;
@@ -433,7 +460,7 @@ Status OutputTree::Symlink(const std::string& target, const OutputPath& link) {
     return Fail(PathError(op, link.text, err));
   }
   RecordEntry entry = id.Entry(EntryKind::Link);
-  entry.digest = DigestOf(target);
+  entry.digest = digest;
   return Place(dir, link.name, rel, entry, *slot, op, link.text);
 }
 
@@ -457,6 +484,8 @@ bool OutputTree::Name(StagedFile&& file, const OutputPath& path) {
   const int dir = Folder(path.folder);
   if (dir < 0) return false;
   const std::string rel = RelOf(path.folder, path.name);
+  // The same bytes as the earlier run's: the staged copy goes, unnamed.
+  if (Keep(dir, path.name, rel, EntryKind::File, staged.entry_.digest)) return true;
   auto slot = Claim(dir, path.name, rel, "open", path.text);
   if (!slot || !journal_.Intend(EntryLine(rel, staged.entry_))) return false;
   // The open file's entry in /proc names its inode, which linkat can then
@@ -478,6 +507,7 @@ bool OutputTree::Name(StagedFile&& file, const OutputPath& path) {
     return false;
   }
   written_.emplace(rel, staged.entry_);
+  ++placed_;
   return true;
 }
 

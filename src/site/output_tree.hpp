@@ -91,10 +91,21 @@ class OutputTree {
   /// Safe to call from several threads.
   StagedFile Stage(std::string_view bytes, mode_t mode) const;
 
+  /// Whether the earlier record lists the file `path` with the same bytes as
+  /// `bytes`: a page that need not be staged, as the writer will most likely
+  /// keep the file there. Safe to call from several threads.
+  bool SameAsEarlier(const OutputPath& path, std::string_view bytes) const;
+
   /// Gives the staged file the name `path`, its folders first; false when that
   /// fails for any reason, and nothing is named: WriteFile then says why.
   /// Either way the staged file is closed afterwards.
   bool Name(StagedFile&& file, const OutputPath& path);
+
+  /// The files and links this run put in place, and those it left as they
+  /// were because the earlier record lists them there with the same bytes or
+  /// target (so they keep their inode and modification time).
+  std::size_t placed() const { return placed_; }
+  std::size_t kept() const { return kept_; }
 
   /// What the earlier record says of the entry at `path`; nullptr when it
   /// lists nothing there.
@@ -117,6 +128,10 @@ class OutputTree {
 
   /// How an entry goes in at a name.
   enum class Slot { New, Replace };
+  /// Keeps the entry `name` of `dir` (at `rel`) as it is when the earlier
+  /// record lists it there as a `kind` with `digest` and it is still that
+  /// inode: this run then counts it as written. False otherwise.
+  bool Keep(int dir, const std::string& name, const std::string& rel, EntryKind kind, const Digest& digest);
   /// Whether the entry `rel` may take `name` in `dir`: not yet written by this
   /// run, and free or holding what the earlier record lists there.
   Result<Slot> Claim(int dir, const std::string& name, const std::string& rel, const std::string& op,
@@ -147,6 +162,11 @@ class OutputTree {
   std::string cached_;                                    ///< the folder last opened below the root ("" none)
   int cachedFd_ = -1;                                     ///< its descriptor
   std::unordered_map<std::string, int> failed_;           ///< folders that cannot be made, with the first cause
+  /// The digests of the earlier record's files by path, as Open found them;
+  /// never changed afterwards, so workers may read it.
+  std::unordered_map<std::string, Digest> earlierFiles_;
+  std::size_t placed_ = 0;  ///< files and links put in place
+  std::size_t kept_ = 0;    ///< files and links left as the earlier run wrote them
 };
 
 }  // namespace quillbook::site

@@ -31,7 +31,10 @@ MadePage Publisher::MakePage(const File& file, std::size_t v, bool stage, bool s
     return made;
   }
   if (search) made.search = IndexBuilder::Prepare(text.title, MenuLink(file), text.text);
-  if (stage) made.staged = tree_.Stage(*page, 0666);
+  // A page the earlier run wrote alike is most likely kept as it is: it is
+  // not written ahead, and the writer compares it with what is there.
+  if (stage && !tree_.SameAsEarlier(PagePath(out_, file, file.Versions[v]), *page))
+    made.staged = tree_.Stage(*page, 0666);
   if (!made.staged) made.bytes = std::move(*page);
   return made;
 }

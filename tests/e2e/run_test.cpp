@@ -109,22 +109,29 @@ TEST(RunTest, WritesPagesCopiesLinksAndStylesheet) {
   EXPECT_EQ(out, expectedOut);
 
   // The start-up line, no warn line (there was no output folder), one debug
-  // line per file, and nothing else.
+  // line per file, the count of entries written, and nothing else.
   std::vector<std::string> log = LogLines(o.err);
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.front(), "INF Hello world foo=bar");
   log.erase(log.begin());
   std::sort(log.begin(), log.end());
   const std::vector<std::string> debug{
-      "DBG Generate Page file=LICENSE",   "DBG Generate Page file=README.MD",         "DBG Generate Page file=Start.md",
-      "DBG Generate Page file=docs/a.md", "DBG Generate Page file=img/logo.png",      "DBG Generate Page file=old.md",
-      "DBG Generate Page file=old.txt",   "DBG Generate Page file=release-1.2/notes",
+      "DBG Generate Page file=LICENSE",
+      "DBG Generate Page file=README.MD",
+      "DBG Generate Page file=Start.md",
+      "DBG Generate Page file=docs/a.md",
+      "DBG Generate Page file=img/logo.png",
+      "DBG Generate Page file=old.md",
+      "DBG Generate Page file=old.txt",
+      "DBG Generate Page file=release-1.2/notes",
+      "INF Wrote the out folder unchanged=0 written=22",
   };
   EXPECT_EQ(log, debug);
 }
 
 // A second run replaces the first one's entries in place and leaves what it
-// did not write where it is, with one warn line that counts it.
+// did not write where it is, with one warn line that counts it. (It runs in
+// the other page form, so that every page's bytes change.)
 TEST(RunTest, SecondRunReplacesTheEarlierSiteInPlace) {
   History h;
   ASSERT_EQ(Quillbook(h.dir.path(), {"--out", "site"}).status, 0);
@@ -137,7 +144,7 @@ TEST(RunTest, SecondRunReplacesTheEarlierSiteInPlace) {
     return st.st_ino;
   };
   const ino_t before = inode(page);
-  const Outcome o = Quillbook(h.dir.path(), {"--out", "site"});
+  const Outcome o = Quillbook(h.dir.path(), {"--out", "site", "--compact"});
   ASSERT_EQ(o.status, 0) << o.err;
   const std::vector<std::string> log = LogLines(o.err);
   ASSERT_GE(log.size(), 2u);
