@@ -164,7 +164,7 @@ namespace {
 // A slot's marker is "\x01", a letter naming the slot, "\x02": layout texts
 // hold neither control byte, and escaping keeps all three bytes. 'A' names
 // the first slot after None, and so on in order, 'a' the 27th.
-constexpr unsigned kSlotCount = static_cast<unsigned>(Slot::TocEntries) + 1;
+constexpr unsigned kSlotCount = static_cast<unsigned>(Slot::Deleted) + 1;
 constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 static_assert(kSlotCount - 1 <= kLetters.size(), "every slot has a letter");
 
@@ -268,13 +268,13 @@ constexpr std::pair<Slot, std::string_view> kCompactValues[] = {
     {Slot::MenuScript, "MenuScript"}, {Slot::MenuOpen, "MenuOpen"},       {Slot::MenuEntry, "MenuEntry"},
     {Slot::MenuPage, "MenuPage"},     {Slot::HistoryPage, "HistoryPage"}, {Slot::HistoryCurrent, "HistoryCurrent"},
 };
-constexpr Slot kDefaultSlots[] = {Slot::Title,   Slot::Author,  Slot::Date,   Slot::Content,
-                                  Slot::Menu,    Slot::History, Slot::Notice, Slot::Canonical,
-                                  Slot::NoIndex, Slot::Prev,    Slot::Next,   Slot::Toc};
-constexpr Slot kCompactSlots[] = {Slot::Title,    Slot::Author,      Slot::Date,           Slot::Content,
-                                  Slot::Notice,   Slot::MenuScript,  Slot::MenuOpen,       Slot::MenuEntry,
-                                  Slot::MenuPage, Slot::HistoryPage, Slot::HistoryCurrent, Slot::Canonical,
-                                  Slot::NoIndex,  Slot::Prev,        Slot::Next,           Slot::Toc};
+constexpr Slot kDefaultSlots[] = {Slot::Title,   Slot::Author, Slot::Date,      Slot::Content, Slot::Menu,
+                                  Slot::History, Slot::Notice, Slot::Canonical, Slot::NoIndex, Slot::Prev,
+                                  Slot::Next,    Slot::Toc,    Slot::Deleted};
+constexpr Slot kCompactSlots[] = {
+    Slot::Title,    Slot::Author,    Slot::Date,     Slot::Content,     Slot::Notice,         Slot::MenuScript,
+    Slot::MenuOpen, Slot::MenuEntry, Slot::MenuPage, Slot::HistoryPage, Slot::HistoryCurrent, Slot::Canonical,
+    Slot::NoIndex,  Slot::Prev,      Slot::Next,     Slot::Toc,         Slot::Deleted};
 
 // A section that the page shows at most once, captured while the page is cut.
 struct OnceSection {
@@ -297,7 +297,12 @@ Status CutSection(const std::vector<Piece>& page, Slot slot, const OnceSection& 
 // The page's values of both forms beyond the version's own: the section
 // NoIndex (a plain mark), the sections Prev and Next (a link each).
 Status CutPageLinks(const std::vector<Piece>& page, const OnceSection& noIndex, const OnceSection& prev,
-                    const OnceSection& next, const OnceSection& toc, LayoutPieces& out) {
+                    const OnceSection& next, const OnceSection& toc, const OnceSection& deleted, LayoutPieces& out) {
+  if (auto st = Once(page, Slot::Deleted, deleted.calls, "the notice of a deleted page"); !st) return st;
+  if (deleted.calls == 1) {
+    if (auto st = PlainMark(deleted.body); !st) return st;
+    out.deleted = deleted.body;
+  }
   Data entries;
   entries.set("Entries", Data(Marker(Slot::TocEntries)));
   if (auto st = CutSection(page, Slot::Toc, toc, "the list of sections", entries, {Slot::TocEntries}, out.toc); !st) {
@@ -334,7 +339,8 @@ Status CutPage(const Templates& t, bool compact, LayoutPieces& out) {
   Data data;
   data.set("Compact", Bool(compact));
   data.set("Older", Capture(noticeBody, noticeCalls, Marker(Slot::Notice)));
-  OnceSection noIndex, prev, next, toc;
+  OnceSection noIndex, prev, next, toc, deleted;
+  data.set("Deleted", Capture(deleted.body, deleted.calls, Marker(Slot::Deleted)));
   data.set("Toc", Capture(toc.body, toc.calls, Marker(Slot::Toc)));
   data.set("NoIndex", Capture(noIndex.body, noIndex.calls, Marker(Slot::NoIndex)));
   data.set("Prev", Capture(prev.body, prev.calls, Marker(Slot::Prev)));
@@ -353,7 +359,7 @@ Status CutPage(const Templates& t, bool compact, LayoutPieces& out) {
   if (!page) return Fail(page.error());
   if (auto st = Once(*page, Slot::History, historyCalls, "the history list"); !st) return st;
   if (auto st = Once(*page, Slot::Notice, noticeCalls, "the notice"); !st) return st;
-  if (auto st = CutPageLinks(*page, noIndex, prev, next, toc, out); !st) return st;
+  if (auto st = CutPageLinks(*page, noIndex, prev, next, toc, deleted, out); !st) return st;
   if (compact) {
     if (historyCalls != 0) return Fail("layout: the compact page lists the history itself");
     out.compactPage = std::move(*page);

@@ -107,6 +107,7 @@ enum class Slot : unsigned char {
   // The page, both forms: the list of its sections.
   Toc,         ///< "Auf dieser Seite" (nothing on a page with fewer than two sections)
   TocEntries,  ///< its entries
+  Deleted,     ///< the notice on the latest page of a file HEAD no longer has
 };
 
 /// Static text followed by the slot where a value goes (Slot::None at the end).
@@ -135,6 +136,8 @@ struct LayoutPieces {
   std::vector<Piece> page;
   /// The text at NoIndex on the page of an older version.
   std::string noIndex;
+  /// The text at Deleted on the latest page of a deleted file.
+  std::string deleted;
   /// The links at Prev and at Next; slots PagerHref, PagerName.
   std::vector<Piece> prev, next;
   /// The list of the page's sections; slot TocEntries.

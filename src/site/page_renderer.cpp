@@ -207,6 +207,9 @@ bool AppendShared(std::string& out, Slot slot, const PageState& s, const File& f
     case Slot::NoIndex:
       if (v.older) out += s.pieces.noIndex;
       return true;
+    case Slot::Deleted:
+      if (!v.older && file.Deleted) out += s.pieces.deleted;
+      return true;
     case Slot::Prev:
       if (v.place && *v.place > 0) AppendPager(out, s.pieces.prev, *s.pages[*v.place - 1]);
       return true;

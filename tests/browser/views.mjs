@@ -99,6 +99,17 @@ try {
     await page.context().close();
   });
 
+  // A page whose file was deleted says so on its latest page.
+  await run(async () => {
+    const page = await open(wide, '/notes/old-ideas.html');
+    const notice = page.locator('#deleted-notice');
+    check(await notice.isVisible() && (await notice.textContent()).startsWith('Diese Seite wurde gelöscht'),
+          'the latest page of a deleted file says "Diese Seite wurde gelöscht"');
+    await page.goto(`${base}/notes/meeting-notes.html`);
+    check((await page.locator('#deleted-notice').count()) === 0, 'a live page does not');
+    await page.context().close();
+  });
+
   // The tabs are a tab list; the address names the tab shown and opens it.
   await run(async () => {
     const page = await open(wide, '/notes/meeting-notes.html');

@@ -606,3 +606,24 @@ TEST(PageRenderer, SectionListFromTwoSections) {
 
 }  // namespace
 }  // namespace quillbook::site
+
+namespace quillbook::site {
+namespace {
+
+// The latest page of a file HEAD no longer has says so; its older versions
+// and the pages of live files do not.
+TEST(PageRenderer, DeletedFileSaysSoOnItsLatestPage) {
+  const std::vector<File> files = {
+      MakeFile("gone.md", {MakeVersion("one", "g1"), MakeVersion("two", "g2")}, /*deleted=*/true),
+      MakeFile("here.md", {MakeVersion("x", "h1")})};
+  const MenuItem menu = GenerateMenu(files);
+  const PageRenderer r = MakeRenderer(menu);
+  const std::string notice = "role=\"note\">Diese Seite wurde gel\xC3\xB6scht.</p>";
+  EXPECT_TRUE(Contains(Page(r, files[0], 1), notice));
+  EXPECT_FALSE(Contains(Page(r, files[0], 0), "deleted-notice"));
+  EXPECT_FALSE(Contains(Page(r, files[1], 0), "deleted-notice"));
+  EXPECT_EQ(Page(r, files[0], 1), Direct(files[0], 1, menu));
+}
+
+}  // namespace
+}  // namespace quillbook::site
