@@ -105,9 +105,11 @@ bool Matches(const Identity& id, const RecordEntry& entry) {
   return id.type == want && id.ino == entry.ino && (entry.born == 0 || id.born == 0 || id.born == entry.born);
 }
 
-// The error of a write into a folder that cannot be made or reached.
-Error FolderError(const std::string& op, const std::string& shown, int err) {
+// The error of a write into a folder that cannot be made or reached; `why`
+// says what clashed, when it was an entry of this run.
+Error FolderError(const std::string& op, const std::string& shown, int err, const std::string& why) {
   if (err == EXDEV) return Error(op + " " + shown + ": another file system is mounted on the way");
+  if (!why.empty()) return Error(PathError(op, shown, err).text() + ": " + why);
   return PathError(op, shown, err);
 }
 
@@ -217,12 +219,15 @@ OutputTree::OutputTree(OutputTree&& other) noexcept
       journal_(std::move(other.journal_)),
       earlier_(std::move(other.earlier_)),
       written_(std::move(other.written_)),
+      owner_(std::move(other.owner_)),
+      why_(std::move(other.why_)),
       cached_(std::move(other.cached_)),
       cachedFd_(other.cachedFd_),
       failed_(std::move(other.failed_)),
       earlierFiles_(std::move(other.earlierFiles_)),
       placed_(other.placed_),
-      kept_(other.kept_) {
+      kept_(other.kept_),
+      failedWhy_(std::move(other.failedWhy_)) {
   other.root_ = -1;
   other.cachedFd_ = -1;
 }
@@ -245,6 +250,13 @@ int OutputTree::FolderStep(int dir, const std::string& name, const std::string& 
   int next = OpenAt(*fs_, dir, name.c_str(), kDirFlags);
   int openErr = errno;
   if (next < 0 && !made && (openErr == ENOTDIR || openErr == ELOOP)) {
+    if (const auto it = written_.find(rel); it != written_.end()) {
+      // A file of this run where this entry needs a folder: both sides named.
+      const Owner& file = it->second.owner;
+      why_ = rel + " is a file in commit " + file.commit + " (" + file.file + ") and a folder in commit " +
+             owner_.commit + " (" + owner_.file + ")";
+      return -ENOTDIR;
+    }
     // A file or link of the earlier site where this run needs a folder: it
     // goes now, as this run replaces it.
     const auto it = earlier_.entries.find(rel);
@@ -277,9 +289,9 @@ int OutputTree::FolderStep(int dir, const std::string& name, const std::string& 
       fs_->UnlinkAt(dir, name.c_str(), AT_REMOVEDIR);
       return -EIO;
     }
-    written_.emplace(rel, entry);
+    written_.emplace(rel, Written{entry, owner_});
   } else if (const auto it = earlier_.entries.find(rel); it != earlier_.entries.end() && Matches(id, it->second)) {
-    written_.emplace(rel, entry);
+    written_.emplace(rel, Written{entry, owner_});
   }
   // Otherwise a folder this program did not make: written into, never recorded.
   return next;
@@ -308,9 +320,11 @@ int OutputTree::Folder(const std::string& folder) {
     }
     if (!rel.empty()) rel += '/';
     rel += element;
+    why_.clear();
     const int next = FolderStep(dir, element, rel);
     if (dir != root_) ::close(dir);
     if (next < 0) {
+      if (!why_.empty()) failedWhy_.emplace(folder, std::move(why_));
       err = -next;
       dir = -1;
       break;
@@ -340,14 +354,15 @@ bool OutputTree::Keep(int dir, const std::string& name, const std::string& rel, 
   if (it == earlier_.entries.end() || it->second.kind != kind || it->second.digest != digest) return false;
   Identity id;
   if (!IdentityAt(dir, name.c_str(), id) || !Matches(id, it->second)) return false;
-  written_.emplace(rel, it->second);
+  written_.emplace(rel, Written{it->second, owner_});
   ++kept_;
   return true;
 }
 
 Result<OutputTree::Slot> OutputTree::Claim(int dir, const std::string& name, const std::string& rel,
                                            const std::string& op, const std::string& shown) {
-  if (written_.contains(rel) || rel == kRecordFile || rel == kTempName) return Fail(PathError(op, shown, EEXIST));
+  if (const auto it = written_.find(rel); it != written_.end()) return Fail(Clash(op, shown, rel, it->second));
+  if (rel == kRecordFile || rel == kTempName) return Fail(Clash(op, shown, rel, Written{}));
   const auto it = earlier_.entries.find(rel);
   if (it == earlier_.entries.end()) return Slot::New;
   Identity id;
@@ -368,6 +383,24 @@ Result<OutputTree::Slot> OutputTree::Claim(int dir, const std::string& name, con
   if (auto ok = RemoveEarlier(std::move(below)); !ok) return Fail(ok.error());
   if (IdentityAt(dir, name.c_str(), id)) return Fail(Foreign(op, shown));
   return Slot::New;
+}
+
+Error OutputTree::Clash(const std::string& op, const std::string& shown, const std::string& rel,
+                        const Written& prior) const {
+  const std::string text = PathError(op, shown, EEXIST).text();
+  const Owner& a = prior.owner;
+  const Owner& b = owner_;
+  if (a.file.empty() && b.file.empty()) return Error(text);
+  if (!a.file.empty() && prior.entry.kind == EntryKind::Folder) {
+    return Error(text + ": " + rel + " is a folder in commit " + a.commit + " (" + a.file + ") and a file in commit " +
+                 b.commit + " (" + b.file + ")");
+  }
+  if (!a.file.empty() && !b.file.empty()) {
+    if (a.file == b.file) return Error(text + ": " + a.file + " makes it twice");
+    return Error(text + ": " + a.file + " and " + b.file + " both make " + rel);
+  }
+  return Error(text + ": the content file " + (a.file.empty() ? b.file : a.file) + " takes the name of the run's own " +
+               rel);
 }
 
 void OutputTree::DropTemp() { fs_->UnlinkAt(root_, kTemp.c_str(), 0); }
@@ -398,7 +431,7 @@ Status OutputTree::Place(int dir, const std::string& name, const std::string& re
     if (err == EEXIST) return Fail(Foreign(op, shown));
     return Fail(PathError(op == "open" ? "rename" : op, shown, err));
   }
-  written_.emplace(rel, entry);
+  written_.emplace(rel, Written{entry, owner_});
   ++placed_;
   return {};
 }
@@ -406,7 +439,7 @@ Status OutputTree::Place(int dir, const std::string& name, const std::string& re
 Status OutputTree::WriteFile(const OutputPath& path, std::string_view bytes, mode_t mode) {
   if (TooLong(path.text.size())) return Fail(PathError("open", path.text, ENAMETOOLONG));
   const int dir = Folder(path.folder);
-  if (dir < 0) return Fail(FolderError("open", path.text, -dir));
+  if (dir < 0) return Fail(FolderError("open", path.text, -dir, failedWhy_[path.folder]));
   if (const int err = NameError(path.name)) return Fail(PathError("open", path.text, err));
   const std::string rel = RelOf(path.folder, path.name);
   const Digest digest = DigestOf(bytes);
@@ -441,7 +474,7 @@ Status OutputTree::Symlink(const std::string& target, const OutputPath& link) {
   const std::string op = "symlink " + target;
   if (TooLong(link.text.size())) return Fail(PathError(op, link.text, ENAMETOOLONG));
   const int dir = Folder(link.folder);
-  if (dir < 0) return Fail(FolderError(op, link.text, -dir));
+  if (dir < 0) return Fail(FolderError(op, link.text, -dir, failedWhy_[link.folder]));
   if (const int err = NameError(link.name)) return Fail(PathError(op, link.text, err));
   const std::string rel = RelOf(link.folder, link.name);
   const Digest digest = DigestOf(target);
@@ -506,7 +539,7 @@ bool OutputTree::Name(StagedFile&& file, const OutputPath& path) {
     Undo(rel);
     return false;
   }
-  written_.emplace(rel, staged.entry_);
+  written_.emplace(rel, Written{staged.entry_, owner_});
   ++placed_;
   return true;
 }
@@ -568,7 +601,7 @@ Result<std::size_t> OutputTree::CountForeign() const {
       const auto it = written_.find(rel);
       if (it == written_.end()) {
         ++kept;
-      } else if (it->second.kind == EntryKind::Folder) {
+      } else if (it->second.entry.kind == EntryKind::Folder) {
         folders.push_back(std::move(rel));
       }
     }

@@ -107,6 +107,14 @@ class OutputTree {
   std::size_t placed() const { return placed_; }
   std::size_t kept() const { return kept_; }
 
+  /// The entries written from now on are made for version `commit` of the
+  /// content file `file` (both empty: for the run itself), so that a clash
+  /// names what made each side.
+  void WritingFor(std::string_view file, std::string_view commit) {
+    owner_.file.assign(file);
+    owner_.commit.assign(commit);
+  }
+
   /// What the earlier record says of the entry at `path`; nullptr when it
   /// lists nothing there.
   const RecordEntry* Earlier(const OutputPath& path) const;
@@ -125,6 +133,19 @@ class OutputTree {
   int Folder(const std::string& folder);
   /// Makes or opens the folder `rel` as the element `name` of `dir`.
   int FolderStep(int dir, const std::string& name, const std::string& rel);
+
+  /// What an entry was written for (see WritingFor).
+  struct Owner {
+    std::string file;
+    std::string commit;
+  };
+  /// An entry this run put in place or kept, with what it was written for.
+  struct Written {
+    RecordEntry entry;
+    Owner owner;
+  };
+  /// The error of a name this run has taken already (by `prior`), or that is the run's own.
+  Error Clash(const std::string& op, const std::string& shown, const std::string& rel, const Written& prior) const;
 
   /// How an entry goes in at a name.
   enum class Slot { New, Replace };
@@ -152,21 +173,24 @@ class OutputTree {
   Result<std::size_t> CountForeign() const;
 
   FileSystem* fs_;
-  int root_ = -1;                                         ///< the output folder; -1 when there is none
-  int rootError_ = 0;                                     ///< why there is none
-  std::uint64_t mount_ = 0;                               ///< the output folder's mount id (0: unknown)
-  std::string out_;                                       ///< the output folder as typed, for messages
-  Journal journal_;                                       ///< the record, open for appending
-  RecordState earlier_;                                   ///< what the earlier record listed (settled)
-  std::unordered_map<std::string, RecordEntry> written_;  ///< everything this run put in place or kept
-  std::string cached_;                                    ///< the folder last opened below the root ("" none)
-  int cachedFd_ = -1;                                     ///< its descriptor
-  std::unordered_map<std::string, int> failed_;           ///< folders that cannot be made, with the first cause
+  int root_ = -1;                                     ///< the output folder; -1 when there is none
+  int rootError_ = 0;                                 ///< why there is none
+  std::uint64_t mount_ = 0;                           ///< the output folder's mount id (0: unknown)
+  std::string out_;                                   ///< the output folder as typed, for messages
+  Journal journal_;                                   ///< the record, open for appending
+  RecordState earlier_;                               ///< what the earlier record listed (settled)
+  std::unordered_map<std::string, Written> written_;  ///< everything this run put in place or kept
+  Owner owner_;                                       ///< what the entries are written for now
+  std::string why_;     ///< what clashed when the last folder step failed; empty: nothing of this run
+  std::string cached_;  ///< the folder last opened below the root ("" none)
+  int cachedFd_ = -1;   ///< its descriptor
+  std::unordered_map<std::string, int> failed_;  ///< folders that cannot be made, with the first cause
   /// The digests of the earlier record's files by path, as Open found them;
   /// never changed afterwards, so workers may read it.
   std::unordered_map<std::string, Digest> earlierFiles_;
-  std::size_t placed_ = 0;  ///< files and links put in place
-  std::size_t kept_ = 0;    ///< files and links left as the earlier run wrote them
+  std::size_t placed_ = 0;                                  ///< files and links put in place
+  std::size_t kept_ = 0;                                    ///< files and links left as the earlier run wrote them
+  std::unordered_map<std::string, std::string> failedWhy_;  ///< for some of folders that cannot be made, what clashed
 };
 
 }  // namespace quillbook::site

@@ -42,6 +42,7 @@ MadePage Publisher::MakePage(const File& file, std::size_t v, bool stage, bool s
 Status Publisher::WritePage(const File& file, std::size_t v, MadePage&& made, IndexBuilder* index) {
   if (index && made.search) index->Add(std::move(*made.search));
   const OutputPath path = PagePath(out_, file, file.Versions[v]);
+  tree_.WritingFor(file.Name, file.Versions[v].Hash);
   // The line comes first, so it is there even when the page fails.
   streams::WritePageLine(PageLine(path.text));
   tree_.MakeFolder(path.folder);
@@ -60,6 +61,7 @@ Status Publisher::WritePage(const File& file, std::size_t v, MadePage&& made, In
 
 Status Publisher::WriteCopy(const File& file, std::size_t v) {
   const Version& version = file.Versions[v];
+  tree_.WritingFor(file.Name, version.Hash);
   tree_.MakeFolder(std::string(file.GetFolder()));
   Status written;
   if (auto bytes = version.Load(); !bytes) {
@@ -74,23 +76,30 @@ Status Publisher::WriteCopy(const File& file, std::size_t v) {
 
 Status Publisher::MakeLatestLink(const File& file) {
   const LatestLink link = LatestLinkOf(out_, file);
+  tree_.WritingFor(file.Name, file.Versions.back().Hash);
   return tree_.Symlink(link.target, link.path);
 }
 
 Status Publisher::WriteHistory(const File& file) {
   if (!compact_) return {};
+  tree_.WritingFor(file.Name, file.Versions.back().Hash);
   return tree_.WriteFile(HistoryPath(out_, file, compact_->History(file)), renderer_.HistoryPage(file), 0644);
 }
 
 Status Publisher::WriteMenu() {
   if (!compact_) return {};
+  tree_.WritingFor({}, {});
   if (auto ok = tree_.WriteFile(TopPath(out_, compact_->MenuScript()), renderer_.MenuScript(), 0644); !ok) return ok;
   return tree_.WriteFile(TopPath(out_, compact_->MenuPage()), renderer_.MenuPage(), 0644);
 }
 
-Status Publisher::WriteStylesheet() { return tree_.WriteFile(StylesheetPath(out_), OutputCss(), 0644); }
+Status Publisher::WriteStylesheet() {
+  tree_.WritingFor({}, {});
+  return tree_.WriteFile(StylesheetPath(out_), OutputCss(), 0644);
+}
 
 Status Publisher::WriteSearch(const IndexBuilder& index) {
+  tree_.WritingFor({}, {});
   if (auto ok = tree_.WriteFile(TopPath(out_, kSearchIndexFile), index.Json(), 0644); !ok) return ok;
   return tree_.WriteFile(TopPath(out_, kSearchLibraryFile), SearchLibraryJs(), 0644);
 }
@@ -98,6 +107,7 @@ Status Publisher::WriteSearch(const IndexBuilder& index) {
 Status Publisher::WriteIndexPage(const MenuItem& root) {
   const MenuItem* first = FirstPage(root);
   if (!first) return {};
+  tree_.WritingFor({}, {});
   return tree_.WriteFile(TopPath(out_, kIndexPageFile), IndexPage(LinkFromTop(first->Link)), 0644);
 }
 

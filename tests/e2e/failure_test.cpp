@@ -78,8 +78,14 @@ TEST(FailureTest, HalfWayFailureKeepsEarlierFilesAndSkipsTheRest) {
     std::vector<std::string> out;  // page lines
   };
   const Case cases[] = {
-      {"b_abc/c.md", "open ./public/b_abc/c_abc.html: not a directory", {"./public/b_abc/c_abc.html"}},
-      {"b_abc/c.txt", "cant create file page and copy content: open ./public/b_abc/c_abc.txt: not a directory", {}},
+      {"b_abc/c.md",
+       "open ./public/b_abc/c_abc.html: not a directory: b_abc is a file in commit abc (b) and a folder in commit abc "
+       "(b_abc/c.md)",
+       {"./public/b_abc/c_abc.html"}},
+      {"b_abc/c.txt",
+       "cant create file page and copy content: open ./public/b_abc/c_abc.txt: not a directory: b_abc is a file in "
+       "commit abc (b) and a folder in commit abc (b_abc/c.txt)",
+       {}},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -108,7 +114,8 @@ TEST(FailureTest, PageAndCopyClaimingTheSameLink) {
   WriteAll(dir / "content/a.md", "title: T\n---\nbody\n");
   const Outcome o = Quillbook(dir.path(), {"--no-git"});
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(LastLogLine(o.err), FatalLine("open ./public//a_abc.html: file exists"));
+  EXPECT_EQ(LastLogLine(o.err),
+            FatalLine("open ./public//a_abc.html: file exists: a.html and a.md both make a_abc.html"));
   EXPECT_EQ(Lines(o.out), std::vector<std::string>{"./public//a_abc.html"});
   EXPECT_EQ(fs::read_symlink(dir / "public/a.html"), "./a_abc.html");
   EXPECT_EQ(ReadAll(dir / "public/a_abc.html"), "<p>plain</p>") << "the copy is never overwritten";

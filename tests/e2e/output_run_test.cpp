@@ -24,7 +24,8 @@ TEST(OutputRun, AContentFileNamedLikeTheStylesheetClashes) {
   WriteAll(dir / "content/a.md", "---\na\n");
   const Outcome o = Quillbook(dir.path(), {"--no-git"});
   EXPECT_EQ(o.status, 1) << o.err;
-  EXPECT_EQ(LastLogLine(o.err), FatalLine("open ./public/output.css: file exists"));
+  EXPECT_EQ(LastLogLine(o.err), FatalLine("open ./public/output.css: file exists: the content file output.css takes "
+                                          "the name of the run's own output.css"));
   EXPECT_EQ(ReadAll(dir / "public/output_abc.css"), "/* the user's own */");
   EXPECT_EQ(fs::read_symlink(dir / "public/output.css"), "./output_abc.css");
 }
