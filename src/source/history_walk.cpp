@@ -1,5 +1,7 @@
 #include "source/history_walk.hpp"
 
+#include <git2/object.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -131,7 +133,11 @@ class Collector {
   // Reads and decodes tree `id`; with `like`, a similar tree, against it.
   Result<Loaded> Load(const git_oid& id, const LoadedTree* like) const {
     auto raw = objects_->Read(id);
-    if (!raw || raw->type() != GIT_OBJECT_TREE) return Fail(std::string(kObjectNotFound));
+    if (!raw) return Fail(std::string(kObjectNotFound));
+    if (raw->type() != GIT_OBJECT_TREE) {
+      return Fail("object " + OidText(id) + " is a " + git_object_type2string(raw->type()) +
+                  " where a tree was expected");
+    }
     auto tree = std::make_shared<LoadedTree>();
     tree->id = id;
     Loaded loaded;

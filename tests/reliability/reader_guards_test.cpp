@@ -104,5 +104,21 @@ TEST(GitEntriesTest, EntriesNamedDotGitInAnyCaseArePassedOverWithAWarning) {
   }
 }
 
+// An object of another type where the history needs a tree: the error names
+// the object, its type and what was expected.
+TEST(GitEntriesTest, ABlobWhereATreeIsExpectedIsNamed) {
+  TempDir dir;
+  GitRepo repo(dir / "content");
+  const std::string blob = repo.Blob("not a tree\n");
+  for (const bool root : {true, false}) {
+    SCOPED_TRACE(root ? "the commit's tree" : "a folder entry");
+    const std::string tree = root ? blob : repo.Tree({{"40000", "sub", blob}});
+    repo.SetMain(repo.MakeCommit(tree, {}, "odd\n"));
+    const Outcome o = Quillbook(dir.path(), {"--path", "content", "--out", "out"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(LastLogLine(o.err), FatalLine("object " + blob + " is a blob where a tree was expected"));
+  }
+}
+
 }  // namespace
 }  // namespace quillbook::reliability
