@@ -266,6 +266,24 @@ TEST(OutputTree, NamesThatAreNotOneEntryAreRefused) {
   EXPECT_EQ(Entries(out), 1u);
 }
 
+// The tree writes through the descriptor it was opened with: the output
+// folder renamed and a link to another folder put in its place changes
+// nothing about where the entries go.
+TEST(OutputTree, WritesGoWhereTheFolderWasOpenedWhateverItsPathNowNames) {
+  TempDir dir;
+  const std::string out = dir / "out";
+  fs::create_directories(out);
+  fs::create_directories(dir / "elsewhere");
+  OutputTree tree = OpenTree(out);
+  fs::rename(out, dir / "moved");
+  fs::create_directory_symlink(dir / "elsewhere", out);
+  ASSERT_TRUE(tree.WriteFile(At(out, "docs", "a.html"), "page", 0644));
+  ASSERT_TRUE(tree.Symlink("./a.html", At(out, "docs", "latest.html")));
+  EXPECT_EQ(ReadAll(dir / "moved/docs/a.html"), "page");
+  EXPECT_TRUE(fs::is_symlink(dir / "moved/docs/latest.html"));
+  EXPECT_EQ(Entries(dir / "elsewhere"), 0u);
+}
+
 // A second tree over the first one's record: every entry is replaced in
 // place (the old one serves until then), what the second does not write goes
 // at Finish, and what the program never wrote stays and is counted.
