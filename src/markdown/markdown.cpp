@@ -48,7 +48,8 @@ void Render(std::string_view input, const Options& options, std::string& out) {
 }
 
 Result<std::string> ToPageHTML(std::string_view body, std::span<const std::string_view> reservedIds,
-                               std::string_view headingLinkLabel, std::vector<HeadingEntry>* headings) {
+                               std::string_view headingLinkLabel, const FolderLinks& folderLinks,
+                               std::vector<HeadingEntry>* headings) {
   std::string out;
   Options options;
   options.md_links_as_html = true;
@@ -56,6 +57,7 @@ Result<std::string> ToPageHTML(std::string_view body, std::span<const std::strin
   options.reserved_ids = reservedIds;
   options.heading_link_label = headingLinkLabel;
   options.headings = headings;
+  options.folder_links = folderLinks;
   try {
     Render(body, options, out);
   } catch (const std::exception& e) {

@@ -17,10 +17,12 @@ void Render(std::string_view input, const Options& options, std::string& out);
 /// The HTML fragment of a page body with the pages' settings; an error
 /// wrapping ErrCantParseMarkdownToHTML when the conversion fails. Headings
 /// carry ids, never one of `reservedIds`; with `headingLinkLabel`, h2 to h4
-/// end in a link to themselves with that label; with `headings`, every heading
-/// with an id is appended there.
+/// end in a link to themselves with that label. Links to folders of
+/// `folderLinks` point at their pages. With `headings`, every heading with an
+/// id is appended there.
 Result<std::string> ToPageHTML(std::string_view body, std::span<const std::string_view> reservedIds = {},
-                               std::string_view headingLinkLabel = {}, std::vector<HeadingEntry>* headings = nullptr);
+                               std::string_view headingLinkLabel = {}, const FolderLinks& folderLinks = {},
+                               std::vector<HeadingEntry>* headings = nullptr);
 }  // namespace markdown
 
 }  // namespace quillbook

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "markdown/local_links.hpp"
+
 namespace quillbook::markdown {
 
 /// A heading as the converter wrote it.
@@ -26,6 +28,9 @@ struct Options {
   /// points at the page made from it: ".md" becomes ".html", query and
   /// fragment kept. A Markdown file is never published under its own name.
   bool md_links_as_html = false;
+  /// With md_links_as_html: a local link to a folder that has a page points
+  /// at that page (fragment and query kept).
+  FolderLinks folder_links;
   /// Headings carry ids made from their text (HeadingSlug, repeats numbered).
   bool heading_ids = false;
   /// With heading_ids: ids the page around the fragment holds, never given to a heading.

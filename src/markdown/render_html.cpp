@@ -7,40 +7,11 @@
 #include <charconv>
 
 #include "markdown/blocks.hpp"
+#include "markdown/local_links.hpp"
 #include "markdown/render_html_escape.hpp"
 #include "markdown/render_html_footnotes.hpp"
 
 namespace quillbook::markdown {
-namespace {
-
-bool IsAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// Whether `url` starts with a scheme: a letter, then letters, digits, "+",
-// "-" or ".", then ":" (what a browser takes for one).
-bool HasScheme(std::string_view url) {
-  if (url.empty() || !IsAsciiAlpha(url[0])) return false;
-  for (std::size_t i = 1; i < url.size(); ++i) {
-    const char c = url[i];
-    if (c == ':') return true;
-    if (!IsAsciiAlpha(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
-  }
-  return false;
-}
-
-// Where ".md" ends the path of a local destination (no scheme, no host), or
-// npos. Browsers read a backslash at the start like a slash, so "\\host"
-// names a host too.
-std::size_t LocalMarkdownSuffix(std::string_view url) {
-  auto slash = [](char c) { return c == '/' || c == '\\'; };
-  if (HasScheme(url)) return std::string_view::npos;
-  if (url.size() >= 2 && slash(url[0]) && slash(url[1])) return std::string_view::npos;
-  const std::size_t end = std::min(url.find('?'), url.find('#'));
-  const std::string_view path = url.substr(0, end);
-  if (!path.ends_with(".md")) return std::string_view::npos;
-  return path.size() - 3;
-}
-
-}  // namespace
 
 void HtmlWriter::PutInt(int v) {
   char buf[16];
@@ -253,6 +224,15 @@ bool HtmlWriter::Enter(Node* n) {
         EscapeHref(url.substr(0, at), out_);
         Put(".html");
         EscapeHref(url.substr(at + 3), out_);
+      } else if (const auto folder =
+                     options_.md_links_as_html ? FindFolderTarget(n->url, options_.folder_links) : std::nullopt) {
+        // A folder opens its own page, as a repository's folder shows its README.
+        const std::string_view url = n->url;
+        EscapeHref(url.substr(0, folder->pathEnd), out_);
+        if (!folder->endsInSlash) Put("/");
+        EscapeHref(folder->page, out_);
+        Put(".html");
+        EscapeHref(url.substr(folder->pathEnd), out_);
       } else if (options_.unsafe || !IsDangerousUrl(n->url)) {
         EscapeHref(n->url, out_);
       }

@@ -7,6 +7,7 @@
 
 #include "markdown/markdown.hpp"
 #include "site/escape.hpp"
+#include "site/folder_pages.hpp"
 #include "site/layout.hpp"
 #include "site/lru_cache.hpp"
 #include "site/menu_html.hpp"
@@ -40,6 +41,8 @@ struct PageState {
   /// The menu's page items in menu order, and each one's place by file name.
   std::vector<const MenuItem*> pages;
   std::unordered_map<std::string_view, std::size_t> pageAt;
+  /// The folders that have a page, for links to folders.
+  markdown::FolderPages folderPages;
   /// Menus of recently used folder paths (GetFolder() texts). Pages reach the
   /// workers in list order, so a few entries serve; each holds a whole menu
   /// (hundreds of KB on large wikis), which bounds the memory they take.
@@ -79,6 +82,7 @@ Result<std::unique_ptr<PageState>> Build(MenuItem root) {
   s->pages = PagesInOrder(s->root);
   for (std::size_t i = 0; i < s->pages.size(); ++i) s->pageAt.emplace(s->pages[i]->File->Name, i);
   s->menu = MenuProgram::Compile(s->root, s->pieces);
+  s->folderPages = FolderPagesOf(s->root);
   return s;
 }
 
@@ -161,7 +165,8 @@ Result<PageValues> Prepare(const PageState& s, const File& file, std::size_t ver
   PageValues v;
   v.title = head.title;
   std::vector<markdown::HeadingEntry> headings;
-  auto content = markdown::ToPageHTML(head.body, s.pageIds, kHeadingLinkLabel, &headings);
+  auto content = markdown::ToPageHTML(head.body, s.pageIds, kHeadingLinkLabel,
+                                      markdown::FolderLinks{&s.folderPages, file.GetFolder()}, &headings);
   if (!content) return Fail(content.error());
   v.toc = SectionEntries(headings);
   v.content = std::move(*content);

@@ -92,6 +92,49 @@ TEST(HtmlContentLinks, LocalMarkdownDestinationsPointAtPages) {
   }
 }
 
+// Links to folders that have a page open it, resolved from the page's folder
+// "guide/setup"; other folders and other destinations stay as written.
+TEST(HtmlContentLinks, FolderDestinationsPointAtTheirPages) {
+  const markdown::FolderPages pages = {{"", "README"},           {"guide", "README"},
+                                       {"guide/setup", "index"}, {"guide/setup/more", "README"},
+                                       {"my notes", "README"},   {"communication", "README"}};
+  const markdown::FolderLinks links{&pages, "guide/setup"};
+  const LinkCase cases[] = {
+      {"[a](more/)", "more/README.html"},
+      {"[a](more)", "more/README.html"},
+      {"[a](more/#part)", "more/README.html#part"},
+      {"[a](more?x=1#p)", "more/README.html?x=1#p"},
+      {"[a](./)", "./index.html"},
+      {"[a](.)", "./index.html"},
+      {"[a](./more/../)", "./more/../index.html"},
+      {"[a](..)", "../README.html"},
+      {"[a](../../)", "../../README.html"},
+      {"[a](/communication/)", "/communication/README.html"},
+      {"[a](/)", "/README.html"},
+      {"[a](../../my%20notes/)", "../../my%20notes/README.html"},
+      {"[a](<../../my notes>)", "../../my%20notes/README.html"},
+      {"[a][r]\n\n[r]: more/", "more/README.html"},
+      // Not a folder with a page.
+      {"[a](../../../)", "../../../"},
+      {"[a](empty/)", "empty/"},
+      {"[a](communication/)", "communication/"},  // resolved from guide/setup
+      {"[a](#part)", "#part"},
+      {"[a](more/x.md)", "more/x.html"},
+      {"[a](http://host/more/)", "http://host/more/"},
+      {"[a](//host/)", "//host/"},
+  };
+  for (const auto& c : cases) {
+    auto html = markdown::ToPageHTML(std::string(c.markdown) + "\n", {}, {}, links);
+    ASSERT_TRUE(html.has_value());
+    const std::string want = std::string("href=\"") + c.href + "\"";
+    EXPECT_NE(html->find(want), std::string::npos) << c.markdown << " gave " << *html;
+  }
+  // Without the folders, a folder link stays as written.
+  auto plain = markdown::ToPageHTML("[a](more/)\n");
+  ASSERT_TRUE(plain.has_value());
+  EXPECT_NE(plain->find("href=\"more/\""), std::string::npos) << *plain;
+}
+
 TEST(HtmlContentLinks, OnlyLinksOfTheConverterAreRewrittenAndOnlyOnRequest) {
   auto html = markdown::ToPageHTML("![i](x.md) <a href=\"y.md\">y</a>\n");
   ASSERT_TRUE(html.has_value());

@@ -138,6 +138,33 @@ TEST(RealReposTest, PathInsideAWorkTreeNamesItsTopFolder) {
   EXPECT_EQ(plain.err.find("work tree"), std::string::npos) << plain.err;
 }
 
+// Links to folders open the folder's README page (else its index page), as
+// a repository's folder shows it.
+TEST(RealReposTest, FolderLinksOpenTheFolderPage) {
+  TempDir dir;
+  GitRepo repo(dir / "wiki");
+  repo.Write("README.md",
+             "# Community\n\n[c](communication/) [s](sig-docs#owners) [b](both) [n](notes/) [a](archive/)\n");
+  repo.Write("communication/README.md", "# Communication\n\n[up](..) [here](./)\n");
+  repo.Write("sig-docs/index.md", "# SIG Docs\n");
+  repo.Write("both/index.md", "# Index\n");
+  repo.Write("both/README.md", "# Readme\n");
+  repo.Write("notes/other.md", "# Other\n");
+  repo.Write("archive/old.md", "# Old\n");
+  repo.Commit("pages\n");
+  repo.Write("archive/README.md", "");  // an empty file has no page
+  repo.Commit("empty readme\n");
+  const Outcome o = Quillbook(dir.path(), {"--path", dir / "wiki", "--out", dir / "out"});
+  ExpectRunOk(o);
+  EXPECT_EQ(ContentArea(ReadAll(dir / "out/README.html")),
+            "<p><a href=\"communication/README.html\">c</a> <a href=\"sig-docs/index.html#owners\">s</a> "
+            "<a href=\"both/README.html\">b</a> <a href=\"notes/\">n</a> <a href=\"archive/\">a</a></p>\n");
+  EXPECT_EQ(ContentArea(ReadAll(dir / "out/communication/README.html")),
+            "<p><a href=\"../README.html\">up</a> <a href=\"./README.html\">here</a></p>\n");
+  EXPECT_TRUE(fs::exists(dir / "out/communication/README.html"));
+  EXPECT_TRUE(fs::exists(dir / "out/sig-docs/index.html"));
+}
+
 TEST(RealReposTest, FolderLinksAreSkippedWithoutGit) {
   TempDir dir;
   WriteAll(dir / "wiki/pages/p.md", "# P\n");
