@@ -8,13 +8,15 @@
 // - without raw HTML, no element of the input reaches the output: no "<script",
 //   "<iframe", "<style" or "<textarea", and with HTML forms no "/>" either;
 // - the page entry point gives what Render gives with the pages' settings;
-// - an opening heading found lies inside the input and is one line of text.
+// - an opening heading found lies inside the input and is one line of text;
+// - a folder link target found lies within the destination.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "check.hpp"
 #include "markdown/markdown.hpp"
+#include "markdown/local_links.hpp"
 #include "markdown/opening_heading.hpp"
 #include "markdown/options.hpp"
 #include "model/version.hpp"
@@ -105,6 +107,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string again;
   quillbook::markdown::Render(input, options, again);
   QB_CHECK(again == html);
+
+  // Links to folders: a target found lies within the destination.
+  {
+    static const quillbook::markdown::FolderPages pages = {{"", "README"}, {"a", "index"}, {"a/b", "README"}};
+    const quillbook::markdown::FolderLinks links{&pages, "a"};
+    if (const auto target = quillbook::markdown::FindFolderTarget(input, links)) {
+      QB_CHECK(target->pathEnd > 0 && target->pathEnd <= input.size());
+      QB_CHECK(target->endsInSlash == (input[target->pathEnd - 1] == '/'));
+    }
+    if (data[0] == 0x0D) QB_CHECK(quillbook::markdown::ToPageHTML(input, {}, {}, links).has_value());
+  }
 
   // The opening heading lies inside the input and is one line of text.
   if (const auto heading = quillbook::markdown::FindOpeningHeading(input)) {
