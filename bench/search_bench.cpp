@@ -2,11 +2,12 @@
 // step after the other on one thread: on the workers, the text taken from every
 // searched page (from the content they convert anyway) and the page prepared
 // (words split, folded, counted); on the writing thread, the prepared pages
-// merged into the index and its serialised form.
+// merged into the index and its files serialised.
 //
 //   search_bench REPO
 //
-// Prints "pages=N worker_ms=X add_ms=X json_ms=X json_bytes=N" on standard output.
+// Prints "pages=N worker_ms=X add_ms=X json_ms=X json_bytes=N json_files=N" on
+// standard output (json_bytes: all the index's files together).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -60,10 +61,16 @@ int main(int argc, char** argv) {
   IndexBuilder index;
   for (auto& p : prepared) index.Add(std::move(p));
   const auto t2 = Clock::now();
-  const std::string json = index.Json();
+  std::size_t bytes = 0, parts = 0;
+  const auto written = index.Write([&](quillbook::site::SearchPart, std::size_t, std::string_view part) {
+    bytes += part.size();
+    ++parts;
+    return quillbook::Status{};
+  });
   const auto t3 = Clock::now();
-  std::printf("pages=%zu worker_ms=%.1f add_ms=%.1f json_ms=%.1f json_bytes=%zu\n", pages.size(), Ms(t1 - t0),
-              Ms(t2 - t1), Ms(t3 - t2), json.size());
+  if (!written) return 1;
+  std::printf("pages=%zu worker_ms=%.1f add_ms=%.1f json_ms=%.1f json_bytes=%zu json_files=%zu\n", pages.size(),
+              Ms(t1 - t0), Ms(t2 - t1), Ms(t3 - t2), bytes, parts);
   std::fflush(stdout);
   std::_Exit(0);
 }

@@ -125,7 +125,7 @@ Status ActionWith(const Settings& settings, site::FileSystem& fs) {
   // decided before anything is written, so nothing clashes.
   const auto top = site::TopFiles::For(*files);
   if (!top.search) {
-    log::Warn("The content has its own search-index.json or search.js at the top; the pages' search stays unavailable");
+    log::Warn("The content has its own search-index or search.js at the top; the pages' search stays unavailable");
   }
   // From here on a signal stops the run between two entries.
   StopOnSignal stop;

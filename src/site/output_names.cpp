@@ -1,5 +1,8 @@
 #include "site/output_names.hpp"
 
+#include <array>
+#include <string>
+
 #include "util/quote.hpp"
 
 namespace quillbook::site {
@@ -115,6 +118,42 @@ OutputPath TopPath(std::string_view out, std::string_view name) {
   p.name = std::string(name);
   p.text.append(out).append(1, '/').append(name);
   return p;
+}
+
+namespace {
+
+// The folders of the search index's numbered files, by SearchPart (the head has none).
+constexpr std::array<std::string_view, 5> kSearchPartFolders{"", "words", "terms", "docs", "pages"};
+constexpr std::string_view kSearchHeadFile = "index.json";
+
+}  // namespace
+
+OutputPath SearchPartPath(std::string_view out, SearchPart part, std::size_t number) {
+  std::string folder(kSearchFolder);
+  if (part == SearchPart::kHead) return At(out, folder, std::string(kSearchHeadFile));
+  folder.append(1, '/').append(kSearchPartFolders[static_cast<std::size_t>(part)]);
+  return At(out, folder, std::to_string(number) + ".json");
+}
+
+bool IsSearchPartPath(std::string_view path) {
+  if (!path.starts_with(kSearchFolder) || path.size() <= kSearchFolder.size() || path[kSearchFolder.size()] != '/') {
+    return false;
+  }
+  path.remove_prefix(kSearchFolder.size() + 1);
+  if (path == kSearchHeadFile) return true;
+  const auto slash = path.find('/');
+  if (slash == std::string_view::npos) return false;
+  const std::string_view folder = path.substr(0, slash), name = path.substr(slash + 1);
+  bool known = false;
+  for (std::size_t k = 1; k < kSearchPartFolders.size(); ++k) known = known || folder == kSearchPartFolders[k];
+  if (!known || !name.ends_with(".json")) return false;
+  // A number as std::to_string writes it: digits, no leading zero.
+  const std::string_view digits = name.substr(0, name.size() - 5);
+  if (digits.empty() || digits.size() > 20 || (digits.size() > 1 && digits[0] == '0')) return false;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
 }
 
 bool TakesTopName(const File& file, std::string_view name) {

@@ -54,8 +54,18 @@ LatestLink LatestLinkOf(std::string_view out, const File& file);
 /// The files a run writes at the top of the output folder besides the content's.
 inline constexpr std::string_view kStylesheetFile = "output.css";
 inline constexpr std::string_view kIndexPageFile = "index.html";
-inline constexpr std::string_view kSearchIndexFile = "search-index.json";
 inline constexpr std::string_view kSearchLibraryFile = "search.js";
+/// The folder of the search index's files.
+inline constexpr std::string_view kSearchFolder = "search-index";
+
+/// The kinds of the search index's files (docs/search.md describes each).
+enum class SearchPart {
+  kHead,   ///< "index.json": what every query needs, and where the rest lies
+  kWords,  ///< "words/<n>.json": the words of some first letters, each with its part of postings
+  kTerms,  ///< "terms/<n>.json": the postings of a run of words in byte order
+  kDocs,   ///< "docs/<n>.json": the field lengths of a block of pages
+  kPages,  ///< "pages/<n>.json": one page's title, link and text by section
+};
 
 /// The names the compact form gives its own files: the menu's script and
 /// plain page at the top, "menu.js" and "menu.html" (attempt 1) or
@@ -82,6 +92,14 @@ std::string TopLink(std::string_view name);
 OutputPath StylesheetPath(std::string_view out);
 /// The file `name` (one of the names above) at the top: "<out>/<name>".
 OutputPath TopPath(std::string_view out, std::string_view name);
+
+/// The search index's file `part` numbered `number` (unused for the head):
+/// "<out>/search-index/index.json", "<out>/search-index/terms/<number>.json", ...
+OutputPath SearchPartPath(std::string_view out, SearchPart part, std::size_t number = 0);
+
+/// Whether `path`, relative to the output folder with "/" between its
+/// elements, is a name SearchPartPath gives.
+bool IsSearchPartPath(std::string_view path);
 
 /// Whether the output of `file` (its pages or copies, its latest link, or the
 /// folder it lies in) takes the name `name` at the top of the output folder.

@@ -13,7 +13,7 @@ TopFiles TopFiles::For(const std::vector<File>& files) {
   TopFiles free;
   for (const File& file : files) {
     if (TakesTopName(file, kIndexPageFile)) free.indexPage = false;
-    if (TakesTopName(file, kSearchIndexFile) || TakesTopName(file, kSearchLibraryFile)) free.search = false;
+    if (TakesTopName(file, kSearchFolder) || TakesTopName(file, kSearchLibraryFile)) free.search = false;
   }
   return free;
 }
@@ -100,8 +100,11 @@ Status Publisher::WriteStylesheet() {
 
 Status Publisher::WriteSearch(const IndexBuilder& index) {
   tree_.WritingFor({}, {});
-  if (auto ok = tree_.WriteFile(TopPath(out_, kSearchIndexFile), index.Json(), 0644); !ok) return ok;
-  return tree_.WriteFile(TopPath(out_, kSearchLibraryFile), SearchLibraryJs(), 0644);
+  auto written = index.Write([&](SearchPart part, std::size_t number, std::string_view bytes) {
+    return tree_.WriteFile(SearchPartPath(out_, part, number), bytes, 0644);
+  });
+  if (!written) return written;
+  return tree_.WriteFile(TopPath(out_, kSearchLibraryFile), SearchScript(), 0644);
 }
 
 Status Publisher::WriteIndexPage(const MenuItem& root) {

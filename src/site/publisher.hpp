@@ -36,7 +36,7 @@ struct MadePage {
 /// own) is the content's, and the run does not write that file.
 struct TopFiles {
   bool indexPage = true;  ///< index.html
-  bool search = true;     ///< search-index.json and search.js, written together or not at all
+  bool search = true;     ///< the folder search-index and search.js, written together or not at all
 
   static TopFiles For(const std::vector<File>& files);
 };
@@ -87,8 +87,9 @@ class Publisher {
   /// Writes output.css at the top of the output folder (mode 0644).
   Status WriteStylesheet();
 
-  /// Writes search-index.json (the index's serialised form) and search.js
-  /// (the library) at the top of the output folder (mode 0644).
+  /// Writes the search index's files into the folder search-index and
+  /// search.js (the library and the page's search) at the top of the output
+  /// folder (mode 0644).
   Status WriteSearch(const IndexBuilder& index);
 
   /// Writes index.html at the top of the output folder, which sends the

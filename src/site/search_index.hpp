@@ -1,26 +1,34 @@
-// The site's search: the text of every page, gathered into one index file that
-// the browser's search library (MiniSearch) loads as it is, without indexing
-// anything itself.
+// The site's search: the text of every page, gathered into an index that the
+// browser's search library (MiniSearch) loads in parts, each fetched when a
+// query needs it, without indexing anything itself.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "site/output_names.hpp"
 #include "site/search_text.hpp"
+#include "util/error.hpp"
 
 namespace quillbook::site {
 
-/// The browser build of the search library, compiled in.
-std::string_view SearchLibraryJs();
+/// The search script as written to search.js: the library's browser build,
+/// then the page's search over the index's parts.
+std::string SearchScript();
 
-/// Writes `text` as a JSON string, quotes included: quote, backslash, control
-/// characters, U+2028 and U+2029 escaped; invalid UTF-8 as U+FFFD.
-void AppendJsonString(std::string_view text, std::string& out);
+/// Where the index is cut into parts (docs/search.md gives the reasons).
+struct IndexCut {
+  std::size_t termPartBytes = 16 * 1024;  ///< a part of postings is closed once the next word would pass this
+  std::size_t wordPartBytes = 8 * 1024;   ///< likewise a part of words, never inside one first letter's words
+  std::size_t docsPerBlock = 512;         ///< pages per block of field lengths
+  std::size_t pageTextBytes = 64 * 1024;  ///< a page's text kept for its result's excerpt
+};
 
 /// The index of a site, filled page by page in the order the pages are to be
 /// numbered. A page is prepared on any thread (its words split, folded and
@@ -31,31 +39,38 @@ class IndexBuilder {
 
   /// One page ready to be added.
   struct Prepared {
-    std::string title, link, excerpt;             ///< the stored fields, valid UTF-8
+    std::string record;                           ///< the page's file of kind kPages, without its number
     std::array<std::uint32_t, kFields> length{};  ///< distinct raw words, as the library counts them
     /// Per field, each folded word with its count, in no particular order.
     std::array<std::vector<std::pair<std::string, std::uint32_t>>, kFields> terms;
   };
 
-  /// Prepares one page: its title, its site-absolute link and its text.
-  /// Depends on nothing but its arguments; safe on any thread.
-  static Prepared Prepare(std::string_view title, std::string_view link, const PageText& text);
+  /// Receives one file of the index: its kind, its number and its bytes.
+  using Sink = std::function<Status(SearchPart part, std::size_t number, std::string_view bytes)>;
+
+  explicit IndexBuilder(IndexCut cut = {}) : cut_(cut) {}
+
+  /// Prepares one page: its title, its site-absolute link and its text; the
+  /// page's record keeps `cut.pageTextBytes` of the text. Depends on nothing
+  /// but its arguments; safe on any thread.
+  static Prepared Prepare(std::string_view title, std::string_view link, const PageText& text, IndexCut cut = {});
 
   /// Adds a prepared page as the next one.
   void Add(Prepared page);
   /// Prepares and adds one page.
-  void Add(std::string_view title, std::string_view link, const PageText& text) { Add(Prepare(title, link, text)); }
+  void Add(std::string_view title, std::string_view link, const PageText& text) {
+    Add(Prepare(title, link, text, cut_));
+  }
 
-  /// The index in the library's serialised form (loadJSON): fields "t"
-  /// (title), "h" (headings), "b" (body); stored "t", "l" (link), "x"
-  /// (excerpt). Terms in byte order, so equal input gives equal bytes.
-  std::string Json() const;
+  /// Hands every file of the index to `sink`, the head last, and stops at
+  /// the first failure. Words in byte order, so equal input gives equal bytes.
+  Status Write(const Sink& sink) const;
 
   std::size_t pages() const { return pages_.size(); }
 
  private:
   struct Page {
-    std::string title, link, excerpt;
+    std::string record;
     std::array<std::uint32_t, kFields> length{};
   };
   struct Posting {
@@ -63,7 +78,12 @@ class IndexBuilder {
     std::uint32_t count;
   };
   using Postings = std::array<std::vector<Posting>, kFields>;
+  using Term = std::pair<const std::string, Postings>;
 
+  /// The terms in byte order.
+  std::vector<const Term*> Sorted() const;
+
+  IndexCut cut_;
   std::vector<Page> pages_;
   std::unordered_map<std::string, Postings> terms_;
   std::array<double, kFields> averageLength_{};

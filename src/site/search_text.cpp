@@ -45,29 +45,85 @@ std::size_t ClosingEnd(std::string_view html, std::size_t from, std::string_view
   return std::string_view::npos;
 }
 
-// Appends text, collapsing ASCII white space to single spaces.
+// Appends text to the string it is pointed at, collapsing ASCII white space
+// to single spaces.
 class TextSink {
  public:
-  explicit TextSink(std::string& out) : out_(out) {}
-  void Space() { pendingSpace_ = !out_.empty(); }
+  explicit TextSink(std::string& out) : out_(&out) {}
+  /// Writes on into `out` from now on, as into an empty string.
+  void PointAt(std::string& out) {
+    out_ = &out;
+    pendingSpace_ = false;
+  }
+  void Space() { pendingSpace_ = !out_->empty(); }
   void Put(std::string_view s) {
     for (const char c : s) {
       if (IsSpace(c)) {
         Space();
         continue;
       }
-      if (pendingSpace_) out_ += ' ';
+      if (pendingSpace_) *out_ += ' ';
       pendingSpace_ = false;
-      out_ += c;
+      *out_ += c;
     }
   }
 
  private:
-  std::string& out_;
+  std::string* out_;
   bool pendingSpace_ = false;
 };
 
+// The value of the attribute `name` (lower case) in `attrs`, the text of a
+// start tag after its name up to and with its ">", character references
+// decoded; empty when the tag has no such attribute.
+std::string AttributeValue(std::string_view attrs, std::string_view name) {
+  std::size_t i = 0;
+  while (i < attrs.size()) {
+    while (i < attrs.size() && (IsSpace(attrs[i]) || attrs[i] == '/')) ++i;
+    if (i >= attrs.size() || attrs[i] == '>') break;
+    const std::size_t nameAt = i;
+    while (i < attrs.size() && !IsSpace(attrs[i]) && attrs[i] != '=' && attrs[i] != '>' && attrs[i] != '/') ++i;
+    const std::string_view attr = attrs.substr(nameAt, i - nameAt);
+    while (i < attrs.size() && IsSpace(attrs[i])) ++i;
+    std::string_view value;
+    if (i < attrs.size() && attrs[i] == '=') {
+      ++i;
+      while (i < attrs.size() && IsSpace(attrs[i])) ++i;
+      if (i < attrs.size() && (attrs[i] == '"' || attrs[i] == '\'')) {
+        const std::size_t close = attrs.find(attrs[i], i + 1);
+        if (close == std::string_view::npos) break;
+        value = attrs.substr(i + 1, close - i - 1);
+        i = close + 1;
+      } else {
+        const std::size_t valueAt = i;
+        while (i < attrs.size() && !IsSpace(attrs[i]) && attrs[i] != '>') ++i;
+        value = attrs.substr(valueAt, i - valueAt);
+      }
+    }
+    if (attr.size() == name.size() && StartsWithNoCase(attr, 0, name)) {
+      std::string decoded;
+      markdown::detail::AppendEntitiesDecoded(value, decoded);
+      return decoded;
+    }
+  }
+  return {};
+}
+
+std::string Joined(const std::vector<Section>& sections, std::string Section::*part) {
+  std::string out;
+  for (const Section& s : sections) {
+    const std::string& piece = s.*part;
+    if (piece.empty()) continue;
+    if (!out.empty()) out += ' ';
+    out += piece;
+  }
+  return out;
+}
+
 }  // namespace
+
+std::string PageText::Headings() const { return Joined(sections, &Section::heading); }
+std::string PageText::Body() const { return Joined(sections, &Section::text); }
 
 std::string ValidUtf8(std::string_view text) {
   std::string out;
@@ -87,7 +143,7 @@ PageText ExtractText(std::string_view input) {
   const std::string html = ValidUtf8(input);
   const std::string_view h = html;
   PageText text;
-  TextSink body(text.body), headings(text.headings);
+  TextSink body(text.sections.back().text), headings(text.sections.back().heading);
   int inHeading = 0;
   std::size_t i = 0;
   while (i < h.size()) {
@@ -136,6 +192,12 @@ PageText ExtractText(std::string_view input) {
     if (declaration) continue;
     const bool heading = name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6';
     if (heading) {
+      if (!closing && inHeading == 0) {
+        // A heading opens the next section; headings inside it stay its own.
+        text.sections.push_back({AttributeValue(h.substr(nameEnd, end - nameEnd), "id"), {}, {}});
+        body.PointAt(text.sections.back().text);
+        headings.PointAt(text.sections.back().heading);
+      }
       inHeading = std::max(0, inHeading + (closing ? -1 : 1));
       (inHeading > 0 ? headings : body).Space();
       continue;
@@ -151,21 +213,6 @@ PageText ExtractText(std::string_view input) {
     }
   }
   return text;
-}
-
-std::string Excerpt(std::string_view body, std::size_t limit) {
-  std::size_t i = 0, count = 0;
-  while (i < body.size() && count < limit) {
-    text::NextCodePoint(body, i);
-    ++count;
-  }
-  if (i >= body.size()) return ValidUtf8(body);
-  std::string_view cut = body.substr(0, i);
-  if (const std::size_t space = cut.rfind(' '); space != std::string_view::npos && space >= cut.size() / 2) {
-    cut = cut.substr(0, space);
-  }
-  while (!cut.empty() && cut.back() == ' ') cut.remove_suffix(1);
-  return ValidUtf8(cut) + "\xE2\x80\xA6";
 }
 
 }  // namespace quillbook::site

@@ -41,7 +41,7 @@ TEST(OutputRun, ContentNamedLikeTheRunsOwnTopFilesWins) {
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(fs::read_symlink(dir / "public/index.html"), "./index_abc.html");
   EXPECT_EQ(fs::read_symlink(dir / "public/search.js"), "./search_abc.js");
-  EXPECT_FALSE(fs::exists(dir / "public/search-index.json"));
+  EXPECT_FALSE(fs::exists(dir / "public/search-index"));
   EXPECT_NE(o.err.find("search.js"), std::string::npos) << o.err;  // the warning says why search is off
 
   // Without such names the run writes all three.
@@ -49,7 +49,7 @@ TEST(OutputRun, ContentNamedLikeTheRunsOwnTopFilesWins) {
   WriteAll(plain / "content/guide/a.md", "---\na\n");
   const Outcome p = Quillbook(plain.path(), {"--no-git"});
   ASSERT_EQ(p.status, 0) << p.err;
-  EXPECT_TRUE(fs::is_regular_file(plain / "public/search-index.json"));
+  EXPECT_TRUE(fs::is_regular_file(plain / "public/search-index/index.json"));
   EXPECT_TRUE(fs::is_regular_file(plain / "public/search.js"));
   EXPECT_NE(ReadAll(plain / "public/index.html").find("url='./guide/a.html'"), std::string::npos);
 }

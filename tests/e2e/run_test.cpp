@@ -52,7 +52,7 @@ TEST(RunTest, WritesPagesCopiesLinksAndStylesheet) {
   const Outcome o = Quillbook(h.dir.path(), {});
   ASSERT_EQ(o.status, 0) << o.err;
 
-  const std::map<std::string, std::string> expected{
+  std::map<std::string, std::string> expected{
       {"Start_" + h.c1 + ".html", "file"},
       {"Start.html", "-> ./Start_" + h.c1 + ".html"},
       {"docs", "dir"},
@@ -76,9 +76,9 @@ TEST(RunTest, WritesPagesCopiesLinksAndStylesheet) {
       {"release-1.2/notes", "-> ./notes_" + h.c2},
       {"output.css", "file"},
       {"index.html", "file"},
-      {"search-index.json", "file"},
       {"search.js", "file"},
   };
+  expected.merge(SearchListing(2));  // Start.md and docs/a.md
   EXPECT_EQ(Listing(h.dir / "public"), expected);
 
   // Copies are the versions' bytes; every link resolves to a file.
@@ -204,7 +204,7 @@ TEST(RunTest, FolderModeGivesOneVersionPerFile) {
   WriteAll(dir / "wiki/LICENSE", "MIT");
   const Outcome o = Quillbook(dir.path(), {"--path", "wiki/", "--no-git"});
   ASSERT_EQ(o.status, 0) << o.err;
-  const std::map<std::string, std::string> expected{
+  std::map<std::string, std::string> expected{
       {"LICENSE_abc", "file"},
       {"LICENSE", "-> ./LICENSE_abc"},
       {"a_abc.html", "file"},
@@ -214,9 +214,9 @@ TEST(RunTest, FolderModeGivesOneVersionPerFile) {
       {"img/x.png", "-> ./x_abc.png"},
       {"output.css", "file"},
       {"index.html", "file"},
-      {"search-index.json", "file"},
       {"search.js", "file"},
   };
+  expected.merge(SearchListing(1));
   EXPECT_EQ(Listing(dir / "public"), expected);
   EXPECT_EQ(Lines(o.out), std::vector<std::string>{"./public//a_abc.html"});
   // The folder reader's date carries the clock reading of the run.

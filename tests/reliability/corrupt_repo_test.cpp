@@ -401,15 +401,15 @@ TEST(CorruptRepoTest, EscapingTreeEntryNamesArePassedOver) {
   ExpectCleanEnd(r.outcome);
   ASSERT_EQ(r.outcome.status, 0) << r.outcome.err;
   // Exactly the two usable files, their links and the run's own files at the top; nothing beside `out`.
-  const std::map<std::string, std::string> want = {{"fine_" + commit + ".html", "file"},
+  std::map<std::string, std::string> want = {{"fine_" + commit + ".html", "file"},
                                                    {"fine.html", "-> ./fine_" + commit + ".html"},
                                                    {"sub", "dir"},
                                                    {"sub/x_" + commit + ".html", "file"},
                                                    {"sub/x.html", "-> ./x_" + commit + ".html"},
                                                    {"output.css", "file"},
                                                    {"index.html", "file"},
-                                                   {"search-index.json", "file"},
                                                    {"search.js", "file"}};
+  want.merge(testing::SearchListing(2));
   EXPECT_EQ(Listing(r.out), want);
   std::vector<std::string> beside;
   for (const auto& e : fs::directory_iterator(dir.path())) beside.push_back(e.path().filename());

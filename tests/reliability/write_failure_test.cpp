@@ -154,8 +154,9 @@ TEST(WriteFailureTest, WithoutFailuresTheRunWritesEverything) {
   const std::multiset<std::string> present = Present(options.out);
   EXPECT_EQ(present, Placed(fs));
   // 5 pages and 5 page links, 3 copies and 3 copy links, the stylesheet, the
-  // index page and the two search files.
-  EXPECT_EQ(present.size(), 20u);
+  // index page, search.js and the search index's head, words, postings, field
+  // lengths and 5 page records.
+  EXPECT_EQ(present.size(), 28u);
 }
 
 // A real full file system: a 64 KiB tmpfs. Needs the right to mount (root).

@@ -98,7 +98,7 @@ TEST(PublishAll, GathersTheSearchIndexFromThePagesItRenders) {
     EXPECT_EQ(given.back().Versions.size(), 1u);
     for (std::size_t b = 0; b + 1 < blobs.size(); ++b) EXPECT_EQ(blobs[b].use_count(), 2);
     EXPECT_EQ(index.pages(), 2u);
-    EXPECT_EQ(index.Json(), want.Json());
+    EXPECT_EQ(site_test::IndexFiles(index), site_test::IndexFiles(want));
     for (const auto& b : blobs) EXPECT_EQ(b->reads.load(), 1);  // each version read once, by its page or copy
   }
 }

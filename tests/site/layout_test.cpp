@@ -143,7 +143,6 @@ TEST(Layout, AddsKeyboardAndSearchAidsWithoutScriptNeeded) {
   // the files the run writes.
   EXPECT_NE(page.find("<div id=\"search\" class=\"hidden "), std::string::npos);
   EXPECT_NE(page.find("'/" + std::string(kSearchLibraryFile) + "'"), std::string::npos);
-  EXPECT_NE(page.find("'/" + std::string(kSearchIndexFile) + "'"), std::string::npos);
 }
 
 TEST(Layout, ShowTabMovesTheUnderline) {

@@ -115,7 +115,8 @@ TEST(OutputNames, WhatTakesANameAtTheTop) {
       {"index.html", "index.html", true},           // a copied file's latest link
       {"index.html/notes.md", "index.html", true},  // a folder of that name
       {"search.js", "search.js", true},
-      {"search-index.json/x.png", "search-index.json", true},
+      {"search-index/x.png", "search-index", true},
+      {"search-index", "search-index", true},  // a copy's latest link
       {"docs/index.md", "index.html", false},  // below the top
       {"index.htm", "index.html", false},
       {"Index.md", "index.html", false},
@@ -128,6 +129,29 @@ TEST(OutputNames, WhatTakesANameAtTheTop) {
   EXPECT_TRUE(TakesTopName(MakeFile("search.js", {MakeVersion("", "h1")}), "search_h1.js"));
   EXPECT_TRUE(TakesTopName(MakeFile("a.md", {MakeVersion("", "h1"), MakeVersion("", "h2")}), "a_h1.html"));
   EXPECT_FALSE(TakesTopName(MakeFile("index.md", {}), "index.html"));  // nothing written without versions
+}
+
+// The search index's files, and only they, have the names of its files.
+TEST(OutputNames, SearchIndexFiles) {
+  const OutputPath head = SearchPartPath("./public", SearchPart::kHead);
+  EXPECT_EQ(head.text, "./public/search-index/index.json");
+  EXPECT_EQ(head.folder, "search-index");
+  const OutputPath terms = SearchPartPath("./public", SearchPart::kTerms, 12);
+  EXPECT_EQ(terms.text, "./public/search-index/terms/12.json");
+  EXPECT_EQ(terms.folder, "search-index/terms");
+  EXPECT_EQ(terms.name, "12.json");
+  for (const SearchPart part : {SearchPart::kWords, SearchPart::kTerms, SearchPart::kDocs, SearchPart::kPages}) {
+    for (const std::size_t n : {0u, 7u, 1234567u}) {
+      const OutputPath p = SearchPartPath("", part, n);
+      EXPECT_TRUE(IsSearchPartPath(p.folder + "/" + p.name)) << p.text;
+    }
+  }
+  for (const char* path : {"search-index", "search-index/", "search-index/x.json", "search-index/terms/01.json",
+                           "search-index/terms/.json", "search-index/terms/1.json/2.json", "search-index/terms/1a.json",
+                           "search-index/other/1.json", "index.json", "docs/search-index/index.json",
+                           "search-indexes/index.json", "search-index/terms/-1.json"}) {
+    EXPECT_FALSE(IsSearchPartPath(path)) << path;
+  }
 }
 
 TEST(OutputNames, PageLinesQuoteWhatCouldDriveTheTerminal) {

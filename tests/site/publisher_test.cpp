@@ -235,8 +235,10 @@ TEST_F(PublisherTest, TheSearchFilesAreTheIndexAndTheLibrary) {
   IndexBuilder index;
   index.Add("T", "/t.html", ExtractText("<p>word</p>"));
   ASSERT_TRUE(publisher.WriteSearch(index));
-  EXPECT_EQ(ReadAll("public/search-index.json"), index.Json());
-  EXPECT_EQ(ReadAll("public/search.js"), std::string(SearchLibraryJs()));
+  const auto files = site_test::IndexFiles(index);
+  EXPECT_EQ(files.size(), 5u);  // the head, and one file of each kind
+  for (const auto& [path, bytes] : files) EXPECT_EQ(ReadAll("public/" + path), bytes) << path;
+  EXPECT_EQ(ReadAll("public/search.js"), SearchScript());
   EXPECT_EQ(fs::status("public/search.js").permissions() & fs::perms::others_write, fs::perms::none);
 }
 
@@ -253,7 +255,9 @@ TEST(TopFiles, YieldToTheContent) {
        true},  // its pages and link are still written
       {{MakeFile("docs/index.md", {MakeVersion("x")})}, true, true},
       {{MakeFile("search.js", {MakeVersion("x")})}, true, false},
-      {{MakeFile("search-index.json/a.md", {MakeVersion("x")})}, true, false},
+      {{MakeFile("search-index/a.md", {MakeVersion("x")})}, true, false},
+      {{MakeFile("search-index", {MakeVersion("x")})}, true, false},
+      {{MakeFile("search-index.json", {MakeVersion("x")})}, true, true},  // the name of no file of this run
   };
   for (const auto& c : cases) {
     const TopFiles top = TopFiles::For(c.files);

@@ -39,7 +39,7 @@ TEST(SearchTerms, SplitAndFoldAsTheLibraryDoes) {
   for (const auto& row : rows) {
     // The body's postings: each folded word with how often it stands there.
     PageText text;
-    text.body = row.text;
+    text.sections[0].text = row.text;
     auto postings = IndexBuilder::Prepare("", "/p.html", text).terms[2];
     std::sort(postings.begin(), postings.end());
     std::map<std::string, std::uint32_t> counted;

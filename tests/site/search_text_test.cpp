@@ -1,8 +1,9 @@
 // The text of a page for the search index: what a reader reads of its HTML,
-// and the excerpt shown under a result.
+// cut into sections at its headings.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "site/search_text.hpp"
 
@@ -30,8 +31,8 @@ TEST(SearchText, KeepsWhatAReaderReadsAndSeparatesHeadings) {
   };
   for (const auto& row : rows) {
     const PageText t = ExtractText(row.html);
-    EXPECT_EQ(t.headings, row.headings) << row.html;
-    EXPECT_EQ(t.body, row.body) << row.html;
+    EXPECT_EQ(t.Headings(), row.headings) << row.html;
+    EXPECT_EQ(t.Body(), row.body) << row.html;
   }
 }
 
@@ -41,16 +42,37 @@ TEST(SearchText, LongUnclosedMarkupStaysLinear) {
   const std::string tags(1 << 20, '<');
   std::string opened;
   for (int i = 0; i < 100000; ++i) opened += "<a title=\"";
-  EXPECT_EQ(ExtractText(tags).body, tags);
-  EXPECT_EQ(ExtractText(opened).body, "");
-  EXPECT_EQ(ExtractText("a" + std::string(1 << 20, '&')).body.size(), (1u << 20) + 1);
+  EXPECT_EQ(ExtractText(tags).Body(), tags);
+  EXPECT_EQ(ExtractText(opened).Body(), "");
+  EXPECT_EQ(ExtractText("a" + std::string(1 << 20, '&')).Body().size(), (1u << 20) + 1);
+  // A page of a million headings stays linear too.
+  std::string headings;
+  for (int i = 0; i < 100000; ++i) headings += "<h2 id=\"h\">t</h2>";
+  EXPECT_EQ(ExtractText(headings).sections.size(), 100001u);
 }
 
-TEST(SearchExcerpt, CutsAtASpaceAndNeverInsideACharacter) {
-  EXPECT_EQ(Excerpt("short text", 160), "short text");
-  EXPECT_EQ(Excerpt("one two three four", 12), "one two\xE2\x80\xA6");
-  EXPECT_EQ(Excerpt("abcdefghijklmnop", 5), "abcde\xE2\x80\xA6");
-  EXPECT_EQ(Excerpt("\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F", 2), "\xC3\xA4\xC3\xB6\xE2\x80\xA6");
+// A heading opens a section: its id (decoded, any quoting), its text, and the
+// text up to the next heading; headings inside a heading stay its own.
+TEST(SearchText, CutsSectionsAtHeadingsWithTheirIds) {
+  const struct {
+    const char* html;
+    std::vector<Section> sections;
+  } rows[] = {
+      {"<p>lead</p><h2 id=\"setup\">Setup</h2><p>run it</p><H3 ID='a&amp;b' class=x>Deep</H3>more",
+       {{"", "", "lead"}, {"setup", "Setup", "run it"}, {"a&b", "Deep", "more"}}},
+      {"<h1>No id</h1>text<h2 title=\"id=no\" id=yes>Y</h2>", {{"", "", ""}, {"", "No id", "text"}, {"yes", "Y", ""}}},
+      {"<h2 id=\"out\">a<h3 id=\"in\">b</h3>c</h2>d", {{"", "", ""}, {"out", "a b c", "d"}}},
+      {"<h2 data-id=\"no\" id>x</h2>", {{"", "", ""}, {"", "x", ""}}},
+  };
+  for (const auto& row : rows) {
+    const PageText t = ExtractText(row.html);
+    ASSERT_EQ(t.sections.size(), row.sections.size()) << row.html;
+    for (std::size_t k = 0; k < t.sections.size(); ++k) {
+      EXPECT_EQ(t.sections[k].id, row.sections[k].id) << row.html << " " << k;
+      EXPECT_EQ(t.sections[k].heading, row.sections[k].heading) << row.html << " " << k;
+      EXPECT_EQ(t.sections[k].text, row.sections[k].text) << row.html << " " << k;
+    }
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 
 #include "model/file.hpp"
 #include "site/output_tree.hpp"
+#include "site/output_names.hpp"
+#include "site/search_index.hpp"
 #include "support/records.hpp"
 
 namespace quillbook::site_test {
@@ -53,6 +56,18 @@ inline site::OutputTree OpenTree(const std::string& out, site::FileSystem& fs = 
   auto tree = site::OutputTree::Open(fd, out, record ? std::move(*record) : site::RecordState{}, fs);
   EXPECT_TRUE(tree) << tree.error().text();
   return std::move(*tree);
+}
+
+/// Every file of `index` by its path below the output folder ("search-index/terms/0.json").
+inline std::map<std::string, std::string> IndexFiles(const site::IndexBuilder& index) {
+  std::map<std::string, std::string> files;
+  const Status ok = index.Write([&](site::SearchPart part, std::size_t number, std::string_view bytes) {
+    const site::OutputPath path = site::SearchPartPath("", part, number);
+    files[path.folder + "/" + path.name] = std::string(bytes);
+    return Status{};
+  });
+  if (!ok) files["error"] = ok.error().text();
+  return files;
 }
 
 }  // namespace quillbook::site_test

@@ -57,4 +57,15 @@ std::map<std::string, std::string> Listing(const std::string& root) {
   return entries;
 }
 
+std::map<std::string, std::string> SearchListing(std::size_t pages) {
+  std::map<std::string, std::string> entries{{"search-index", "dir"}, {"search-index/index.json", "file"}};
+  for (const char* kind : {"words", "terms", "docs", "pages"}) {
+    const std::string folder = std::string("search-index/") + kind;
+    entries[folder] = "dir";
+    const std::size_t files = std::string_view(kind) == "pages" ? pages : 1;
+    for (std::size_t k = 0; k < files; ++k) entries[folder + "/" + std::to_string(k) + ".json"] = "file";
+  }
+  return entries;
+}
+
 }  // namespace quillbook::testing

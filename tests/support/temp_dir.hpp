@@ -36,4 +36,9 @@ void WriteAll(const std::string& path, const std::string& bytes);
 /// left out: the listing is the site a reader sees.
 std::map<std::string, std::string> Listing(const std::string& root);
 
+/// The search index of a small site of `pages` searched pages as Listing
+/// shows it: the folder search-index with its head, one file each of words,
+/// postings and field lengths, and one record per page.
+std::map<std::string, std::string> SearchListing(std::size_t pages);
+
 }  // namespace quillbook::testing
