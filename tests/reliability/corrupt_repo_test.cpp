@@ -402,13 +402,13 @@ TEST(CorruptRepoTest, EscapingTreeEntryNamesArePassedOver) {
   ASSERT_EQ(r.outcome.status, 0) << r.outcome.err;
   // Exactly the two usable files, their links and the run's own files at the top; nothing beside `out`.
   std::map<std::string, std::string> want = {{"fine_" + commit + ".html", "file"},
-                                                   {"fine.html", "-> ./fine_" + commit + ".html"},
-                                                   {"sub", "dir"},
-                                                   {"sub/x_" + commit + ".html", "file"},
-                                                   {"sub/x.html", "-> ./x_" + commit + ".html"},
-                                                   {"output.css", "file"},
-                                                   {"index.html", "file"},
-                                                   {"search.js", "file"}};
+                                             {"fine.html", "-> ./fine_" + commit + ".html"},
+                                             {"sub", "dir"},
+                                             {"sub/x_" + commit + ".html", "file"},
+                                             {"sub/x.html", "-> ./x_" + commit + ".html"},
+                                             {"output.css", "file"},
+                                             {"index.html", "file"},
+                                             {"search.js", "file"}};
   want.merge(testing::SearchListing(2));
   EXPECT_EQ(Listing(r.out), want);
   std::vector<std::string> beside;

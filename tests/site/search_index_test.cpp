@@ -62,11 +62,12 @@ IndexBuilder ThreePages() {
 // from them scores exactly as one the library built in the browser.
 TEST(SearchIndex, ThePartsAreTheLibrarysOwnSerialisedForm) {
   const auto files = IndexFiles(ThreePages());
-  EXPECT_EQ(files.at("search-index/index.json"),
-            "{\"library\":{\"documentCount\":3,\"nextId\":3,\"documentIds\":{},\"fieldIds\":{\"t\":0,\"h\":1,\"b\":2},"
-            "\"fieldLength\":{},\"averageFieldLength\":[2.6666666666666665,1.3333333333333333,5.333333333333333],"
-            "\"storedFields\":{},\"dirtCount\":0,\"index\":[],\"serializationVersion\":2},\"words\":[61,101,108,116,959],"
-            "\"docsPerBlock\":2}");
+  EXPECT_EQ(
+      files.at("search-index/index.json"),
+      "{\"library\":{\"documentCount\":3,\"nextId\":3,\"documentIds\":{},\"fieldIds\":{\"t\":0,\"h\":1,\"b\":2},"
+      "\"fieldLength\":{},\"averageFieldLength\":[2.6666666666666665,1.3333333333333333,5.333333333333333],"
+      "\"storedFields\":{},\"dirtCount\":0,\"index\":[],\"serializationVersion\":2},\"words\":[61,101,108,116,959],"
+      "\"docsPerBlock\":2}");
   EXPECT_EQ(files.at("search-index/docs/0.json"), "{\"0\":[2,2,9],\"1\":[3,1,3]}");
   EXPECT_EQ(files.at("search-index/docs/1.json"), "{\"2\":[3,1,4]}");
 
@@ -114,8 +115,11 @@ TEST(SearchIndex, WordsNameThePartOfTheirPostings) {
       {"search-index/words/0.json", "[[0,\"=\",\"a+b\"],[1,\"and\",\"back\"],[2,\"c\",\"ctrl\\u0001x\"]]"},
       {"search-index/words/1.json", "[[3,\"end\",\"hello\"],[4,\"hi\",\"intro\"],[5,\"i\xCC\x87stanbul\"]]"},
       {"search-index/words/2.json", "[[5,\"line\"],[6,\"quote\",\"say\"],[7,\"sep\",\"setup\"]]"},
-      {"search-index/words/3.json", "[[8,\"tab\\there\",\"to\"],[9,\"world\",\"x\"],[10,\"\xC3\xBCn\xC3\xAF" "code\"]]"},
-      {"search-index/words/4.json", "[[10,\"\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82\"],[11,\"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\"]]"},
+      {"search-index/words/3.json",
+       "[[8,\"tab\\there\",\"to\"],[9,\"world\",\"x\"],[10,\"\xC3\xBCn\xC3\xAF"
+       "code\"]]"},
+      {"search-index/words/4.json",
+       "[[10,\"\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82\"],[11,\"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\"]]"},
   };
   std::map<std::string, std::string> words;
   for (const auto& [path, bytes] : files) {
