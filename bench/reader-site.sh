@@ -96,9 +96,18 @@ pages "$work/out-old"; old_pages=$count; old_bytes=$total
 pages "$work/out-new"; new_pages=$count; new_bytes=$total
 [ "$old_pages" = "$new_pages" ] || die "the programs wrote $old_pages and $new_pages pages"
 
-index=$work/out-new/search-index.json
-index_raw=$(wc -c <"$index")
-index_gz=$(gzip -6 -c "$index" | wc -c)
+# The search index's files together, each compressed on its own as a server sends it.
+read -r index_raw index_gz < <(python3 - "$work/out-new/search-index" <<'PY'
+import gzip, os, sys
+raw = gz = 0
+for folder, _, names in os.walk(sys.argv[1]):
+    for name in names:
+        data = open(os.path.join(folder, name), "rb").read()
+        raw += len(data)
+        gz += len(gzip.compress(data, 6))
+print(raw, gz)
+PY
+)
 lib_raw=$(wc -c <"$work/out-new/search.js")
 lib_gz=$(gzip -6 -c "$work/out-new/search.js" | wc -c)
 read -r searched extract add json < <("$bench_bin" "$repo" |
@@ -125,8 +134,8 @@ field() { sed -E "s/.*(^| )$1=([^ ]*).*/\\2/" <<<"$browser"; }
 awk -v ow="$old_wall" -v nw="$new_wall" -v om="$old_min" -v nm="$new_min" -v n="$new_pages" -v ob="$old_bytes" -v nb="$new_bytes" \
     -v ir="$index_raw" -v ig="$index_gz" -v lr="$lib_raw" -v lg="$lib_gz" -v sp="$searched" \
     -v ex="$extract" -v ad="$add" -v js="$json" -v cores="$cores" -v preset="$preset" -v runs="$runs" \
-    -v tr="$(field transfer_raw)" -v tg="$(field transfer_gzip)" -v ai="$(field after_index_ms)" \
-    -v ff="$(field from_focus_ms)" -v word="$(field word)" -v hits="$(field pages_with_word)" 'BEGIN {
+    -v tr="$(field transfer_raw)" -v tg="$(field transfer_gzip)" -v ai="$(field after_key_ms)" \
+    -v ff="$(field from_focus_ms)" -v word="$(field word)" -v hits="$(field status)" 'BEGIN {
   printf "\n%s preset, full history: %d pages, %d cores, medians of %d runs\n\n", preset, n, cores, runs
   printf "| measure | before | after | ratio |\n|---|---|---|---|\n"
   printf "| run time, full history (median) | %.2f s | %.2f s | %.2f |\n", ow, nw, nw / ow
@@ -135,10 +144,10 @@ awk -v ow="$old_wall" -v nw="$new_wall" -v om="$old_min" -v nm="$new_min" -v n="
   printf "| page bytes, total | %.1f MB | %.1f MB | %.2f |\n", ob / 1e6, nb / 1e6, nb / ob
   printf "\n| search | value |\n|---|---|\n"
   printf "| pages in the index | %d |\n", sp
-  printf "| search-index.json, raw / gzip -6 | %.0f KB / %.0f KB |\n", ir / 1e3, ig / 1e3
+  printf "| search-index/ (all its files), raw / gzip -6 | %.0f KB / %.0f KB |\n", ir / 1e3, ig / 1e3
   printf "| search.js, raw / gzip -6 | %.1f KB / %.1f KB |\n", lr / 1e3, lg / 1e3
   printf "| first search: fetched, raw / gzip -6 | %.0f KB / %.0f KB (bound 1 MB) |\n", tr / 1e3, tg / 1e3
-  printf "| first search: index arrived to first list (\"%s\", in %d pages) | %.0f ms (bound 300 ms) |\n", word, hits, ai
+  printf "| first search: last key to first list (\"%s\", %s) | %.0f ms (bound 300 ms) |\n", word, hits, ai
   printf "| first search: box focused to first list (loopback) | %.0f ms |\n", ff
   printf "| index work: text and words %.0f ms (on the workers), merging %.0f ms, serialising %.0f ms (writer) | |\n", ex, ad, js
   w = (ex / cores + ad + js) / 1e3

@@ -20,7 +20,9 @@
   };
   const MAX_FUZZY = 6;   // the library's bound on the edit distance
   const SHOWN = 10;      // results shown at first, and added by each "more"
-  const QUIET_MS = 120;  // typing is searched once the keys pause this long
+  // Typing is searched once the keys pause this long; three times as long
+  // for a query of one or two letters, whose prefix matches are many.
+  const QUIET_MS = 80;
   const EXCERPT = 160;   // characters of text around a match
   const tokenize = MiniSearch.getDefault('tokenize');
   const processTerm = MiniSearch.getDefault('processTerm');
@@ -73,10 +75,15 @@
     return prev[b.length] <= max;
   }
 
-  // The words of the index that the query's word q finds, each with the
-  // number of its part of postings: q itself, the words it begins, and the
-  // words within its fuzzy distance among those of its first letter.
-  async function matches(head, q) {
+  // The query's words, split and folded as the library does.
+  function wordsOf(query) {
+    return new Set(tokenize(query).flatMap(function (t) { return processTerm(t); })
+      .filter(function (t) { return !!t; }));
+  }
+
+  // The file of words that holds the words beginning with q's first letter;
+  // -1 when no word begins with a letter that low.
+  function wordFile(head, q) {
     const letter = q.codePointAt(0);
     let lo = 0, hi = head.words.length - 1, file = -1;
     while (lo <= hi) {
@@ -88,8 +95,17 @@
         hi = mid - 1;
       }
     }
+    return file;
+  }
+
+  // The words of the index that the query's word q finds, each with the
+  // number of its part of postings: q itself, the words it begins, and the
+  // words within its fuzzy distance among those of its first letter.
+  async function matches(head, q) {
+    const file = wordFile(head, q);
     if (file < 0) return [];
     const runs = await get('words/' + file + '.json');
+    const letter = q.codePointAt(0);
     const max = Math.min(MAX_FUZZY, Math.round(q.length * OPTIONS.searchOptions.fuzzy));
     const found = [];
     for (const run of runs) {
@@ -102,11 +118,21 @@
     return found;
   }
 
+  // The files of words of the query's first letters, small, fetched as soon
+  // as a word's first letter is typed, ahead of the pause that searches.
+  function prefetch(query) {
+    get('index.json').then(function (head) {
+      for (const q of wordsOf(query)) {
+        const file = wordFile(head, q);
+        if (file >= 0) get('words/' + file + '.json').catch(function () {});
+      }
+    }, function () {});
+  }
+
   // Every page that matches the query, best first, as the library ranks them.
   async function rank(query) {
     const head = await get('index.json');
-    const words = new Set(tokenize(query).flatMap(function (t) { return processTerm(t); })
-      .filter(function (t) { return !!t; }));
+    const words = wordsOf(query);
     if (words.size === 0) return [];
     const found = (await Promise.all(Array.from(words, function (q) { return matches(head, q); }))).flat();
     const numbers = Array.from(new Set(found.map(function (f) { return f[0]; })));
@@ -245,7 +271,8 @@
       update();
       return;
     }
-    timer = setTimeout(update, QUIET_MS);
+    prefetch(input.value);
+    timer = setTimeout(update, input.value.trim().length < 3 ? 3 * QUIET_MS : QUIET_MS);
   }
 
   function links() { return Array.from(list.querySelectorAll('a')); }
@@ -286,8 +313,8 @@
     }, function () { reset('Die Suche ist nicht verfügbar.'); });
   });
 
-  // What was typed while this script loaded is searched now; otherwise the
-  // head is fetched ahead of the first word.
-  if (input.value.trim() !== '') update();
-  else get('index.json').catch(function () { reset('Die Suche ist nicht verfügbar.'); });
+  // The head is fetched ahead of the first word; what was typed while this
+  // script loaded is searched once the keys pause.
+  get('index.json').catch(function () { reset('Die Suche ist nicht verfügbar.'); });
+  if (input.value.trim() !== '') schedule();
 })();

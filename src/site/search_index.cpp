@@ -33,20 +33,22 @@ std::string_view CutUtf8(std::string_view text, std::size_t limit) {
 }
 
 // The record a result is shown from: {"t": title, "l": link, "s": sections as
-// [id, heading, text]}, with at most `limit` bytes of headings and text.
+// [id, heading, text]}, with at most `limit` bytes of the sections' texts and
+// as many of their headings, so that a match in any heading of a long page
+// still finds its section.
 std::string PageRecord(std::string_view title, std::string_view link, const PageText& text, std::size_t limit) {
   std::string out = "{\"t\":";
   AppendJsonString(title, out);
   out += ",\"l\":";
   AppendJsonString(link, out);
   out += ",\"s\":[";
-  std::size_t left = limit;
-  for (std::size_t k = 0; k < text.sections.size() && (k == 0 || left > 0); ++k) {
+  std::size_t textLeft = limit, headingsLeft = limit;
+  for (std::size_t k = 0; k < text.sections.size() && (k == 0 || textLeft + headingsLeft > 0); ++k) {
     const Section& s = text.sections[k];
-    const std::string_view heading = CutUtf8(s.heading, left);
-    left -= heading.size();
-    const std::string_view body = CutUtf8(s.text, left);
-    left -= body.size();
+    const std::string_view heading = CutUtf8(s.heading, headingsLeft);
+    headingsLeft -= heading.size();
+    const std::string_view body = CutUtf8(s.text, textLeft);
+    textLeft -= body.size();
     if (k > 0) out += ',';
     out += '[';
     AppendJsonString(s.id, out);

@@ -26,8 +26,8 @@ std::string SearchScript();
 struct IndexCut {
   std::size_t termPartBytes = 16 * 1024;  ///< a part of postings is closed once the next word would pass this
   std::size_t wordPartBytes = 8 * 1024;   ///< likewise a part of words, never inside one first letter's words
-  std::size_t docsPerBlock = 512;         ///< pages per block of field lengths
-  std::size_t pageTextBytes = 64 * 1024;  ///< a page's text kept for its result's excerpt
+  std::size_t docsPerBlock = 1024;        ///< pages per block of field lengths
+  std::size_t pageTextBytes = 8 * 1024;   ///< a page's text (and as much of its headings) kept for its result
 };
 
 /// The index of a site, filled page by page in the order the pages are to be

@@ -1,6 +1,21 @@
 // What the browser tests share: one line per expectation, a hard time limit
-// for the whole run, the summary line, and Chromium started the same way.
+// for the whole run, the summary line, Chromium started the same way, and
+// axe-core's findings.
+import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { chromium } from 'playwright-core';
+
+const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+
+// The critical and serious violations axe-core finds on the page as it is now.
+export async function axeViolations(page) {
+  if (!(await page.evaluate(() => 'axe' in window))) await page.addScriptTag({ content: axeSource });
+  return page.evaluate(async () => {
+    const r = await window.axe.run(document, { resultTypes: ['violations'] });
+    return r.violations.filter((v) => v.impact === 'critical' || v.impact === 'serious')
+      .map((v) => `${v.id} (${v.impact}): ${v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(', ')}`);
+  });
+}
 
 // The checks of the test `name`: check(ok, what) prints "ok" or "FAIL" with
 // `what`; finish() prints "<name>: all passed" or "<name>: N failed" and sets

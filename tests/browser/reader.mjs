@@ -2,12 +2,9 @@
 // versions, links to Markdown files, search, orientation, keyboard,
 // accessibility (axe-core), print and dark mode.
 // Usage: node reader.mjs BASE_URL CHROMIUM_PATH
-import { readFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
-import { checker, launch } from './harness.mjs';
+import { axeViolations, checker, launch } from './harness.mjs';
 
 const [base, executablePath] = process.argv.slice(2);
-const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 const { check, finish } = checker('reader test');
 
 const browser = await launch(executablePath);
@@ -24,18 +21,8 @@ async function open(viewport, path, options = {}) {
 const wide = { width: 1280, height: 800 };
 const narrow = { width: 375, height: 740 };
 
-// The critical and serious violations axe-core finds on the page as it is now.
-async function axe(page) {
-  if (!(await page.evaluate(() => 'axe' in window))) await page.addScriptTag({ content: axeSource });
-  const result = await page.evaluate(async () => {
-    const r = await window.axe.run(document, { resultTypes: ['violations'] });
-    return r.violations.filter((v) => v.impact === 'critical' || v.impact === 'serious')
-      .map((v) => `${v.id} (${v.impact}): ${v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(', ')}`);
-  });
-  return result;
-}
 const axeCheck = async (page, kind) => {
-  const found = await axe(page);
+  const found = await axeViolations(page);
   check(found.length === 0, `axe: no critical or serious violation, ${kind}${found.length ? ': ' + found.join('; ') : ''}`);
 };
 // One case: an exception fails it and leaves the others to run.

@@ -131,6 +131,8 @@ TEST(SearchIndex, WordsNameThePartOfTheirPostings) {
             "[[\"i\xCC\x87stanbul\",{\"2\":{\"1\":1}}],[\"line\",{\"2\":{\"2\":1}}]]");
 }
 
+// A page's record keeps its sections with their ids, up to the limit for the
+// texts and the same limit for the headings, never half a character.
 TEST(SearchIndex, APageKeepsItsSectionsWithTheirIdsUpToTheLimit) {
   const PageText text = ExtractText(
       "<p>intro</p><h2 id=\"a-b&amp;c\">A &amp; B</h2><p>text</p><h2 id=x>\xC3\xA4\xC3\xB6</h2><p>gone</p>");
@@ -141,10 +143,10 @@ TEST(SearchIndex, APageKeepsItsSectionsWithTheirIdsUpToTheLimit) {
       {100,
        "{\"t\":\"T\",\"l\":\"/t.html\",\"s\":[[\"\",\"\",\"intro\"],[\"a-b&c\",\"A & B\",\"text\"],[\"x\",\"\xC3\xA4"
        "\xC3\xB6\",\"gone\"]]}"},
-      {12, "{\"t\":\"T\",\"l\":\"/t.html\",\"s\":[[\"\",\"\",\"intro\"],[\"a-b&c\",\"A & B\",\"te\"]]}"},
-      {16,
-       "{\"t\":\"T\",\"l\":\"/t.html\",\"s\":[[\"\",\"\",\"intro\"],[\"a-b&c\",\"A & B\",\"text\"],[\"x\",\"\xC3\xA4"
-       "\",\"\"]]}"},  // never half a character
+      {6, "{\"t\":\"T\",\"l\":\"/t.html\",\"s\":[[\"\",\"\",\"intro\"],[\"a-b&c\",\"A & B\",\"t\"],[\"x\",\"\",\"\"]]}"},
+      {7,
+       "{\"t\":\"T\",\"l\":\"/t.html\",\"s\":[[\"\",\"\",\"intro\"],[\"a-b&c\",\"A & B\",\"te\"],[\"x\",\"\xC3\xA4\",\"\"]]}"},
+      {4, "{\"t\":\"T\",\"l\":\"/t.html\",\"s\":[[\"\",\"\",\"intr\"],[\"a-b&c\",\"A & \",\"\"]]}"},
       {0, "{\"t\":\"T\",\"l\":\"/t.html\",\"s\":[[\"\",\"\",\"\"]]}"},
   };
   for (const auto& row : rows) {
@@ -159,7 +161,7 @@ TEST(SearchIndex, AnEmptySiteHasOnlyItsHead) {
   EXPECT_EQ(files.at("search-index/index.json"),
             "{\"library\":{\"documentCount\":0,\"nextId\":0,\"documentIds\":{},\"fieldIds\":{\"t\":0,\"h\":1,\"b\":2},"
             "\"fieldLength\":{},\"averageFieldLength\":[0,0,0],\"storedFields\":{},\"dirtCount\":0,\"index\":[],"
-            "\"serializationVersion\":2},\"words\":[],\"docsPerBlock\":512}");
+            "\"serializationVersion\":2},\"words\":[],\"docsPerBlock\":1024}");
 }
 
 TEST(SearchIndex, InvalidBytesInTitlesAndLinksBecomeReplacementCharacters) {

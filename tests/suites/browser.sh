@@ -47,6 +47,13 @@ DEMO_SKIP_SETUP=1 DEMO_NO_SERVE=1 DEMO_WIKI="$tmp/wiki" DEMO_OUT="$tmp/site" QUI
 "$BIN" --path "$tmp/wiki" --out "$tmp/site-compact" --compact >/dev/null 2>"$tmp/compact.log" ||
   { cat "$tmp/compact.log" >&2; fail "the compact demo site was not built"; }
 
+# The search's own wiki, in both forms: many pages that share a word, matches deep in a page.
+node tests/browser/search-wiki.mjs "$tmp/search-wiki"
+for form in default compact; do
+  "$BIN" --path "$tmp/search-wiki" --out "$tmp/search-$form" --no-git $([ $form = compact ] && echo --compact) \
+    >/dev/null 2>"$tmp/search.log" || { cat "$tmp/search.log" >&2; fail "the search site ($form) was not built"; }
+done
+
 # serve FOLDER: serves FOLDER on a free loopback port and prints the port.
 serve() {
   local port
@@ -61,6 +68,8 @@ serve() {
 }
 serve "$tmp/site"; plain=http://127.0.0.1:$port_of_last
 serve "$tmp/site-compact"; compact=http://127.0.0.1:$port_of_last
+serve "$tmp/search-default"; search_default=http://127.0.0.1:$port_of_last
+serve "$tmp/search-compact"; search_compact=http://127.0.0.1:$port_of_last
 
 status=0
 for form in default compact; do
@@ -69,6 +78,8 @@ for form in default compact; do
   timeout 180 node tests/browser/check.mjs "$base" "$CHROMIUM" "$SHOTS" "$form" || status=1
   timeout 180 node tests/browser/reader.mjs "$base" "$CHROMIUM" || status=1
   timeout 180 node tests/browser/views.mjs "$base" "$CHROMIUM" || status=1
+  search=$search_default; [ $form = compact ] && search=$search_compact
+  timeout 180 node tests/browser/search.mjs "$search" "$CHROMIUM" || status=1
 done
 timeout 180 node tests/browser/forms.mjs "$plain" "$compact" "$CHROMIUM" || status=1
 exit $status
