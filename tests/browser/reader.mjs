@@ -95,13 +95,14 @@ try {
     const results = page.locator('#search-results a');
     await results.first().waitFor();
     check((await results.count()) === 1, 'the search lists one page');
-    check((await results.first().getAttribute('href')) === '/guide/writing-pages.html', 'the page that holds the word');
+    const href = await results.first().getAttribute('href');
+    check(/^\/guide\/writing-pages\.html(#|$)/.test(href), `the page that holds the word (${href})`);
     check((await results.first().textContent()).includes('Writing pages'), 'with its title');
     await page.keyboard.press('ArrowDown');
     check(await page.evaluate(() => document.activeElement.closest('#search-results') !== null), 'the arrow key moves to the results');
     await page.keyboard.press('ArrowUp');
     await page.keyboard.press('Enter');
-    await page.waitForURL('**/guide/writing-pages.html');
+    await page.waitForURL((u) => u.pathname === '/guide/writing-pages.html');
     check(true, 'Enter opens it');
     await page.context().close();
   });

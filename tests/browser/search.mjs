@@ -50,6 +50,12 @@ try {
           `the excerpt stands around the first match, not at the page's start (${text})`);
     const marks = await excerpt.locator('mark').allTextContents();
     check(marks.length === 2 && marks.every((m) => m === 'Zebrafisch'), `the matched words are marked (${marks})`);
+    await search(page, 'algenkratzer');
+    check((await links(page).first().getAttribute('href')) === '/anleitung.html#pflege-im-winter',
+          `a Markdown heading's id is the link's fragment (${await links(page).first().getAttribute('href')})`);
+    await links(page).first().click();
+    await page.waitForURL('**/anleitung.html#pflege-im-winter');
+    check(await page.evaluate(() => document.getElementById('pflege-im-winter') !== null), 'and names the heading');
     await page.context().close();
   });
 
