@@ -56,7 +56,7 @@ TEST(CompactRun, WritesTheMenuAndEachHistoryOnce) {
   EXPECT_LT(history.find("./Start_" + first + ".html"), history.find("./Start_" + second + ".html"));
   EXPECT_TRUE(Contains(ReadAll(dir / "compact/menu.html"), "<a href=\"/guide/a%20b.html\""));
   EXPECT_TRUE(Contains(ReadAll(dir / "compact/menu.js"), "<a href=\"/guide/a%20b.html\""));
-  EXPECT_TRUE(fs::is_regular_file(dir / "compact/search-index.json"));
+  EXPECT_TRUE(fs::is_regular_file(dir / "compact/search-index/index.json"));
   EXPECT_TRUE(Contains(ReadAll(dir / "compact/index.html"), "url='./guide/a%20b.html'"));
 }
 
