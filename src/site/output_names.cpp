@@ -135,27 +135,6 @@ OutputPath SearchPartPath(std::string_view out, SearchPart part, std::size_t num
   return At(out, folder, std::to_string(number) + ".json");
 }
 
-bool IsSearchPartPath(std::string_view path) {
-  if (!path.starts_with(kSearchFolder) || path.size() <= kSearchFolder.size() || path[kSearchFolder.size()] != '/') {
-    return false;
-  }
-  path.remove_prefix(kSearchFolder.size() + 1);
-  if (path == kSearchHeadFile) return true;
-  const auto slash = path.find('/');
-  if (slash == std::string_view::npos) return false;
-  const std::string_view folder = path.substr(0, slash), name = path.substr(slash + 1);
-  bool known = false;
-  for (std::size_t k = 1; k < kSearchPartFolders.size(); ++k) known = known || folder == kSearchPartFolders[k];
-  if (!known || !name.ends_with(".json")) return false;
-  // A number as std::to_string writes it: digits, no leading zero.
-  const std::string_view digits = name.substr(0, name.size() - 5);
-  if (digits.empty() || digits.size() > 20 || (digits.size() > 1 && digits[0] == '0')) return false;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
-}
-
 bool TakesTopName(const File& file, std::string_view name) {
   const std::string_view folder = file.GetFolder();
   if (!folder.empty()) return folder.substr(0, folder.find('/')) == name;

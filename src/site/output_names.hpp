@@ -97,10 +97,6 @@ OutputPath TopPath(std::string_view out, std::string_view name);
 /// "<out>/search-index/index.json", "<out>/search-index/terms/<number>.json", ...
 OutputPath SearchPartPath(std::string_view out, SearchPart part, std::size_t number = 0);
 
-/// Whether `path`, relative to the output folder with "/" between its
-/// elements, is a name SearchPartPath gives.
-bool IsSearchPartPath(std::string_view path);
-
 /// Whether the output of `file` (its pages or copies, its latest link, or the
 /// folder it lies in) takes the name `name` at the top of the output folder.
 bool TakesTopName(const File& file, std::string_view name);

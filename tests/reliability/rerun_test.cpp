@@ -172,7 +172,7 @@ TEST(RerunTest, InterruptedAtRandomMomentsLeavesAWholeSite) {
 TEST(RerunTest, ReadersAlwaysFindWholeFiles) {
   TwoStates s;
   s.FirstSiteAt("out");
-  std::vector<std::string> sampled{"index.html", "output.css", "search.js", "search-index.json"};
+  std::vector<std::string> sampled{"index.html", "output.css", "search.js", "search-index/index.json"};
   for (const auto& [path, bytes] : s.site1) {
     if (path.starts_with("f3/") && !bytes.starts_with("-> ") && sampled.size() < 12) sampled.push_back(path);
   }
