@@ -79,13 +79,16 @@ TEST(Rerun, WritesOnlyTheEntriesThatChanged) {
     EXPECT_EQ(Changed(before, Stamps(dir / "public")), std::set<std::string>{});
 
     // One new version of a.md: its new page and latest link, the page that
-    // is no longer the latest (it gains the notice), the search index, and
-    // the history (in every page of a.md by default, in its file with --compact).
+    // is no longer the latest (it gains the notice), the search index's
+    // record of a.md and the parts that hold its words, and the history (in
+    // every page of a.md by default, in its file with --compact).
     repo.Write("a.md", "title: A\n---\nthree\n");
     const std::string third = repo.Commit("third\n", kAda);
     const Outcome next = Quillbook(dir.path(), args);
     ASSERT_EQ(next.status, 0) << next.err;
-    std::set<std::string> expected{"a_" + third + ".html", "a.html", "a_" + second + ".html", "search-index.json"};
+    std::set<std::string> expected{"a_" + third + ".html",      "a.html",
+                                   "a_" + second + ".html",     "search-index/pages/0.json",
+                                   "search-index/terms/0.json", "search-index/words/0.json"};
     if (compact) {
       expected.insert("a_history.html");
     } else {
