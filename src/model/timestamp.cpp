@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -102,6 +103,20 @@ std::string Timestamp::Text() const {
     out += buf;
   }
   return out;
+}
+
+std::string Timestamp::UtcText() const {
+  // 0001-01-01T00:00:00Z and 9999-12-31T23:59:59Z.
+  constexpr std::int64_t kFirst = kZeroSeconds;
+  constexpr std::int64_t kLast = 253402300799;
+  const std::int64_t at = std::clamp(seconds, kFirst, kLast);
+  std::int64_t rest = at % 86400;
+  if (rest < 0) rest += 86400;
+  const Civil c = CivilFromDays(FloorDiv(at, 86400));
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04lld-%02d-%02dT%02d:%02d:%02dZ", static_cast<long long>(c.year), c.month, c.day,
+                static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60), static_cast<int>(rest % 60));
+  return buf;
 }
 
 }  // namespace quillbook

@@ -33,6 +33,9 @@ struct Timestamp {
 
   /// "2006-01-02 15:04:05[.fraction] -0700 MST[ m=+0.000000001]".
   std::string Text() const;
+  /// The instant in UTC as "2006-01-02T15:04:05Z" (whole seconds), clamped to
+  /// years 0001 to 9999 so that every instant has this form.
+  std::string UtcText() const;
 
   bool operator==(const Timestamp&) const = default;
 };

@@ -127,6 +127,11 @@ Status ActionWith(const Settings& settings, site::FileSystem& fs) {
   if (!top.search) {
     log::Warn("The content has its own search-index or search.js at the top; the pages' search stays unavailable");
   }
+  if (!top.recent) {
+    log::Warn(
+        "The content has its own letzte-aenderungen.html or letzte-aenderungen.xml at the top; the run writes "
+        "neither, and the pages' links to them lead to the content's");
+  }
   // From here on a signal stops the run between two entries.
   StopOnSignal stop;
   auto opened = OpenTree(*folder, settings.out, AnythingToWrite(*files), fs);
@@ -144,6 +149,10 @@ Status ActionWith(const Settings& settings, site::FileSystem& fs) {
   if (top.search) {
     if (auto ok = stopped(); !ok) return ok;
     if (auto ok = publisher.WriteSearch(index); !ok) return ok;
+  }
+  if (top.recent) {
+    if (auto ok = stopped(); !ok) return ok;
+    if (auto ok = publisher.WriteRecentChanges(*files, !settings.no_git, menu); !ok) return ok;
   }
   if (top.indexPage) {
     if (auto ok = stopped(); !ok) return ok;

@@ -66,6 +66,9 @@ enum class SearchPart {
   kDocs,   ///< "docs/<n>.json": the field lengths of a block of pages
   kPages,  ///< "pages/<n>.json": one page's title, link and text by section
 };
+/// The "Letzte Änderungen" page and its Atom feed.
+inline constexpr std::string_view kRecentPageFile = "letzte-aenderungen.html";
+inline constexpr std::string_view kRecentFeedFile = "letzte-aenderungen.xml";
 
 /// The names the compact form gives its own files: the menu's script and
 /// plain page at the top, "menu.js" and "menu.html" (attempt 1) or

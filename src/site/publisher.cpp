@@ -4,6 +4,7 @@
 
 #include "site/layout.hpp"
 #include "site/output_names.hpp"
+#include "site/recent_page.hpp"
 #include "site/stylesheet.hpp"
 #include "util/std_streams.hpp"
 
@@ -14,6 +15,7 @@ TopFiles TopFiles::For(const std::vector<File>& files) {
   for (const File& file : files) {
     if (TakesTopName(file, kIndexPageFile)) free.indexPage = false;
     if (TakesTopName(file, kSearchFolder) || TakesTopName(file, kSearchLibraryFile)) free.search = false;
+    if (TakesTopName(file, kRecentPageFile) || TakesTopName(file, kRecentFeedFile)) free.recent = false;
   }
   return free;
 }
@@ -112,6 +114,13 @@ Status Publisher::WriteIndexPage(const MenuItem& root) {
   if (!first) return {};
   tree_.WritingFor({}, {});
   return tree_.WriteFile(TopPath(out_, kIndexPageFile), IndexPage(LinkFromTop(first->Link)), 0644);
+}
+
+Status Publisher::WriteRecentChanges(const std::vector<File>& files, bool history, const MenuItem& root) {
+  const MenuItem* first = FirstPage(root);
+  const RecentView view = ViewOf(files, history, first ? LinkFromTop(first->Link) : std::string());
+  if (auto ok = tree_.WriteFile(TopPath(out_, kRecentPageFile), RecentChangesPage(view), 0644); !ok) return ok;
+  return tree_.WriteFile(TopPath(out_, kRecentFeedFile), RecentChangesFeed(view), 0644);
 }
 
 }  // namespace quillbook::site

@@ -37,6 +37,7 @@ struct MadePage {
 struct TopFiles {
   bool indexPage = true;  ///< index.html
   bool search = true;     ///< the folder search-index and search.js, written together or not at all
+  bool recent = true;     ///< the "Letzte Änderungen" page and its feed, written together or not at all
 
   static TopFiles For(const std::vector<File>& files);
 };
@@ -96,6 +97,12 @@ class Publisher {
   /// reader on to the first page of the menu of `root` (mode 0644); writes
   /// nothing when the menu has no page.
   Status WriteIndexPage(const MenuItem& root);
+
+  /// Writes the "Letzte Änderungen" page and its Atom feed at the top of the
+  /// output folder (mode 0644): the newest changes of `files`, or, without
+  /// `history`, the note that there are none to show; the page links the
+  /// first page of the menu of `root`.
+  Status WriteRecentChanges(const std::vector<File>& files, bool history, const MenuItem& root);
 
  private:
   OutputTree& tree_;

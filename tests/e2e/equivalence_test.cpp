@@ -47,9 +47,10 @@ std::size_t SkipDigits(std::string_view text, std::size_t pos) {
 }
 
 /// `text` with every monotonic clock reading ("m=+0.004512345", "+" also as "&#43;") by "m=CLOCK" and, with
-/// `dates`, every wall-clock time "2024-03-09 08:15:30.12345" by "DATE".
+/// `dates`, every wall-clock time "2024-03-09 08:15:30.12345" (or "2024-03-09T07:15:30Z") by "DATE".
 std::string Mask(std::string_view text, bool dates) {
   constexpr std::string_view kTime = "dddd-dd-dd dd:dd:dd";
+  constexpr std::string_view kUtcTime = "dddd-dd-ddTdd:dd:ddZ";  // the feed's form
   std::string out;
   out.reserve(text.size());
   const char* s = text.data();
@@ -69,6 +70,9 @@ std::string Mask(std::string_view text, bool dates) {
       replacement = "DATE";
       end = i + kTime.size();
       if (end < n && s[end] == '.') end = SkipDigits(text, end + 1);
+    } else if (dates && HasShape(text, i, kUtcTime)) {
+      replacement = "DATE";
+      end = i + kUtcTime.size();
     } else if (text.substr(i).starts_with("m=")) {
       std::size_t j = i + 2;
       for (std::string_view sign : {"+", "-", "&#43;"}) {

@@ -77,6 +77,8 @@ TEST(RunTest, WritesPagesCopiesLinksAndStylesheet) {
       {"output.css", "file"},
       {"index.html", "file"},
       {"search.js", "file"},
+      {"letzte-aenderungen.html", "file"},
+      {"letzte-aenderungen.xml", "file"},
   };
   expected.merge(SearchListing(2));  // Start.md and docs/a.md
   EXPECT_EQ(Listing(h.dir / "public"), expected);
@@ -215,6 +217,8 @@ TEST(RunTest, FolderModeGivesOneVersionPerFile) {
       {"output.css", "file"},
       {"index.html", "file"},
       {"search.js", "file"},
+      {"letzte-aenderungen.html", "file"},
+      {"letzte-aenderungen.xml", "file"},
   };
   expected.merge(SearchListing(1));
   EXPECT_EQ(Listing(dir / "public"), expected);

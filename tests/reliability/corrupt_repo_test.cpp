@@ -408,7 +408,9 @@ TEST(CorruptRepoTest, EscapingTreeEntryNamesArePassedOver) {
                                              {"sub/x.html", "-> ./x_" + commit + ".html"},
                                              {"output.css", "file"},
                                              {"index.html", "file"},
-                                             {"search.js", "file"}};
+                                             {"search.js", "file"},
+                                             {"letzte-aenderungen.html", "file"},
+                                             {"letzte-aenderungen.xml", "file"}};
   want.merge(testing::SearchListing(2));
   EXPECT_EQ(Listing(r.out), want);
   std::vector<std::string> beside;

@@ -107,8 +107,8 @@ void ExpectEscapedPages(const std::string& root) {
     EXPECT_EQ(page.find('\0'), std::string::npos) << path;
     std::size_t scripts = 0;
     for (auto at = page.find("<script"); at != std::string::npos; at = page.find("<script", at + 1)) ++scripts;
-    if (path == "index.html") {
-      EXPECT_EQ(scripts, 0u);  // it only sends the reader on to the first page
+    if (path == "index.html" || path == "letzte-aenderungen.html") {
+      EXPECT_EQ(scripts, 0u);  // it only sends the reader on, or lists the changes
     } else {
       if (layout_scripts == std::string::npos) layout_scripts = scripts;
       EXPECT_EQ(scripts, layout_scripts) << path;
@@ -300,7 +300,7 @@ TEST_P(StrainingMarkdown, EndsWithWholePages) {
   int pages = 0;
   for (const auto& [path, kind] : Listing(dir / "out")) {
     if (kind != "file" || !path.ends_with(".html")) continue;
-    if (path != "index.html") ++pages;
+    if (path != "index.html" && path != "letzte-aenderungen.html") ++pages;
     const std::string page = ReadAll(dir / ("out/" + path));
     EXPECT_EQ(page.find('\0'), std::string::npos) << path << " holds a NUL byte";
     EXPECT_NE(page.find("</html>"), std::string::npos) << path << " is cut short";
