@@ -22,7 +22,9 @@
 #include "site/menu.hpp"
 #include "site/output_tree.hpp"
 #include "site/page_renderer.hpp"
+#include "site/output_names.hpp"
 #include "site/publisher.hpp"
+#include "site/recent_page.hpp"
 #include "source/folder_reader.hpp"
 #include "source/git_reader.hpp"
 
@@ -137,6 +139,13 @@ Status ActionWith(const Settings& settings, site::FileSystem& fs) {
   auto opened = OpenTree(*folder, settings.out, AnythingToWrite(*files), fs);
   if (!opened) return Fail(std::move(opened.error()));
   site::OutputTree& tree = *opened;
+  // The newest changes are taken before PublishAll, which frees each file's
+  // versions once they are written.
+  std::optional<site::RecentView> recent;
+  if (top.recent) {
+    const site::MenuItem* first = site::FirstPage(menu);
+    recent = site::ViewOf(*files, !settings.no_git, first ? site::LinkFromTop(first->Link) : std::string());
+  }
   site::IndexBuilder index;
   const SiteContext site{*renderer, tree, settings.out, top.search ? &index : nullptr, compact ? &*compact : nullptr};
   auto stopped = [] { return StopRequested() ? Status(Fail(InterruptedText())) : Status(); };
@@ -150,9 +159,9 @@ Status ActionWith(const Settings& settings, site::FileSystem& fs) {
     if (auto ok = stopped(); !ok) return ok;
     if (auto ok = publisher.WriteSearch(index); !ok) return ok;
   }
-  if (top.recent) {
+  if (recent) {
     if (auto ok = stopped(); !ok) return ok;
-    if (auto ok = publisher.WriteRecentChanges(*files, !settings.no_git, menu); !ok) return ok;
+    if (auto ok = publisher.WriteRecentChanges(*recent); !ok) return ok;
   }
   if (top.indexPage) {
     if (auto ok = stopped(); !ok) return ok;

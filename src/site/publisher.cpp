@@ -4,7 +4,6 @@
 
 #include "site/layout.hpp"
 #include "site/output_names.hpp"
-#include "site/recent_page.hpp"
 #include "site/stylesheet.hpp"
 #include "util/std_streams.hpp"
 
@@ -116,9 +115,7 @@ Status Publisher::WriteIndexPage(const MenuItem& root) {
   return tree_.WriteFile(TopPath(out_, kIndexPageFile), IndexPage(LinkFromTop(first->Link)), 0644);
 }
 
-Status Publisher::WriteRecentChanges(const std::vector<File>& files, bool history, const MenuItem& root) {
-  const MenuItem* first = FirstPage(root);
-  const RecentView view = ViewOf(files, history, first ? LinkFromTop(first->Link) : std::string());
+Status Publisher::WriteRecentChanges(const RecentView& view) {
   if (auto ok = tree_.WriteFile(TopPath(out_, kRecentPageFile), RecentChangesPage(view), 0644); !ok) return ok;
   return tree_.WriteFile(TopPath(out_, kRecentFeedFile), RecentChangesFeed(view), 0644);
 }

@@ -14,6 +14,7 @@
 #include "site/menu.hpp"
 #include "site/output_tree.hpp"
 #include "site/page_renderer.hpp"
+#include "site/recent_page.hpp"
 #include "site/search_index.hpp"
 #include "util/error.hpp"
 
@@ -98,11 +99,9 @@ class Publisher {
   /// nothing when the menu has no page.
   Status WriteIndexPage(const MenuItem& root);
 
-  /// Writes the "Letzte Änderungen" page and its Atom feed at the top of the
-  /// output folder (mode 0644): the newest changes of `files`, or, without
-  /// `history`, the note that there are none to show; the page links the
-  /// first page of the menu of `root`.
-  Status WriteRecentChanges(const std::vector<File>& files, bool history, const MenuItem& root);
+  /// Writes the "Letzte Änderungen" page and its Atom feed of `view` at the
+  /// top of the output folder (mode 0644).
+  Status WriteRecentChanges(const RecentView& view);
 
  private:
   OutputTree& tree_;

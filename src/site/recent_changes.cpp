@@ -10,6 +10,9 @@
 namespace quillbook::site {
 namespace {
 
+constexpr std::size_t kAuthorBytes = 100;
+constexpr std::size_t kPathBytes = 200;
+
 // Newer first; equal instants by hash, so the order never depends on the list's.
 bool Newer(const Version* a, const Version* b) {
   return std::tie(b->Date.seconds, b->Date.nanos, a->Hash) < std::tie(a->Date.seconds, a->Date.nanos, b->Hash);
@@ -46,8 +49,7 @@ std::string VersionLinkFromTop(const File& file, const Version& version) {
   return LinkFromTop(menu.substr(0, menu.rfind('/')) + own.substr(1));
 }
 
-std::vector<RecentChange> RecentChanges(const std::vector<File>& files, std::size_t limit,
-                                        std::size_t pagesPerChange) {
+std::vector<RecentChange> RecentChanges(const std::vector<File>& files, std::size_t limit, std::size_t pagesPerChange) {
   // One entry per change: its first version in list order.
   std::unordered_map<std::string_view, const Version*> first;
   for (const File& file : files) {
@@ -66,7 +68,12 @@ std::vector<RecentChange> RecentChanges(const std::vector<File>& files, std::siz
   std::unordered_map<std::string_view, std::size_t> at;
   for (const Version* v : newest) {
     at.emplace(v->Hash, changes.size());
-    changes.push_back(RecentChange{v, {}, 0});
+    RecentChange change;
+    change.hash = v->Hash;
+    change.title = MessageTitle(v->Message);
+    change.author = v->Author.Name.empty() ? "(unbekannt)" : Shortened(v->Author.Name, kAuthorBytes);
+    change.date = v->Date;
+    changes.push_back(std::move(change));
   }
   for (const File& file : files) {
     if (!file.IsMarkdown()) continue;
@@ -75,7 +82,7 @@ std::vector<RecentChange> RecentChanges(const std::vector<File>& files, std::siz
       if (it == at.end()) continue;
       RecentChange& change = changes[it->second];
       if (change.pages.size() < pagesPerChange) {
-        change.pages.push_back(ChangedPage{&file, &v});
+        change.pages.push_back(ChangedPage{Shortened(file.Name, kPathBytes), VersionLinkFromTop(file, v)});
       } else {
         ++change.morePages;
       }

@@ -17,14 +17,18 @@ inline constexpr std::size_t kRecentPagesPerCommit = 20;
 
 /// One page a change gave a version.
 struct ChangedPage {
-  const File* file;        ///< the Markdown file
-  const Version* version;  ///< its version made by the change
+  std::string path;  ///< the Markdown file's path, shortened
+  std::string link;  ///< the link from the top to the version's page (VersionLinkFromTop)
 };
 
-/// One change (commit): its message, author and date as its first page's
+/// One change (commit), copied out of the records (which the run frees while
+/// it writes): its hash, message title, author and date as its first page's
 /// version holds them, and the pages it changed in list order.
 struct RecentChange {
-  const Version* version;          ///< the first page's version: hash, message, author, date
+  std::string hash;
+  std::string title;   ///< MessageTitle of the message
+  std::string author;  ///< the author's name, shortened; "(unbekannt)" when empty
+  Timestamp date;
   std::vector<ChangedPage> pages;  ///< at most kRecentPagesPerCommit
   std::size_t morePages = 0;       ///< pages the change also gave a version, not listed
 };

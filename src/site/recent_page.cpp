@@ -10,14 +10,8 @@
 namespace quillbook::site {
 namespace {
 
-constexpr std::size_t kAuthorBytes = 100;
-constexpr std::size_t kPathBytes = 200;
-
-bool Before(const Timestamp& a, const Timestamp& b) { return std::tie(a.seconds, a.nanos) < std::tie(b.seconds, b.nanos); }
-
-std::string AuthorOf(const Version& v) {
-  if (v.Author.Name.empty()) return "(unbekannt)";
-  return Shortened(v.Author.Name, kAuthorBytes);
+bool Before(const Timestamp& a, const Timestamp& b) {
+  return std::tie(a.seconds, a.nanos) < std::tie(b.seconds, b.nanos);
 }
 
 std::string MoreText(std::size_t more) {
@@ -29,9 +23,9 @@ void AppendPages(std::string& out, const RecentChange& change) {
   out += "<ul class=\"list-disc list-inside ml-4 mt-1\">";
   for (const ChangedPage& page : change.pages) {
     out += "<li><a href=\"";
-    out += EscapeURL(VersionLinkFromTop(*page.file, *page.version));
+    out += EscapeURL(page.link);
     out += "\" class=\"underline\">";
-    AppendEscapedText(out, Shortened(page.file->Name, kPathBytes));
+    AppendEscapedText(out, page.path);
     out += "</a></li>";
   }
   if (change.morePages > 0) out += "<li>" + MoreText(change.morePages) + "</li>";
@@ -55,7 +49,7 @@ RecentView ViewOf(const std::vector<File>& files, bool history, std::string star
   }
   view.feedId = "urn:uuid:" + NameUUID("letzte-aenderungen\n" + (oldest && history ? oldest->Hash : std::string()));
   if (!view.changes.empty()) {
-    view.updated = view.changes.front().version->Date;
+    view.updated = view.changes.front().date;
   } else if (newest) {
     view.updated = newest->Date;
   }
@@ -88,13 +82,12 @@ std::string RecentChangesPage(const RecentView& view) {
   } else {
     out += "      <ol id=\"changes\" class=\"text-gray-800\">\n";
     for (const RecentChange& change : view.changes) {
-      const Version& v = *change.version;
       out += "        <li class=\"mb-4\"><b>";
-      AppendEscapedText(out, MessageTitle(v.Message));
+      AppendEscapedText(out, change.title);
       out += "</b> from ";
-      AppendEscapedText(out, AuthorOf(v));
+      AppendEscapedText(out, change.author);
       out += " at ";
-      AppendEscapedText(out, v.Date.Text());
+      AppendEscapedText(out, change.date.Text());
       AppendPages(out, change);
       out += "</li>\n";
     }
@@ -115,20 +108,20 @@ std::string RecentChangesFeed(const RecentView& view) {
   AppendXmlText(out, TopLink(kRecentPageFile));
   out += "\"/>\n";
   for (const RecentChange& change : view.changes) {
-    const Version& v = *change.version;
     out += "  <entry>\n    <id>urn:uuid:";
-    AppendXmlText(out, NameUUID("change\n" + v.Hash));
+    AppendXmlText(out, NameUUID("change\n" + change.hash));
     out += "</id>\n    <title>";
-    AppendXmlText(out, MessageTitle(v.Message));
+    AppendXmlText(out, change.title);
     out += "</title>\n    <updated>";
-    out += v.Date.UtcText();
+    out += change.date.UtcText();
     out += "</updated>\n    <author><name>";
-    AppendXmlText(out, AuthorOf(v));
+    AppendXmlText(out, change.author);
     out += "</name></author>\n";
     for (std::size_t i = 0; i < change.pages.size(); ++i) {
       // The first page is the entry's own link; the others are related to it.
-      out += i == 0 ? "    <link rel=\"alternate\" type=\"text/html\" href=\"" : "    <link rel=\"related\" type=\"text/html\" href=\"";
-      AppendXmlText(out, NormalizeURL(VersionLinkFromTop(*change.pages[i].file, *change.pages[i].version)));
+      out += i == 0 ? "    <link rel=\"alternate\" type=\"text/html\" href=\""
+                    : "    <link rel=\"related\" type=\"text/html\" href=\"";
+      AppendXmlText(out, NormalizeURL(change.pages[i].link));
       out += "\"/>\n";
     }
     std::string pages;

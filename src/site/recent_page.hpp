@@ -21,9 +21,9 @@ struct RecentView {
   Timestamp updated;                  ///< when the feed last changed
 };
 
-/// The view of `files`: their newest changes (none without `history`), the
-/// feed's id from the oldest change of a Markdown file, its date from the
-/// newest change (without one, the newest version of any file).
+/// The view of `files`, taken before the run writes (and frees) them: their newest changes (none without `history`),
+/// the feed's id from the oldest change of a Markdown file, its date from the newest change (without one, the newest
+/// version of any file).
 RecentView ViewOf(const std::vector<File>& files, bool history, std::string start);
 
 /// The page's HTML.

@@ -3,10 +3,13 @@
 // older versions for search engines, reading without script, line length and
 // printed code.
 // Usage: node views.mjs BASE_URL CHROMIUM_PATH
+import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { checker, launch } from './harness.mjs';
 
 const [base, executablePath] = process.argv.slice(2);
 const { check, finish } = checker('views test');
+const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
 const browser = await launch(executablePath);
 const errors = [];
@@ -222,6 +225,45 @@ try {
       return { fg: rgb(getComputedStyle(pre.querySelector('code')).color), bg: rgb(getComputedStyle(pre).backgroundColor) };
     });
     check(code.fg.every((v) => v < 80) && code.bg.every((v) => v > 240), `printed code is dark on white (${code.fg} on ${code.bg})`);
+    await page.context().close();
+  });
+
+  // "Letzte Änderungen": linked in every page's own HTML (not by script), with
+  // the feed in the head; the page lists the changes newest first, each page
+  // linking its version; the feed is well-formed Atom; axe finds nothing serious.
+  await run(async () => {
+    const html = await (await fetch(`${base}/guide/writing-pages.html`)).text();
+    check(html.includes('<a id="recent-link" href="/letzte-aenderungen.html"'), 'the page\'s HTML links "Letzte Änderungen"');
+    check(/<link rel="alternate" type="application\/atom\+xml"[^>]* href="\/letzte-aenderungen\.xml">/.test(html),
+          'and names the Atom feed in its head');
+    const page = await open(wide, '/guide/writing-pages.html');
+    await page.click('#recent-link');
+    await page.waitForURL(/letzte-aenderungen\.html$/);
+    check((await page.title()) === 'Letzte Änderungen – Mein Wiki', `the link opens the page (${await page.title()})`);
+    const entries = page.locator('#changes > li');
+    check((await entries.count()) >= 5, `it lists the demo's changes (${await entries.count()})`);
+    const first = await entries.first().locator('b').textContent();
+    const last = await entries.last().locator('b').textContent();
+    check(first === 'Definition lists, the March meeting, a blue logo' && last === 'Start the wiki',
+          `newest first (${first} ... ${last})`);
+    const link = entries.first().locator('a').first();
+    check(/_[0-9a-f]{40}\.html$/.test(await link.getAttribute('href')), 'each page links the version the change made');
+    await link.click();
+    await page.waitForURL(/_[0-9a-f]{40}\.html$/);
+    check((await page.locator('#inhalt').count()) === 1, 'and the link opens that version\'s page');
+    await page.goBack();
+    await page.addScriptTag({ content: axeSource });
+    const found = await page.evaluate(async () => (await window.axe.run(document, { resultTypes: ['violations'] }))
+      .violations.filter((v) => v.impact === 'critical' || v.impact === 'serious').map((v) => v.id));
+    check(found.length === 0, `axe: no critical or serious violation on "Letzte Änderungen"${found.length ? ': ' + found.join(', ') : ''}`);
+    const feed = await page.evaluate(async () => {
+      const text = await (await fetch('/letzte-aenderungen.xml')).text();
+      const doc = new DOMParser().parseFromString(text, 'application/xml');
+      const atom = 'http://www.w3.org/2005/Atom';
+      return { broken: doc.getElementsByTagName('parsererror').length > 0, root: doc.documentElement.namespaceURI === atom,
+               entries: doc.getElementsByTagNameNS(atom, 'entry').length };
+    });
+    check(!feed.broken && feed.root && feed.entries >= 5, `the feed is well-formed Atom with an entry per change (${feed.entries})`);
     await page.context().close();
   });
 

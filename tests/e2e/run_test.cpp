@@ -83,6 +83,20 @@ TEST(RunTest, WritesPagesCopiesLinksAndStylesheet) {
   expected.merge(SearchListing(2));  // Start.md and docs/a.md
   EXPECT_EQ(Listing(h.dir / "public"), expected);
 
+  // The newest changes, newest first, each with a link to the version it made
+  // (the records are freed while the pages are written: taken before that).
+  const std::string recent = ReadAll(h.dir / "public/letzte-aenderungen.html");
+  const std::size_t third = recent.find("href=\"./docs/a_" + h.c3 + ".html\"");
+  const std::size_t second = recent.find("href=\"./docs/a_" + h.c2 + ".html\"");
+  const std::size_t first = recent.find("href=\"./docs/a_" + h.c1 + ".html\"");
+  EXPECT_NE(first, std::string::npos) << recent;
+  EXPECT_TRUE(third < second && second < first) << recent;
+  EXPECT_NE(recent.find("href=\"./Start_" + h.c1 + ".html\""), std::string::npos);
+  const std::string feed = ReadAll(h.dir / "public/letzte-aenderungen.xml");
+  std::size_t entries = 0;
+  for (auto at = feed.find("<entry>"); at != std::string::npos; at = feed.find("<entry>", at + 1)) ++entries;
+  EXPECT_EQ(entries, 3u) << feed;
+
   // Copies are the versions' bytes; every link resolves to a file.
   EXPECT_EQ(ReadAll(h.dir / "public/img/logo.png"), h.png);
   EXPECT_EQ(ReadAll(h.dir / "public/LICENSE"), "MIT\n");

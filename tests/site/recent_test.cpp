@@ -26,24 +26,24 @@ Version At(std::string hash, std::int64_t seconds, std::string message = "change
 
 std::vector<std::string> Hashes(const std::vector<RecentChange>& changes) {
   std::vector<std::string> out;
-  for (const RecentChange& c : changes) out.push_back(c.version->Hash);
+  for (const RecentChange& c : changes) out.push_back(c.hash);
   return out;
 }
 
 TEST(RecentChanges, NewestFirstWithThePagesEachChanged) {
   const std::vector<File> files = {
-      MakeFile("a.md", {At("c1", 100), At("c3", 300)}),
-      MakeFile("docs/b.md", {At("c2", 200), At("c3", 300)}),
+      MakeFile("a.md", {At("c1", 100), At("c3", 300)}), MakeFile("docs/b.md", {At("c2", 200), At("c3", 300)}),
       MakeFile("img/x.png", {At("c4", 400)}),  // not a page: its change is not listed
       MakeFile("c.md", {At("c0", 300)}),       // the same instant as c3: ordered by hash
   };
   const auto changes = RecentChanges(files);
   EXPECT_EQ(Hashes(changes), (std::vector<std::string>{"c0", "c3", "c2", "c1"}));
   ASSERT_EQ(changes[1].pages.size(), 2u);
-  EXPECT_EQ(changes[1].pages[0].file->Name, "a.md");
-  EXPECT_EQ(changes[1].pages[1].file->Name, "docs/b.md");
-  EXPECT_EQ(changes[1].pages[1].version, &files[1].Versions[1]);
-  EXPECT_EQ(VersionLinkFromTop(*changes[1].pages[1].file, *changes[1].pages[1].version), "./docs/b_c3.html");
+  EXPECT_EQ(changes[1].pages[0].path, "a.md");
+  EXPECT_EQ(changes[1].pages[1].path, "docs/b.md");
+  EXPECT_EQ(changes[1].pages[1].link, "./docs/b_c3.html");
+  EXPECT_EQ(changes[1].title, "change");
+  EXPECT_EQ(changes[1].date.seconds, 300);
 }
 
 TEST(RecentChanges, BoundedInChangesAndInPagesPerChange) {
@@ -56,11 +56,11 @@ TEST(RecentChanges, BoundedInChangesAndInPagesPerChange) {
   const auto changes = RecentChanges(files);
   ASSERT_EQ(changes.size(), kRecentCommits);
   EXPECT_GE(kRecentCommits, 50u);
-  EXPECT_EQ(changes[0].version->Hash, "big");
+  EXPECT_EQ(changes[0].hash, "big");
   EXPECT_EQ(changes[0].pages.size(), kRecentPagesPerCommit);
   EXPECT_EQ(changes[0].morePages, 70 - kRecentPagesPerCommit);
-  EXPECT_EQ(changes[1].version->Hash, "h1299");
-  EXPECT_EQ(changes.back().version->Hash, "h" + std::to_string(1299 - kRecentCommits + 2));
+  EXPECT_EQ(changes[1].hash, "h1299");
+  EXPECT_EQ(changes.back().hash, "h" + std::to_string(1299 - kRecentCommits + 2));
 }
 
 TEST(RecentChanges, MessageTitleAndShortening) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Link check over whole sites: in every page, every local href of the head
 # (stylesheet, canonical page), the menu, the history entries, the
-# older-version notice and the links to the pages before and after resolves to a file
-# of the output, and every content link that names a Markdown file of the
+# older-version notice, the links to the pages before and after and the list
+# of the newest changes resolves to a file of the output, and so does every
+# link of the Atom feed, and every content link that names a Markdown file of the
 # content (written "x.md", published "x.html") resolves too. No local content
 # link still ends in ".md". A content link whose Markdown file never existed
 # is the author's and is only counted.
@@ -46,6 +47,8 @@ PARTS = [("menu", '<aside id="sidebar"', "</aside>"),
          ("content", '<div id="inhalt"', '<div id="history"'),
          ("pager", '<nav id="pager"', "</nav>"),
          ("head", "<head>", "</head>"),
+         # The page of the newest changes at the top.
+         ("recent", '<ol id="changes"', "</ol>"),
          # The compact form's plain pages.
          ("menu", '<h1 class="text-xl font-bold mb-4">Wiki-Men\u00fc</h1>', "</nav>"),
          ("history", '<ul id="history-list"', "</ul>")]
@@ -141,13 +144,31 @@ if os.path.isfile(index) and not os.path.islink(index):
             if not resolves(path):
                 broken.append(f"{index}: link {href} does not resolve")
 
+# The feed: well-formed, and every entry's links resolve from the top.
+feed = os.path.join(site, "letzte-aenderungen.xml")
+checked["feed"] = 0
+if os.path.isfile(feed):
+    import xml.etree.ElementTree as ET
+    try:
+        tree = ET.parse(feed)
+    except ET.ParseError as e:
+        broken.append(f"{feed}: not well-formed: {e}")
+    else:
+        for link in tree.getroot().iter("{http://www.w3.org/2005/Atom}link"):
+            path = local_path(link.get("href", ""), "")
+            if path is None:
+                continue
+            checked["feed"] += 1
+            if not resolves(path):
+                broken.append(f"{feed}: link {link.get('href')} does not resolve ({path})")
+
 summary = ", ".join(f"{n} {k}" for k, n in checked.items())
 print(f"link check, {name}: {pages} pages; links resolved: {summary}; "
       f"{authors} content links name no Markdown file or no section of the content (the author's)")
 if sum(checked.values()) == 0 or checked["menu"] == 0:
     broken.append("no links were checked")
 # Every site checked here has these; none found means a part was not found.
-for kind in ("head", "history", "pager", "content", "anchors"):
+for kind in ("head", "history", "pager", "content", "anchors", "recent", "feed"):
     if checked[kind] == 0:
         broken.append(f"no {kind} links were checked")
 for line in broken[:20]:
