@@ -140,7 +140,7 @@ TEST(RunTest, WritesPagesCopiesLinksAndStylesheet) {
       "DBG Generate Page file=old.md",
       "DBG Generate Page file=old.txt",
       "DBG Generate Page file=release-1.2/notes",
-      "INF Wrote the out folder unchanged=0 written=27",
+      "INF Wrote the out folder unchanged=0 written=29",
   };
   EXPECT_EQ(log, debug);
 }

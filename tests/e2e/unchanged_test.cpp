@@ -80,15 +80,17 @@ TEST(Rerun, WritesOnlyTheEntriesThatChanged) {
 
     // One new version of a.md: its new page and latest link, the page that
     // is no longer the latest (it gains the notice), the search index's
-    // record of a.md and the parts that hold its words, and the history (in
-    // every page of a.md by default, in its file with --compact).
+    // record of a.md and the parts that hold its words, the history (in
+    // every page of a.md by default, in its file with --compact), and the
+    // newest changes with their feed.
     repo.Write("a.md", "title: A\n---\nthree\n");
     const std::string third = repo.Commit("third\n", kAda);
     const Outcome next = Quillbook(dir.path(), args);
     ASSERT_EQ(next.status, 0) << next.err;
     std::set<std::string> expected{"a_" + third + ".html",      "a.html",
                                    "a_" + second + ".html",     "search-index/pages/0.json",
-                                   "search-index/terms/0.json", "search-index/words/0.json"};
+                                   "search-index/terms/0.json", "search-index/words/0.json",
+                                   "letzte-aenderungen.html",   "letzte-aenderungen.xml"};
     if (compact) {
       expected.insert("a_history.html");
     } else {
