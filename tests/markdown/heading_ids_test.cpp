@@ -87,7 +87,7 @@ TEST(PageHeadings, AFreshNumberingPerPage) {
   EXPECT_EQ(*markdown::ToPageHTML("# A\n"), "<h1 id=\"a\">A</h1>\n");
 }
 
-TEST(PageHeadings, OffByDefaultAsTheSpecificationsWriteThem) {
+TEST(PageHeadings, OffByDefaultAsCommonMarkWritesThem) {
   std::string out;
   markdown::Render("## Two\n", markdown::Options{}, out);
   EXPECT_EQ(out, "<h2>Two</h2>\n");
