@@ -167,6 +167,10 @@ Status ActionWith(const Settings& settings, site::FileSystem& fs) {
     if (auto ok = stopped(); !ok) return ok;
     if (auto ok = publisher.WriteIndexPage(menu); !ok) return ok;
   }
+  if (top.notFoundPage) {
+    if (auto ok = stopped(); !ok) return ok;
+    if (auto ok = publisher.WriteNotFoundPage(); !ok) return ok;
+  }
   if (auto ok = stopped(); !ok) return ok;
   auto kept = tree.Finish();
   if (!kept) return Fail(std::move(kept.error()));

@@ -54,6 +54,7 @@ LatestLink LatestLinkOf(std::string_view out, const File& file);
 /// The files a run writes at the top of the output folder besides the content's.
 inline constexpr std::string_view kStylesheetFile = "output.css";
 inline constexpr std::string_view kIndexPageFile = "index.html";
+inline constexpr std::string_view kNotFoundPageFile = "404.html";
 inline constexpr std::string_view kSearchLibraryFile = "search.js";
 /// The folder of the search index's files.
 inline constexpr std::string_view kSearchFolder = "search-index";

@@ -12,6 +12,7 @@
 #include "site/lru_cache.hpp"
 #include "site/menu_html.hpp"
 #include "site/menu_script.hpp"
+#include "site/not_found_page.hpp"
 #include "site/output_names.hpp"
 #include "site/page_head.hpp"
 #include "site/plain_pages.hpp"
@@ -321,6 +322,34 @@ std::string PageRenderer::MenuPage() const { return PlainMenuPage(state_->menu.R
 
 std::string PageRenderer::HistoryPage(const File& file) const {
   return PlainHistoryPage(History(*state_, file)->html, EscapeURL(LatestPageLink(file)));
+}
+
+std::string PageRenderer::NotFoundPage() const {
+  const PageState& s = *state_;
+  std::string out;
+  for (const auto& p : s.compact ? s.pieces.compactPage : s.pieces.page) {
+    out += p.text;
+    switch (p.slot) {
+      case Slot::Title: out += kNotFoundTitle; break;
+      case Slot::NoIndex: out += s.pieces.noIndex; break;
+      case Slot::Menu: out += Menu(s, "")->html; break;
+      case Slot::MenuScript: out += s.menuScriptHref; break;
+      case Slot::MenuPage: out += s.menuPageHref; break;
+      case Slot::MenuOpen: {
+        out.push_back('[');
+        bool first = true;
+        for (const std::size_t key : s.menu.OpenKeys(FolderElements(""))) {
+          if (!first) out.push_back(',');
+          first = false;
+          out += std::to_string(key);
+        }
+        out.push_back(']');
+        break;
+      }
+      default: break;
+    }
+  }
+  return site::NotFoundPage(std::move(out));
 }
 
 }  // namespace quillbook::site

@@ -63,6 +63,11 @@ class PageRenderer {
   std::string MenuPage() const;
   std::string HistoryPage(const File& file) const;
 
+  /// The page a server answers a missing address with: the menu (as the
+  /// top's pages show it, nothing marked) and the search box of the layout's
+  /// page, a message and a link to the start page; marked noindex.
+  std::string NotFoundPage() const;
+
  private:
   explicit PageRenderer(std::unique_ptr<PageState> state);
   std::unique_ptr<PageState> state_;

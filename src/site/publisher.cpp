@@ -13,6 +13,7 @@ TopFiles TopFiles::For(const std::vector<File>& files) {
   TopFiles free;
   for (const File& file : files) {
     if (TakesTopName(file, kIndexPageFile)) free.indexPage = false;
+    if (TakesTopName(file, kNotFoundPageFile)) free.notFoundPage = false;
     if (TakesTopName(file, kSearchFolder) || TakesTopName(file, kSearchLibraryFile)) free.search = false;
     if (TakesTopName(file, kRecentPageFile) || TakesTopName(file, kRecentFeedFile)) free.recent = false;
   }
@@ -118,6 +119,11 @@ Status Publisher::WriteIndexPage(const MenuItem& root) {
 Status Publisher::WriteRecentChanges(const RecentView& view) {
   if (auto ok = tree_.WriteFile(TopPath(out_, kRecentPageFile), RecentChangesPage(view), 0644); !ok) return ok;
   return tree_.WriteFile(TopPath(out_, kRecentFeedFile), RecentChangesFeed(view), 0644);
+}
+
+Status Publisher::WriteNotFoundPage() {
+  tree_.WritingFor({}, {});
+  return tree_.WriteFile(TopPath(out_, kNotFoundPageFile), renderer_.NotFoundPage(), 0644);
 }
 
 }  // namespace quillbook::site

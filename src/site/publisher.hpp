@@ -36,9 +36,10 @@ struct MadePage {
 /// free; a name the content takes (a page, copy, latest link or folder of its
 /// own) is the content's, and the run does not write that file.
 struct TopFiles {
-  bool indexPage = true;  ///< index.html
-  bool search = true;     ///< the folder search-index and search.js, written together or not at all
-  bool recent = true;     ///< the "Letzte Änderungen" page and its feed, written together or not at all
+  bool indexPage = true;     ///< index.html
+  bool notFoundPage = true;  ///< 404.html
+  bool search = true;        ///< the folder search-index and search.js, written together or not at all
+  bool recent = true;        ///< the "Letzte Änderungen" page and its feed, written together or not at all
 
   static TopFiles For(const std::vector<File>& files);
 };
@@ -102,6 +103,10 @@ class Publisher {
   /// Writes the "Letzte Änderungen" page and its Atom feed of `view` at the
   /// top of the output folder (mode 0644).
   Status WriteRecentChanges(const RecentView& view);
+
+  /// Writes 404.html at the top of the output folder, the page a server
+  /// answers a missing address with (mode 0644).
+  Status WriteNotFoundPage();
 
  private:
   OutputTree& tree_;

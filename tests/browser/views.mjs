@@ -5,7 +5,7 @@
 // Usage: node views.mjs BASE_URL CHROMIUM_PATH
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { checker, launch } from './harness.mjs';
+import { axeViolations, checker, launch } from './harness.mjs';
 
 const [base, executablePath] = process.argv.slice(2);
 const { check, finish } = checker('views test');
@@ -265,6 +265,41 @@ try {
     });
     check(!feed.broken && feed.root && feed.entries >= 5, `the feed is well-formed Atom with an entry per change (${feed.entries})`);
     await page.context().close();
+  });
+
+  // A server answers a missing address anywhere in the site with 404.html:
+  // seen from a nested address, its stylesheet, menu, search and start link
+  // still resolve, and axe finds nothing critical or serious.
+  await run(async () => {
+    const context = await browser.newContext({ viewport: wide });
+    const page = await context.newPage();
+    page.setDefaultTimeout(10_000);
+    page.on('pageerror', (e) => errors.push(`${page.url()}: ${e.message}`));
+    const answer = await context.request.get(`${base}/404.html`);
+    check(answer.status() === 200, `404.html is at the top of the site (${answer.status()})`);
+    const body = await answer.text();
+    await page.route('**/a/b/missing.html', (route) =>
+      route.fulfill({ status: 404, contentType: 'text/html; charset=utf-8', body }));
+    await page.goto(`${base}/a/b/missing.html`);
+    check((await page.locator('#main h1').textContent()) === 'Seite nicht gefunden', 'it says that the page was not found');
+    check(await page.locator('#search-results').evaluate((e) => getComputedStyle(e).display === 'none'),
+      'the stylesheet applies at a nested address');
+    const links = await page.locator('#sidebar nav a').evaluateAll((as) => as.map((a) => a.href));
+    check(links.length > 0, `the menu lists pages (${links.length})`);
+    for (const href of links) {
+      const r = await context.request.get(href);
+      check(r.status() === 200, `the menu link ${href} resolves (${r.status()})`);
+    }
+    const home = await page.locator('#main a', { hasText: 'Zur Startseite' }).evaluate((a) => a.href);
+    check(home === `${base}/` && (await context.request.get(home)).status() === 200, `the start page link resolves (${home})`);
+    await page.fill('#search-input', 'Welcome');
+    const hit = page.locator('#search-results a').first();
+    await hit.waitFor();
+    const found = await hit.evaluate((a) => a.href);
+    check((await context.request.get(found)).status() === 200, `the search finds pages that resolve (${found})`);
+    const violations = await axeViolations(page);
+    check(violations.length === 0, `axe: no critical or serious violation on 404.html${violations.length ? ': ' + violations.join('; ') : ''}`);
+    await context.close();
   });
 
   check(errors.length === 0, `no script errors${errors.length ? ': ' + errors.join('; ') : ''}`);

@@ -36,11 +36,13 @@ TEST(OutputRun, ContentNamedLikeTheRunsOwnTopFilesWins) {
   TempDir dir;
   WriteAll(dir / "content/index.md", "---\nthe wiki's own start\n");
   WriteAll(dir / "content/search.js", "// the user's own");
+  WriteAll(dir / "content/404.md", "---\nthe wiki's own missing page\n");
   WriteAll(dir / "content/guide/a.md", "---\na\n");
   const Outcome o = Quillbook(dir.path(), {"--no-git"});
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(fs::read_symlink(dir / "public/index.html"), "./index_abc.html");
   EXPECT_EQ(fs::read_symlink(dir / "public/search.js"), "./search_abc.js");
+  EXPECT_EQ(fs::read_symlink(dir / "public/404.html"), "./404_abc.html");
   EXPECT_FALSE(fs::exists(dir / "public/search-index"));
   EXPECT_NE(o.err.find("search.js"), std::string::npos) << o.err;  // the warning says why search is off
 
@@ -52,6 +54,7 @@ TEST(OutputRun, ContentNamedLikeTheRunsOwnTopFilesWins) {
   EXPECT_TRUE(fs::is_regular_file(plain / "public/search-index/index.json"));
   EXPECT_TRUE(fs::is_regular_file(plain / "public/search.js"));
   EXPECT_NE(ReadAll(plain / "public/index.html").find("url='./guide/a.html'"), std::string::npos);
+  EXPECT_NE(ReadAll(plain / "public/404.html").find("<a href=\"/guide/a.html\""), std::string::npos);
 }
 
 // With a descriptor limit of 24, pages written ahead by many workers must not

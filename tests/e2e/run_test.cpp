@@ -76,6 +76,7 @@ TEST(RunTest, WritesPagesCopiesLinksAndStylesheet) {
       {"release-1.2/notes", "-> ./notes_" + h.c2},
       {"output.css", "file"},
       {"index.html", "file"},
+      {"404.html", "file"},
       {"search.js", "file"},
       {"letzte-aenderungen.html", "file"},
       {"letzte-aenderungen.xml", "file"},
@@ -140,7 +141,7 @@ TEST(RunTest, WritesPagesCopiesLinksAndStylesheet) {
       "DBG Generate Page file=old.md",
       "DBG Generate Page file=old.txt",
       "DBG Generate Page file=release-1.2/notes",
-      "INF Wrote the out folder unchanged=0 written=29",
+      "INF Wrote the out folder unchanged=0 written=30",
   };
   EXPECT_EQ(log, debug);
 }
@@ -230,6 +231,7 @@ TEST(RunTest, FolderModeGivesOneVersionPerFile) {
       {"img/x.png", "-> ./x_abc.png"},
       {"output.css", "file"},
       {"index.html", "file"},
+      {"404.html", "file"},
       {"search.js", "file"},
       {"letzte-aenderungen.html", "file"},
       {"letzte-aenderungen.xml", "file"},

@@ -408,6 +408,7 @@ TEST(CorruptRepoTest, EscapingTreeEntryNamesArePassedOver) {
                                              {"sub/x.html", "-> ./x_" + commit + ".html"},
                                              {"output.css", "file"},
                                              {"index.html", "file"},
+                                             {"404.html", "file"},
                                              {"search.js", "file"},
                                              {"letzte-aenderungen.html", "file"},
                                              {"letzte-aenderungen.xml", "file"}};

@@ -300,7 +300,7 @@ TEST_P(StrainingMarkdown, EndsWithWholePages) {
   int pages = 0;
   for (const auto& [path, kind] : Listing(dir / "out")) {
     if (kind != "file" || !path.ends_with(".html")) continue;
-    if (path != "index.html" && path != "letzte-aenderungen.html") ++pages;
+    if (path != "index.html" && path != "404.html" && path != "letzte-aenderungen.html") ++pages;
     const std::string page = ReadAll(dir / ("out/" + path));
     EXPECT_EQ(page.find('\0'), std::string::npos) << path << " holds a NUL byte";
     EXPECT_NE(page.find("</html>"), std::string::npos) << path << " is cut short";

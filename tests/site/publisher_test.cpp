@@ -227,6 +227,32 @@ TEST_F(PublisherTest, NoIndexPageWithoutAPageInTheMenu) {
   EXPECT_FALSE(fs::exists("public/index.html"));
 }
 
+// A server answers any missing address with this page, so no link in it
+// may be relative: each one starts at the site's root or stays on the page.
+TEST_F(PublisherTest, TheNotFoundPageHasTheMenuAndTheSearchWithLinksFromTheRoot) {
+  Status st;
+  Publish({MakeFile("Zeta.md", {MakeVersion("z", "z1")}), MakeFile("my docs/a&b's.md", {MakeVersion("a", "a1")})}, st);
+  ASSERT_TRUE(st);
+  OutputTree tree = site_test::OpenTree(out_);
+  Publisher publisher(tree, *renderer_, out_);
+  ASSERT_TRUE(publisher.WriteNotFoundPage());
+  const std::string page = ReadAll("public/404.html");
+  EXPECT_NE(page.find("<a href=\"/my%20docs/a&amp;b%27s.html\""), std::string::npos) << page;
+  EXPECT_NE(page.find("<a href=\"/Zeta.html\""), std::string::npos) << page;
+  EXPECT_NE(page.find("id=\"search-input\""), std::string::npos) << page;
+  EXPECT_NE(page.find("<a href=\"/\" class=\"underline\">Zur Startseite</a>"), std::string::npos) << page;
+  EXPECT_NE(page.find("<title>Seite nicht gefunden – Mein Wiki</title>"), std::string::npos) << page;
+  EXPECT_NE(page.find("<meta name=\"robots\" content=\"noindex\">"), std::string::npos) << page;
+  EXPECT_EQ(page.find("rel=\"canonical\""), std::string::npos) << page;
+  EXPECT_EQ(page.find("id=\"tabs\""), std::string::npos) << page;  // no version's views
+  for (const std::string_view attr : {" href=\"", " src=\""}) {
+    for (auto at = page.find(attr); at != std::string::npos; at = page.find(attr, at + 1)) {
+      const char first = page[at + attr.size()];
+      EXPECT_TRUE(first == '/' || first == '#') << page.substr(at, 60);
+    }
+  }
+}
+
 TEST_F(PublisherTest, TheSearchFilesAreTheIndexAndTheLibrary) {
   Status st;
   Publish({}, st);
@@ -264,6 +290,15 @@ TEST(TopFiles, YieldToTheContent) {
     EXPECT_EQ(top.indexPage, c.indexPage) << c.files[0].Name;
     EXPECT_EQ(top.search, c.search) << c.files[0].Name;
   }
+}
+
+TEST(TopFiles, TheNotFoundPageYieldsToTheContentsOwn) {
+  EXPECT_TRUE(TopFiles::For({MakeFile("a.md", {MakeVersion("x")})}).notFoundPage);
+  EXPECT_TRUE(TopFiles::For({MakeFile("docs/404.md", {MakeVersion("x")})}).notFoundPage);
+  const TopFiles own = TopFiles::For({MakeFile("404.md", {MakeVersion("x")})});
+  EXPECT_FALSE(own.notFoundPage);
+  EXPECT_TRUE(own.indexPage);
+  EXPECT_FALSE(TopFiles::For({MakeFile("404.html", {MakeVersion("x")})}).notFoundPage);
 }
 
 }  // namespace
