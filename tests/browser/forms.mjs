@@ -4,22 +4,15 @@
 // menu), and without script it leads to the plain pages of the menu and of
 // the file's history.
 // Usage: node forms.mjs DEFAULT_BASE_URL COMPACT_BASE_URL CHROMIUM_PATH
-import { checker, launch } from './harness.mjs';
+import { checker, launch, pages } from './harness.mjs';
 
 const [plain, compact, executablePath] = process.argv.slice(2);
 const { check, finish } = checker('forms test');
 
 const browser = await launch(executablePath);
-const errors = [];
-async function open(base, path, options = {}) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 240 }, ...options });
-  const page = await context.newPage();
-  page.setDefaultTimeout(10_000);
-  page.on('pageerror', (e) => errors.push(`${page.url()}: ${e.message}`));
-  const response = await page.goto(`${base}${path}`);
-  if (!response || response.status() !== 200) throw new Error(`${base}${path} answers ${response && response.status()}`);
-  return page;
-}
+const { errors, open: openURL } = pages(browser);
+const open = (base, path, options = {}) =>
+  openURL(`${base}${path}`, { viewport: { width: 1280, height: 240 }, ...options });
 
 // What a reader meets on the page once it has loaded everything it loads.
 async function view(page) {

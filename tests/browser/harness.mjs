@@ -1,6 +1,6 @@
 // What the browser tests share: one line per expectation, a hard time limit
-// for the whole run, the summary line, Chromium started the same way, and
-// axe-core's findings.
+// for the whole run, the summary line, Chromium started the same way, pages
+// that collect their script errors, and axe-core's findings.
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { chromium } from 'playwright-core';
@@ -50,4 +50,25 @@ export function launch(executablePath) {
     args: ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
            '--disable-component-update', '--disable-sync'],
   });
+}
+
+// Pages of `browser`, each in a context of its own, whose script errors are
+// collected in `errors`: newPage(options) makes one; open(url, options) also
+// loads `url` and throws unless it answers 200.
+export function pages(browser) {
+  const errors = [];
+  async function newPage(options = {}) {
+    const context = await browser.newContext(options);
+    const page = await context.newPage();
+    page.setDefaultTimeout(10_000);
+    page.on('pageerror', (e) => errors.push(`${page.url()}: ${e.message}`));
+    return page;
+  }
+  async function open(url, options = {}) {
+    const page = await newPage(options);
+    const response = await page.goto(url);
+    if (!response || response.status() !== 200) throw new Error(`${url} answers ${response && response.status()}`);
+    return page;
+  }
+  return { errors, newPage, open };
 }

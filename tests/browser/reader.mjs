@@ -2,22 +2,14 @@
 // versions, links to Markdown files, search, orientation, keyboard,
 // accessibility (axe-core), print and dark mode.
 // Usage: node reader.mjs BASE_URL CHROMIUM_PATH
-import { axeViolations, checker, launch } from './harness.mjs';
+import { axeViolations, checker, launch, pages } from './harness.mjs';
 
 const [base, executablePath] = process.argv.slice(2);
 const { check, finish } = checker('reader test');
 
 const browser = await launch(executablePath);
-const errors = [];
-async function open(viewport, path, options = {}) {
-  const context = await browser.newContext({ viewport, ...options });
-  const page = await context.newPage();
-  page.setDefaultTimeout(10_000);
-  page.on('pageerror', (e) => errors.push(`${page.url()}: ${e.message}`));
-  const response = await page.goto(`${base}${path}`);
-  if (!response || response.status() !== 200) throw new Error(`${path} answers ${response && response.status()}`);
-  return page;
-}
+const { errors, open: openURL } = pages(browser);
+const open = (viewport, path, options = {}) => openURL(`${base}${path}`, { viewport, ...options });
 const wide = { width: 1280, height: 800 };
 const narrow = { width: 375, height: 740 };
 

@@ -4,21 +4,14 @@
 // the way to all of them, a visible "Keine Treffer", typing errors and
 // prefixes, and axe-core on the results.
 // Usage: node search.mjs BASE_URL CHROMIUM_PATH
-import { axeViolations, checker, launch } from './harness.mjs';
+import { axeViolations, checker, launch, pages } from './harness.mjs';
 
 const [base, executablePath] = process.argv.slice(2);
 const { check, finish } = checker('search test');
 
 const browser = await launch(executablePath);
-const errors = [];
-async function open() {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-  const page = await context.newPage();
-  page.setDefaultTimeout(10_000);
-  page.on('pageerror', (e) => errors.push(`${page.url()}: ${e.message}`));
-  await page.goto(`${base}/quartalsbericht.html`);
-  return page;
-}
+const { errors, open: openURL } = pages(browser);
+const open = () => openURL(`${base}/quartalsbericht.html`, { viewport: { width: 1280, height: 800 } });
 // Types `query` into the box and waits for its answer in the status line
 // (emptied first, so that an earlier query's answer does not count).
 async function search(page, query) {

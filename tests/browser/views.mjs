@@ -3,25 +3,14 @@
 // older versions for search engines, reading without script, line length and
 // printed code.
 // Usage: node views.mjs BASE_URL CHROMIUM_PATH
-import { readFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
-import { axeViolations, checker, launch } from './harness.mjs';
+import { axeViolations, checker, launch, pages } from './harness.mjs';
 
 const [base, executablePath] = process.argv.slice(2);
 const { check, finish } = checker('views test');
-const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
 const browser = await launch(executablePath);
-const errors = [];
-async function open(viewport, path, options = {}) {
-  const context = await browser.newContext({ viewport, ...options });
-  const page = await context.newPage();
-  page.setDefaultTimeout(10_000);
-  page.on('pageerror', (e) => errors.push(`${page.url()}: ${e.message}`));
-  const response = await page.goto(`${base}${path}`);
-  if (!response || response.status() !== 200) throw new Error(`${path} answers ${response && response.status()}`);
-  return page;
-}
+const { errors, newPage, open: openURL } = pages(browser);
+const open = (viewport, path, options = {}) => openURL(`${base}${path}`, { viewport, ...options });
 const wide = { width: 1280, height: 800 };
 // One case: an exception fails it and leaves the others to run.
 async function run(fn) {
@@ -252,9 +241,7 @@ try {
     await page.waitForURL(/_[0-9a-f]{40}\.html$/);
     check((await page.locator('#inhalt').count()) === 1, 'and the link opens that version\'s page');
     await page.goBack();
-    await page.addScriptTag({ content: axeSource });
-    const found = await page.evaluate(async () => (await window.axe.run(document, { resultTypes: ['violations'] }))
-      .violations.filter((v) => v.impact === 'critical' || v.impact === 'serious').map((v) => v.id));
+    const found = await axeViolations(page);
     check(found.length === 0, `axe: no critical or serious violation on "Letzte Änderungen"${found.length ? ': ' + found.join(', ') : ''}`);
     const feed = await page.evaluate(async () => {
       const text = await (await fetch('/letzte-aenderungen.xml')).text();
@@ -271,10 +258,8 @@ try {
   // seen from a nested address, its stylesheet, menu, search and start link
   // still resolve, and axe finds nothing critical or serious.
   await run(async () => {
-    const context = await browser.newContext({ viewport: wide });
-    const page = await context.newPage();
-    page.setDefaultTimeout(10_000);
-    page.on('pageerror', (e) => errors.push(`${page.url()}: ${e.message}`));
+    const page = await newPage({ viewport: wide });
+    const context = page.context();
     const answer = await context.request.get(`${base}/404.html`);
     check(answer.status() === 200, `404.html is at the top of the site (${answer.status()})`);
     const body = await answer.text();
