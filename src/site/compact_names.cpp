@@ -29,12 +29,12 @@ void Collect(const File& file, Taken& taken) {
     const std::size_t slash = std::min(folder.find('/', start), folder.size());
     const std::string_view parent = folder.substr(0, start == 0 ? 0 : start - 1);
     const std::string_view element = folder.substr(start, slash - start);
-    if (MayBeHistoryName(element) || (start == 0 && MayBeMenuName(element))) taken.insert(Key(parent, element));
+    if (MayBeHistoryName(element) || (start == 0 && MayBeTopName(element))) taken.insert(Key(parent, element));
     start = slash + 1;
   }
   if (file.Versions.empty()) return;
   const std::string link = LatestLinkOf("", file).path.name;
-  if (MayBeHistoryName(link) || (folder.empty() && MayBeMenuName(link))) taken.insert(Key(folder, link));
+  if (MayBeHistoryName(link) || (folder.empty() && MayBeTopName(link))) taken.insert(Key(folder, link));
 }
 
 }  // namespace
@@ -46,7 +46,11 @@ CompactNames CompactNames::For(const std::vector<File>& files) {
   for (unsigned attempt = 1;; ++attempt) {
     names.menuScript_ = MenuScriptName(attempt);
     names.menuPage_ = MenuPageName(attempt);
-    if (!taken.contains(Key("", names.menuScript_)) && !taken.contains(Key("", names.menuPage_))) break;
+    names.pageScript_ = PageScriptName(attempt);
+    if (!taken.contains(Key("", names.menuScript_)) && !taken.contains(Key("", names.menuPage_)) &&
+        !taken.contains(Key("", names.pageScript_))) {
+      break;
+    }
   }
   for (const File& file : files) {
     if (!file.IsMarkdown() || file.Versions.empty()) continue;

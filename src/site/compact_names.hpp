@@ -10,9 +10,10 @@
 
 namespace quillbook::site {
 
-/// The menu's script and plain page at the top, and each Markdown file's
-/// history page beside its pages. Each is the first attempt (output_names:
-/// MenuScriptName, MenuPageName, HistoryName) whose name no latest link or
+/// The menu's script and plain page and the page's scripts at the top, and
+/// each Markdown file's history page beside its pages. Each is the first
+/// attempt (output_names: MenuScriptName, MenuPageName, PageScriptName,
+/// HistoryName) whose name no latest link or
 /// folder of the content takes; pages and copies never can. The choice
 /// depends on the list alone.
 class CompactNames {
@@ -23,12 +24,14 @@ class CompactNames {
 
   const std::string& MenuScript() const { return menuScript_; }  ///< "menu.js" unless taken
   const std::string& MenuPage() const { return menuPage_; }      ///< "menu.html" unless taken
+  const std::string& PageScript() const { return pageScript_; }  ///< "page.js" unless taken
   /// The history page's name of a Markdown file of the list, in its folder.
   std::string History(const File& file) const;
 
  private:
   std::string menuScript_;
   std::string menuPage_;
+  std::string pageScript_;
   /// The history names that are not the first attempt, by the file's Name.
   std::unordered_map<std::string, std::string> moved_;
 };

@@ -164,7 +164,7 @@ namespace {
 // A slot's marker is "\x01", a letter naming the slot, "\x02": layout texts
 // hold neither control byte, and escaping keeps all three bytes. 'A' names
 // the first slot after None, and so on in order, 'a' the 27th.
-constexpr unsigned kSlotCount = static_cast<unsigned>(Slot::Deleted) + 1;
+constexpr unsigned kSlotCount = static_cast<unsigned>(Slot::PageScript) + 1;
 constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 static_assert(kSlotCount - 1 <= kLetters.size(), "every slot has a letter");
 
@@ -263,10 +263,42 @@ Status Once(const std::vector<Piece>& pieces, Slot slot, int calls, std::string_
 
 Status CutEntry(const std::string& historyBody, LayoutPieces& out);
 
+bool Blank(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
+
+// The code of the script elements `html` consists of (with white space
+// between them), in their order, as one file; fails on anything else, which
+// that file could not hold, and on a value, which would differ by page.
+Result<std::string> ScriptCode(const std::string& html) {
+  if (auto rendered = RenderWith(html, Data()); !rendered || *rendered != html) {
+    return Fail("layout: the page's scripts must be plain text");
+  }
+  constexpr std::string_view kOpen = "<script>", kClose = "</script>";
+  const std::string_view text = html;
+  std::string code =
+      "// The scripts of the compact form's pages, written once for the whole\n"
+      "// site: each page loads this file where a page of the default form holds\n"
+      "// them inline.";
+  std::size_t at = 0;
+  for (std::size_t open = text.find(kOpen); open != std::string_view::npos; open = text.find(kOpen, at)) {
+    const std::size_t start = open + kOpen.size();
+    const std::size_t close = text.find(kClose, start);
+    if (!Blank(text.substr(at, open - at)) || close == std::string_view::npos) {
+      return Fail("layout: the page's scripts must be script elements alone");
+    }
+    code.append(text.substr(start, close - start));
+    at = close + kClose.size();
+  }
+  if (!Blank(text.substr(at))) return Fail("layout: the page's scripts must be script elements alone");
+  while (!code.empty() && (code.back() == ' ' || code.back() == '\n')) code.pop_back();
+  code.push_back('\n');
+  return code;
+}
+
 // The values of the compact page's own slots, by the names the layout gives them.
 constexpr std::pair<Slot, std::string_view> kCompactValues[] = {
     {Slot::MenuScript, "MenuScript"}, {Slot::MenuOpen, "MenuOpen"},       {Slot::MenuEntry, "MenuEntry"},
     {Slot::MenuPage, "MenuPage"},     {Slot::HistoryPage, "HistoryPage"}, {Slot::HistoryCurrent, "HistoryCurrent"},
+    {Slot::PageScript, "PageScript"},
 };
 constexpr Slot kDefaultSlots[] = {Slot::Title,   Slot::Author, Slot::Date,      Slot::Content, Slot::Menu,
                                   Slot::History, Slot::Notice, Slot::Canonical, Slot::NoIndex, Slot::Prev,
@@ -274,7 +306,7 @@ constexpr Slot kDefaultSlots[] = {Slot::Title,   Slot::Author, Slot::Date,      
 constexpr Slot kCompactSlots[] = {
     Slot::Title,    Slot::Author,    Slot::Date,     Slot::Content,     Slot::Notice,         Slot::MenuScript,
     Slot::MenuOpen, Slot::MenuEntry, Slot::MenuPage, Slot::HistoryPage, Slot::HistoryCurrent, Slot::Canonical,
-    Slot::NoIndex,  Slot::Prev,      Slot::Next,     Slot::Toc,         Slot::Deleted};
+    Slot::NoIndex,  Slot::Prev,      Slot::Next,     Slot::Toc,         Slot::Deleted,        Slot::PageScript};
 
 // A section that the page shows at most once, captured while the page is cut.
 struct OnceSection {
@@ -330,7 +362,9 @@ Status CutPageLinks(const std::vector<Piece>& page, const OnceSection& noIndex, 
 // both forms Canonical, NoIndex, Prev and Next (CutPageLinks). The
 // page is cut once per form, with Compact false and true; the compact form
 // shows neither the menu nor the history list but the values of
-// kCompactValues, and the default form none of those.
+// kCompactValues, and the default form none of those. The section
+// InlineScripts stands in the default page; in the compact form its scripts
+// become the file at PageScript (ScriptCode).
 Status CutPage(const Templates& t, bool compact, LayoutPieces& out) {
   std::string historyBody, noticeBody;
   int historyCalls = 0, noticeCalls = 0;
@@ -339,7 +373,8 @@ Status CutPage(const Templates& t, bool compact, LayoutPieces& out) {
   Data data;
   data.set("Compact", Bool(compact));
   data.set("Older", Capture(noticeBody, noticeCalls, Marker(Slot::Notice)));
-  OnceSection noIndex, prev, next, toc, deleted;
+  OnceSection noIndex, prev, next, toc, deleted, scripts;
+  data.set("InlineScripts", compact ? Capture(scripts.body, scripts.calls, "") : Bool(true));
   data.set("Deleted", Capture(deleted.body, deleted.calls, Marker(Slot::Deleted)));
   data.set("Toc", Capture(toc.body, toc.calls, Marker(Slot::Toc)));
   data.set("NoIndex", Capture(noIndex.body, noIndex.calls, Marker(Slot::NoIndex)));
@@ -362,6 +397,12 @@ Status CutPage(const Templates& t, bool compact, LayoutPieces& out) {
   if (auto st = CutPageLinks(*page, noIndex, prev, next, toc, deleted, out); !st) return st;
   if (compact) {
     if (historyCalls != 0) return Fail("layout: the compact page lists the history itself");
+    if (scripts.calls > 1) return Fail("layout: the page's scripts may appear once");
+    if (scripts.calls == 1) {
+      auto code = ScriptCode(scripts.body);
+      if (!code) return Fail(code.error());
+      out.pageScript = std::move(*code);
+    }
     out.compactPage = std::move(*page);
     return {};
   }

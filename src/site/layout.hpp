@@ -108,6 +108,8 @@ enum class Slot : unsigned char {
   Toc,         ///< "Auf dieser Seite" (nothing on a page with fewer than two sections)
   TocEntries,  ///< its entries
   Deleted,     ///< the notice on the latest page of a file HEAD no longer has
+  // The page in the compact form, continued.
+  PageScript,  ///< the link of the file that holds the page's scripts
 };
 
 /// Static text followed by the slot where a value goes (Slot::None at the end).
@@ -143,8 +145,12 @@ struct LayoutPieces {
   /// The list of the page's sections; slot TocEntries.
   std::vector<Piece> toc;
   /// The page in the compact form; slots Title, Author, Date, Content, Notice,
-  /// MenuScript, MenuOpen, MenuEntry, MenuPage, HistoryPage, HistoryCurrent.
+  /// MenuScript, MenuOpen, MenuEntry, MenuPage, HistoryPage, HistoryCurrent,
+  /// PageScript.
   std::vector<Piece> compactPage;
+  /// The compact form's file at PageScript: the code of the scripts the
+  /// default page holds inline in the section InlineScripts, in their order.
+  std::string pageScript;
   /// One entry of the history list; slots EntryHref, EntryCurrent,
   /// EntryMessage, EntryAuthor, EntryDate.
   std::vector<Piece> entry;

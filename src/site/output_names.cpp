@@ -86,6 +86,7 @@ std::string Numbered(std::string_view stem, unsigned attempt, std::string_view e
 
 std::string MenuScriptName(unsigned attempt) { return Numbered("menu", attempt, ".js"); }
 std::string MenuPageName(unsigned attempt) { return Numbered("menu", attempt, ".html"); }
+std::string PageScriptName(unsigned attempt) { return Numbered("page", attempt, ".js"); }
 std::string HistoryName(const File& file, unsigned attempt) {
   return Numbered(std::string(file.GetName()) + "_history", attempt, ".html");
 }
@@ -93,7 +94,7 @@ std::string HistoryName(const File& file, unsigned attempt) {
 bool MayBeHistoryName(std::string_view name) {
   return name.ends_with(".html") && name.find("_history") != std::string_view::npos;
 }
-bool MayBeMenuName(std::string_view name) { return name.starts_with("menu"); }
+bool MayBeTopName(std::string_view name) { return name.starts_with("menu") || name.starts_with("page"); }
 
 OutputPath HistoryPath(std::string_view out, const File& file, std::string name) {
   return At(out, file.GetFolder(), std::move(name));

@@ -72,17 +72,20 @@ inline constexpr std::string_view kRecentPageFile = "letzte-aenderungen.html";
 inline constexpr std::string_view kRecentFeedFile = "letzte-aenderungen.xml";
 
 /// The names the compact form gives its own files: the menu's script and
-/// plain page at the top, "menu.js" and "menu.html" (attempt 1) or
-/// "menu-K.js" and "menu-K.html" (attempt K), and a Markdown file's history
-/// page beside its pages, "N_history.html" or "N_history-K.html". No page or
-/// copy ever has one of these names: theirs hold "_" and a version's hash.
+/// plain page and the page's scripts at the top, "menu.js", "menu.html" and
+/// "page.js" (attempt 1) or "menu-K.js", "menu-K.html" and "page-K.js"
+/// (attempt K), and a Markdown file's history page beside its pages,
+/// "N_history.html" or "N_history-K.html". No page or copy ever has one of
+/// these names: theirs hold "_" and a version's hash.
 std::string MenuScriptName(unsigned attempt);
 std::string MenuPageName(unsigned attempt);
+std::string PageScriptName(unsigned attempt);
 std::string HistoryName(const File& file, unsigned attempt);
 /// Whether `name` has the form of a history page's name (so a latest link
-/// or folder of that name may take one), or, at the top, of a menu file's.
+/// or folder of that name may take one), or, at the top, of one of the top
+/// files' above.
 bool MayBeHistoryName(std::string_view name);
-bool MayBeMenuName(std::string_view name);
+bool MayBeTopName(std::string_view name);
 
 /// The history page `name` of `file`: "<out>/<folder>/<name>".
 OutputPath HistoryPath(std::string_view out, const File& file, std::string name);

@@ -34,6 +34,7 @@ struct PageState {
   const CompactNames* compact = nullptr;
   std::string menuScriptHref;  ///< compact form: the escaped link of the menu's script
   std::string menuPageHref;    ///< compact form: the escaped link of the menu's plain page
+  std::string pageScriptHref;  ///< compact form: the escaped link of the page's scripts
   LayoutPieces pieces;         ///< the layout, cut once
   std::size_t pageStatic = 0;  ///< bytes of the page's static texts
   MenuProgram menu;            ///< the menu of `root` for any folder path
@@ -265,6 +266,7 @@ Result<std::string> AssembleCompact(const PageState& s, const File& file, std::s
     switch (p.slot) {
       case Slot::MenuScript: out += s.menuScriptHref; break;
       case Slot::MenuPage: out += s.menuPageHref; break;
+      case Slot::PageScript: out += s.pageScriptHref; break;
       case Slot::MenuOpen: {
         out.push_back('[');
         bool first = true;
@@ -296,6 +298,7 @@ Result<PageRenderer> PageRenderer::Create(MenuItem root, const CompactNames* com
   if (compact) {
     (*state)->menuScriptHref = EscapeURL(TopLink(compact->MenuScript()));
     (*state)->menuPageHref = EscapeURL(TopLink(compact->MenuPage()));
+    (*state)->pageScriptHref = EscapeURL(TopLink(compact->PageScript()));
   }
   return PageRenderer(std::move(*state));
 }
@@ -318,6 +321,8 @@ std::shared_ptr<const MarkedHtml> PageRenderer::MenuHTML(std::string_view folder
 
 std::string PageRenderer::MenuScript() const { return site::MenuScript(state_->menu, state_->pieces.pageCurrent); }
 
+const std::string& PageRenderer::PageScript() const { return state_->pieces.pageScript; }
+
 std::string PageRenderer::MenuPage() const { return PlainMenuPage(state_->menu.RenderAllOpen()); }
 
 std::string PageRenderer::HistoryPage(const File& file) const {
@@ -335,6 +340,7 @@ std::string PageRenderer::NotFoundPage() const {
       case Slot::Menu: out += Menu(s, "")->html; break;
       case Slot::MenuScript: out += s.menuScriptHref; break;
       case Slot::MenuPage: out += s.menuPageHref; break;
+      case Slot::PageScript: out += s.pageScriptHref; break;
       case Slot::MenuOpen: {
         out.push_back('[');
         bool first = true;

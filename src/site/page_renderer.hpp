@@ -57,10 +57,12 @@ class PageRenderer {
   /// The menu's HTML, unmarked, for a page whose file lies in `folder` (GetFolder()).
   std::shared_ptr<const MarkedHtml> MenuHTML(std::string_view folder) const;
 
-  /// The compact form's files: the menu's script, the menu's plain page, and
-  /// the plain history page of `file` (a Markdown file with versions).
+  /// The compact form's files: the menu's script, the menu's plain page, the
+  /// page's scripts, and the plain history page of `file` (a Markdown file
+  /// with versions).
   std::string MenuScript() const;
   std::string MenuPage() const;
+  const std::string& PageScript() const;
   std::string HistoryPage(const File& file) const;
 
   /// The page a server answers a missing address with: the menu (as the

@@ -92,7 +92,8 @@ Status Publisher::WriteMenu() {
   if (!compact_) return {};
   tree_.WritingFor({}, {});
   if (auto ok = tree_.WriteFile(TopPath(out_, compact_->MenuScript()), renderer_.MenuScript(), 0644); !ok) return ok;
-  return tree_.WriteFile(TopPath(out_, compact_->MenuPage()), renderer_.MenuPage(), 0644);
+  if (auto ok = tree_.WriteFile(TopPath(out_, compact_->MenuPage()), renderer_.MenuPage(), 0644); !ok) return ok;
+  return tree_.WriteFile(TopPath(out_, compact_->PageScript()), renderer_.PageScript(), 0644);
 }
 
 Status Publisher::WriteStylesheet() {

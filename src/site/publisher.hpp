@@ -83,8 +83,9 @@ class Publisher {
   /// the default form.
   Status WriteHistory(const File& file);
 
-  /// In the compact form, writes the menu's script and plain page at the top
-  /// of the output folder (mode 0644); nothing in the default form.
+  /// In the compact form, writes the menu's script and plain page and the
+  /// page's scripts at the top of the output folder (mode 0644); nothing in
+  /// the default form.
   Status WriteMenu();
 
   /// Writes output.css at the top of the output folder (mode 0644).

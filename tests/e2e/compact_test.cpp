@@ -37,7 +37,7 @@ TEST(CompactRun, WritesTheMenuAndEachHistoryOnce) {
 
   // The same pages, copies and links as the default form, and the compact form's files.
   auto entries = Listing(dir / "compact");
-  for (const char* own : {"menu.js", "menu.html", "Start_history.html", "guide/a b_history.html"}) {
+  for (const char* own : {"menu.js", "menu.html", "page.js", "Start_history.html", "guide/a b_history.html"}) {
     EXPECT_EQ(entries.erase(own), 1u) << own;
   }
   EXPECT_EQ(entries, Listing(dir / "plain"));
@@ -47,6 +47,10 @@ TEST(CompactRun, WritesTheMenuAndEachHistoryOnce) {
   EXPECT_TRUE(Contains(older, "data-src=\"./Start_history.html\" data-current=\"0\""));
   EXPECT_TRUE(Contains(ReadAll(dir / ("compact/Start_" + second + ".html")), "data-current=\"1\""));
   EXPECT_FALSE(Contains(older, "toggleSubtree('")) << "no menu in the page";
+  // The page's scripts after its content are loaded from the one file, at their place.
+  EXPECT_TRUE(Contains(older, "</main>\n    <script src=\"/page.js\"></script>\n  </div>")) << older;
+  EXPECT_FALSE(Contains(older, "function showTab("));
+  EXPECT_TRUE(Contains(ReadAll(dir / "compact/page.js"), "function showTab("));
   const std::string inGuide = ReadAll(dir / ("compact/guide/a b_" + first + ".html"));
   EXPECT_TRUE(Contains(inGuide, "data-open=\"[0]\" data-entry=\"0\"")) << "guide is open, its page the first entry";
   EXPECT_TRUE(Contains(inGuide, "data-src=\"./a%20b_history.html\""));
@@ -66,19 +70,22 @@ TEST(CompactRun, NamesTheContentTakesMoveAside) {
   TempDir dir;
   WriteAll(dir / "content/menu.js", "// the user's own");
   WriteAll(dir / "content/menu-2.html/x.md", "x\n");
+  WriteAll(dir / "content/page-3.js", "// the user's own");
   WriteAll(dir / "content/guide/a.md", "a\n");
   WriteAll(dir / "content/guide/a_history.html", "<p>the user's own</p>");
   WriteAll(dir / "content/guide/a_history-2.md", "a2\n");
   const Outcome o = Quillbook(dir.path(), {"--no-git", "--compact"});
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(fs::read_symlink(dir / "public/menu.js"), "./menu_abc.js");
-  EXPECT_TRUE(fs::is_regular_file(dir / "public/menu-3.js"));
-  EXPECT_TRUE(fs::is_regular_file(dir / "public/menu-3.html"));
+  EXPECT_EQ(fs::read_symlink(dir / "public/page-3.js"), "./page-3_abc.js");
+  for (const char* own : {"menu-4.js", "menu-4.html", "page-4.js"})
+    EXPECT_TRUE(fs::is_regular_file(dir / ("public/" + std::string(own)))) << own;
   EXPECT_EQ(fs::read_symlink(dir / "public/guide/a_history.html"), "./a_history_abc.html");
   EXPECT_TRUE(fs::is_regular_file(dir / "public/guide/a_history-3.html"));
   EXPECT_TRUE(fs::is_regular_file(dir / "public/guide/a_history-2_history.html"));
   const std::string page = ReadAll(dir / "public/guide/a_abc.html");
-  EXPECT_TRUE(Contains(page, "<script src=\"/menu-3.js\""));
+  EXPECT_TRUE(Contains(page, "<script src=\"/menu-4.js\""));
+  EXPECT_TRUE(Contains(page, "<script src=\"/page-4.js\"></script>"));
   EXPECT_TRUE(Contains(page, "data-src=\"./a_history-3.html\""));
 }
 

@@ -235,6 +235,11 @@ TEST(CutLayout, RefusesLayoutsConcatenationCannotReproduce) {
        "{{#Menu.Children}}<li>{{#Page}}{{#Current}}{{Name}}{{/Current}}{{/Page}}</li>{{/Menu.Children}}"},
       {"a mark twice in an entry",
        "{{#File.Versions}}{{#Current}}a{{/Current}}{{#Current}}b{{/Current}}{{/File.Versions}}", node},
+      {"a value in the page's scripts", "{{#InlineScripts}}<script>{{Title}}</script>{{/InlineScripts}}", node},
+      {"text beside the page's scripts", "{{#InlineScripts}}<p>a</p><script>b</script>{{/InlineScripts}}", node},
+      {"an unclosed script", "{{#InlineScripts}}<script>b{{/InlineScripts}}", node},
+      {"the page's scripts twice",
+       "{{#InlineScripts}}<script>a</script>{{/InlineScripts}}{{#InlineScripts}}{{/InlineScripts}}", node},
   };
   for (const auto& row : rows) EXPECT_FALSE(CutLayout({row.page, row.node}).has_value()) << row.what;
 }

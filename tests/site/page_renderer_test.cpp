@@ -435,6 +435,7 @@ TEST(PageRenderer, CompactPagesGiveTheTemplateEnginesBytes) {
       d.Compact = true;
       d.MenuScript = "/menu.js";
       d.MenuPage = "/menu.html";
+      d.PageScript = "/page.js";
       d.MenuOpen = "[";
       for (const std::size_t key : program.OpenKeys(d.Folders)) {
         d.MenuOpen += (d.MenuOpen.size() > 1 ? "," : "") + std::to_string(key);
@@ -494,6 +495,22 @@ TEST(PageRenderer, CompactFilesHoldTheMenuAndTheHistory) {
       Contains(script, "<a href=\"/my%20notes/a%20b.html\" class=\"block px-2 py-1 rounded hover:bg-gray-300\""));
   EXPECT_TRUE(Contains(script, "toggleSubtree(\\'" + Folder(menu, "guide").ID + "\\')"));
   EXPECT_TRUE(script.ends_with(", ' aria-current=\"page\"');\n"));
+  // The page's scripts: the code of the scripts a default page holds after
+  // its content, in their order, as one file.
+  const File& start = Named(files, "Start.md");
+  const std::string defaultPage = Page(plain, start, 0);
+  std::string code;
+  for (auto at = defaultPage.find("<script>", defaultPage.find("</main>")); at != std::string::npos;
+       at = defaultPage.find("<script>", at)) {
+    const auto end = defaultPage.find("</script>", at);
+    code += defaultPage.substr(at + 8, end - at - 8);
+    at = end;
+  }
+  ASSERT_TRUE(Contains(code, "function showTab(") && Contains(code, "script.src = '/search.js'")) << code;
+  const std::string pageScript = r->PageScript();
+  EXPECT_TRUE(pageScript.starts_with("// The scripts of the compact form's pages"));
+  EXPECT_TRUE(Contains(pageScript, code.substr(0, code.find_last_not_of(" \n") + 1) + "\n")) << pageScript;
+  EXPECT_FALSE(Contains(Page(*r, start, 0).substr(Page(*r, start, 0).find("</main>")), "<script>"));
   // The plain history page: every version, oldest first, none marked; its
   // entries are those of the default page's history list.
   const File& install = Named(files, "guide/setup/install.md");

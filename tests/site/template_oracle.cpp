@@ -123,7 +123,9 @@ Result<std::string> RenderTemplate(const Templates& templates, const htmlTemplat
     data.set("Node", *node);
   }
   data.set("Compact", Data(page.Compact ? Data::type::bool_true : Data::type::bool_false));
+  data.set("InlineScripts", Data(page.Compact ? Data::type::bool_false : Data::type::bool_true));
   if (page.Compact) {
+    data.set("PageScript", Data(page.PageScript));
     data.set("MenuScript", Data(page.MenuScript));
     data.set("MenuOpen", Data(page.MenuOpen));
     data.set("MenuEntry", Data(page.MenuEntry));

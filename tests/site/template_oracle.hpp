@@ -25,7 +25,7 @@ struct htmlTemplateData {
   /// The compact form: the page loads its menu and history list through
   /// these values, inserted as the layout inserts them.
   bool Compact = false;
-  std::string MenuScript, MenuOpen, MenuEntry, MenuPage, HistoryPage, HistoryCurrent;
+  std::string MenuScript, MenuOpen, MenuEntry, MenuPage, HistoryPage, HistoryCurrent, PageScript;
 };
 
 /// The deepest menu RenderTemplate accepts; the engine recurses once per level.
