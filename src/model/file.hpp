@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,8 @@ struct File {
   std::string Name;               ///< path relative to the content root, "/"-joined
   bool Deleted = false;           ///< true when the path is gone from the newest state
   std::vector<Version> Versions;  ///< oldest first; the last is the current state
+  /// For a deleted file: when the change that removed it was made, if known.
+  std::optional<Timestamp> DeletedAt;
 
   /// The parts of Name (SplitPath); the accessors below are views of them.
   PathParts Parts() const { return SplitPath(Name); }

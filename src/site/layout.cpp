@@ -164,7 +164,7 @@ namespace {
 // A slot's marker is "\x01", a letter naming the slot, "\x02": layout texts
 // hold neither control byte, and escaping keeps all three bytes. 'A' names
 // the first slot after None, and so on in order, 'a' the 27th.
-constexpr unsigned kSlotCount = static_cast<unsigned>(Slot::PageScript) + 1;
+constexpr unsigned kSlotCount = static_cast<unsigned>(kLastSlot) + 1;
 constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 static_assert(kSlotCount - 1 <= kLetters.size(), "every slot has a letter");
 
@@ -332,8 +332,19 @@ Status CutPageLinks(const std::vector<Piece>& page, const OnceSection& noIndex, 
                     const OnceSection& next, const OnceSection& toc, const OnceSection& deleted, LayoutPieces& out) {
   if (auto st = Once(page, Slot::Deleted, deleted.calls, "the notice of a deleted page"); !st) return st;
   if (deleted.calls == 1) {
-    if (auto st = PlainMark(deleted.body); !st) return st;
-    out.deleted = deleted.body;
+    OnceSection when;
+    Data values;
+    values.set("When", Capture(when.body, when.calls, Marker(Slot::DeletedWhen)));
+    auto notice = Cut(deleted.body, values, {Slot::DeletedWhen});
+    if (!notice) return Fail(notice.error());
+    Data date;
+    date.set("Date", Data(Marker(Slot::DeletedDate)));
+    if (auto st = CutSection(*notice, Slot::DeletedWhen, when, "the date of a deletion", date, {Slot::DeletedDate},
+                             out.deletedWhen);
+        !st) {
+      return st;
+    }
+    out.deleted = std::move(*notice);
   }
   Data entries;
   entries.set("Entries", Data(Marker(Slot::TocEntries)));

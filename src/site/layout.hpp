@@ -110,7 +110,13 @@ enum class Slot : unsigned char {
   Deleted,     ///< the notice on the latest page of a file HEAD no longer has
   // The page in the compact form, continued.
   PageScript,  ///< the link of the file that holds the page's scripts
+  // The notice of a deleted file.
+  DeletedWhen,  ///< the date part (nothing when the deleting change is not known)
+  DeletedDate,  ///< the date itself
 };
+
+/// The last slot.
+inline constexpr Slot kLastSlot = Slot::DeletedDate;
 
 /// Static text followed by the slot where a value goes (Slot::None at the end).
 struct Piece {
@@ -138,8 +144,11 @@ struct LayoutPieces {
   std::vector<Piece> page;
   /// The text at NoIndex on the page of an older version.
   std::string noIndex;
-  /// The text at Deleted on the latest page of a deleted file.
-  std::string deleted;
+  /// The notice at Deleted on the latest page of a deleted file; slot
+  /// DeletedWhen, where `deletedWhen` goes when the deletion's date is known.
+  std::vector<Piece> deleted;
+  /// The date part of that notice; slot DeletedDate.
+  std::vector<Piece> deletedWhen;
   /// The links at Prev and at Next; slots PagerHref, PagerName.
   std::vector<Piece> prev, next;
   /// The list of the page's sections; slot TocEntries.

@@ -140,6 +140,18 @@ void AppendNotice(std::string& out, const PageState& s, const File& file, std::s
   }
 }
 
+// The notice of a deleted file, with the date of its deletion when known.
+void AppendDeleted(std::string& out, const PageState& s, const File& file) {
+  for (const auto& p : s.pieces.deleted) {
+    out += p.text;
+    if (p.slot != Slot::DeletedWhen || !file.DeletedAt) continue;
+    for (const auto& w : s.pieces.deletedWhen) {
+      out += w.text;
+      if (w.slot == Slot::DeletedDate) AppendEscapedText(out, file.DeletedAt->Text());
+    }
+  }
+}
+
 // What a page shows of its version, the same in both forms.
 struct PageValues {
   std::string title;    ///< the heading (ReadPageHead)
@@ -215,7 +227,7 @@ bool AppendShared(std::string& out, Slot slot, const PageState& s, const File& f
       if (v.older) out += s.pieces.noIndex;
       return true;
     case Slot::Deleted:
-      if (!v.older && file.Deleted) out += s.pieces.deleted;
+      if (!v.older && file.Deleted) AppendDeleted(out, s, file);
       return true;
     case Slot::Prev:
       if (v.place && *v.place > 0) AppendPager(out, s.pieces.prev, *s.pages[*v.place - 1]);

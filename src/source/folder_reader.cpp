@@ -230,7 +230,8 @@ Result<std::vector<File>> ListFilesFromHDD(std::string_view path, const WarningS
       continue;
     }
     if (!S_ISREG(opened.st_mode)) continue;
-    if (static_cast<std::size_t>(opened.st_size) > kMaxMarkdownBytes && File{name, false, {}}.IsMarkdown()) {
+    if (static_cast<std::size_t>(opened.st_size) > kMaxMarkdownBytes &&
+        File{name, false, {}, std::nullopt}.IsMarkdown()) {
       return Fail(MarkdownTooLarge(name, {}, static_cast<std::size_t>(opened.st_size)));
     }
     std::string bytes;
@@ -242,7 +243,7 @@ Result<std::vector<File>> ListFilesFromHDD(std::string_view path, const WarningS
     version.Message = "test";
     version.Hash = "abc";
     version.blob = std::make_shared<MemoryBlob>(std::move(bytes));
-    files.push_back(File{std::move(name), false, {std::move(version)}});
+    files.push_back(File{std::move(name), false, {std::move(version)}, std::nullopt});
   }
   return files;
 }

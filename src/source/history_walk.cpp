@@ -43,31 +43,45 @@ class PreviousEntries {
  public:
   PreviousEntries() = default;
   /// A tree whose keys are not strictly ordered (and so perhaps not unique)
-  /// gives no match at all. The first `start` entries are taken as matched.
-  explicit PreviousEntries(TreePtr tree, std::size_t start = 0)
-      : tree_(tree && tree->ordered ? std::move(tree) : nullptr), cursor_(start) {}
+  /// gives no match at all. The first `start` entries are taken as matched,
+  /// and so are those from `end` on (the end both trees share).
+  PreviousEntries(TreePtr tree, std::size_t start, std::size_t end)
+      : tree_(tree && tree->ordered ? std::move(tree) : nullptr), cursor_(start), end_(tree_ ? end : 0) {}
 
   /// The previous entry with the same name and the same kind as `e`; each is
   /// found at most once, so a repeated name in the current tree never matches.
-  const TreeEntry* Find(const TreeEntry& e) {
+  /// The previous entries passed over on the way (and one of the same name but
+  /// another kind) have no match in the current tree: each goes to `gone`.
+  template <class OnGone>
+  const TreeEntry* Find(const TreeEntry& e, OnGone&& gone) {
     if (!tree_) return nullptr;
     const auto& entries = tree_->entries;
     // Most entries of a changed tree stand where they stood before.
-    if (cursor_ < entries.size() && entries[cursor_].name == e.name) {
+    if (cursor_ < end_ && entries[cursor_].name == e.name) {
       const TreeEntry& p = entries[cursor_++];
-      return p.kind() == e.kind() ? &p : nullptr;
+      if (p.kind() == e.kind()) return &p;
+      gone(p);
+      return nullptr;
     }
-    while (cursor_ < entries.size() && CompareKeys(entries[cursor_], e) < 0) ++cursor_;
-    if (cursor_ == entries.size()) return nullptr;
+    while (cursor_ < end_ && CompareKeys(entries[cursor_], e) < 0) gone(entries[cursor_++]);
+    if (cursor_ == end_) return nullptr;
     const TreeEntry& p = entries[cursor_];
     if (p.name != e.name || p.kind() != e.kind()) return nullptr;
     ++cursor_;
     return &p;
   }
 
+  /// Hands every previous entry not matched yet to `gone`.
+  template <class OnGone>
+  void Rest(OnGone&& gone) {
+    if (!tree_) return;
+    while (cursor_ < end_) gone(tree_->entries[cursor_++]);
+  }
+
  private:
   TreePtr tree_;            ///< null: nothing to compare with
   std::size_t cursor_ = 0;  ///< entries before it can no longer match
+  std::size_t end_ = 0;     ///< entries from here on equal the current tree's last ones
 };
 
 /// A 64-bit FNV-1a hash of a folder's path, extended name by name.
@@ -103,9 +117,10 @@ class Collector {
     if (parentRoot && SameOid(*parentRoot, commit.tree)) return {};
     commit_ = &commit;
     proto_.reset();
-    return Walk(commit.tree, parentRoot, [this](const std::string& path, const git_oid& id, bool inParent) {
-      return Record(path, id, inParent);
-    });
+    return Walk(
+        commit.tree, parentRoot,
+        [this](const std::string& path, const git_oid& id, bool inParent) { return Record(path, id, inParent); },
+        [this](std::string_view folder, const TreeEntry& gone) { Gone(folder, gone); });
   }
 
   // Marks every record whose path is not a file of `head`'s tree as deleted,
@@ -113,12 +128,18 @@ class Collector {
   Result<std::vector<File>> Finish(const Commit& head) {
     commit_ = &head;
     std::vector<bool> present(files_.size(), false);
-    auto s = Walk(head.tree, nullptr, [&](const std::string& path, const git_oid&, bool) -> Status {
-      if (const auto it = index_.find(path); it != index_.end()) present[it->second] = true;
-      return {};
-    });
+    auto s = Walk(
+        head.tree, nullptr,
+        [&](const std::string& path, const git_oid&, bool) -> Status {
+          if (const auto it = index_.find(path); it != index_.end()) present[it->second] = true;
+          return {};
+        },
+        [](std::string_view, const TreeEntry&) {});
     if (!s) return Fail(s.error());
-    for (std::size_t i = 0; i < files_.size(); ++i) files_[i].Deleted = !present[i];
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+      files_[i].Deleted = !present[i];
+      if (files_[i].Deleted && goneIn_[i]) files_[i].DeletedAt = ParseAuthorLine(goneIn_[i]->author).date;
+    }
     std::sort(files_.begin(), files_.end(), [](const File& a, const File& b) { return a.Name < b.Name; });
     return std::move(files_);
   }
@@ -191,16 +212,22 @@ class Collector {
     const bool decodedAlike = previous && loaded.tree->ordered && previous->ordered;
     const std::size_t head = decodedAlike ? loaded.likeness.head : 0;
     const std::size_t end = decodedAlike ? loaded.likeness.tail : loaded.tree->entries.size();
-    PreviousEntries entries(decodedAlike ? previous : nullptr, head);
+    // The previous tree's entries from `previousEnd` on equal the current one's from `end` on.
+    const std::size_t shared = loaded.tree->entries.size() - end;
+    const std::size_t previousEnd =
+        decodedAlike && previous->entries.size() >= shared ? previous->entries.size() - shared : 0;
+    PreviousEntries entries(decodedAlike ? previous : nullptr, head, std::max(head, previousEnd));
     return Frame{std::move(loaded.tree), std::move(entries), prefixSize, key, head, end, depth};
   }
 
   // Walks the tree `root` depth-first in stored order and calls onFile(path,
   // id, inPrevious) for every file; with `previousRoot`, passes over entries
   // equal to the ones at the same paths below it, and inPrevious says whether
-  // a file stands at the same path there (with another blob).
-  template <class OnFile>
-  Status Walk(const git_oid& root, const git_oid* previousRoot, OnFile&& onFile) {
+  // a file stands at the same path there (with another blob). Every entry of
+  // the previous tree that has no counterpart goes to onGone(folder, entry),
+  // `folder` being the path of its folder and "/" (empty at the top).
+  template <class OnFile, class OnGone>
+  Status Walk(const git_oid& root, const git_oid* previousRoot, OnFile&& onFile, OnGone&& onGone) {
     TreePtr previous = PreviousAt(kRootKey, previousRoot);
     auto tree = LoadAt(kRootKey, root, previous);
     if (!tree) return Fail(Missing(tree.error(), root, "/"));
@@ -211,13 +238,15 @@ class Collector {
     std::string path;
     while (!stack.empty()) {
       Frame& frame = stack.back();
+      const auto gone = [&](const TreeEntry& e) { onGone(std::string_view(path).substr(0, frame.prefixSize), e); };
       if (frame.next == frame.end) {
+        frame.previous.Rest(gone);
         stack.pop_back();
         continue;
       }
       const TreeEntry& entry = frame.tree->entries[frame.next++];
       if (!UsableName(entry.name)) continue;
-      const TreeEntry* before = frame.previous.Find(entry);
+      const TreeEntry* before = frame.previous.Find(entry, gone);
       if (before && SameOid(before->id, entry.id)) continue;  // nothing below it changed
       path.resize(frame.prefixSize);
       path.append(entry.name);
@@ -252,6 +281,8 @@ class Collector {
   // empty blob.
   Status Record(const std::string& path, const git_oid& id, bool changed) {
     const auto it = index_.find(path);
+    // A path that comes back (or changes) is no longer gone.
+    if (it != index_.end()) goneIn_[it->second] = nullptr;
     if (it == index_.end()) {
       if (SameOid(id, kEmptyBlob)) return CheckEmptyBlob(path);
     } else if (!changed && SameOid(id, last_[it->second])) {
@@ -262,8 +293,9 @@ class Collector {
     if (it == index_.end()) {
       i = files_.size();
       index_.emplace(path, i);
-      files_.push_back(File{path, false, {}});
+      files_.push_back(File{path, false, {}, std::nullopt});
       last_.push_back(id);
+      goneIn_.push_back(nullptr);
       paths_.push_back(std::make_shared<const std::string>(path));
     } else {
       i = it->second;
@@ -273,6 +305,39 @@ class Collector {
     version.blob = std::make_shared<GitBlob>(id, objects_, paths_[i], commit_->id);
     files_[i].Versions.push_back(std::move(version));
     return {};
+  }
+
+  // Notes that the commit being visited removed `gone` (an entry of its first
+  // parent's tree in the folder with path `folder`): a file, or every file of
+  // a folder. A folder that cannot be read is passed over: this only dates
+  // the removal, and the walks of the commits that hold it read it anyway.
+  void Gone(std::string_view folder, const TreeEntry& gone) {
+    if (!UsableName(gone.name) || gone.kind() == EntryKind::Submodule) return;
+    struct Pending {
+      std::string path;  ///< with its final "/" for a folder
+      git_oid id;
+      bool folder;
+      int depth;
+    };
+    std::vector<Pending> stack;
+    stack.push_back({std::string(folder).append(gone.name), gone.id, gone.kind() == EntryKind::Folder, 0});
+    while (!stack.empty()) {
+      Pending p = std::move(stack.back());
+      stack.pop_back();
+      if (!p.folder) {
+        if (const auto it = index_.find(p.path); it != index_.end()) goneIn_[it->second] = commit_;
+        continue;
+      }
+      if (p.depth >= kMaxTreeDepth) continue;
+      const auto tree = Load(p.id, nullptr);
+      if (!tree) continue;
+      for (const TreeEntry& e : tree->tree->entries) {
+        if (!UsableName(e.name) || e.kind() == EntryKind::Submodule) continue;
+        std::string path = p.path + "/";
+        path.append(e.name);
+        stack.push_back({std::move(path), e.id, e.kind() == EntryKind::Folder, p.depth + 1});
+      }
+    }
   }
 
   // An empty file of a path without versions gives no version, but its blob
@@ -305,8 +370,11 @@ class Collector {
   }
 
   std::shared_ptr<const ObjectStore> objects_;
-  std::vector<File> files_;                                ///< the records, in order of creation
-  std::vector<git_oid> last_;                              ///< per record: the blob of its last version
+  std::vector<File> files_;    ///< the records, in order of creation
+  std::vector<git_oid> last_;  ///< per record: the blob of its last version
+  /// Per record: the commit that removed it, unless a later one added or
+  /// changed it again; null when none did.
+  std::vector<const Commit*> goneIn_;
   std::vector<std::shared_ptr<const std::string>> paths_;  ///< per record: its path, shared by its blobs
   std::unordered_map<std::string, std::size_t> index_;     ///< path -> index into files_
   std::optional<bool> emptyBlobPresent_;                   ///< unset until an empty file is met

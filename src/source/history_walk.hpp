@@ -19,7 +19,10 @@ inline constexpr int kMaxTreeDepth = 1024;
 /// in the commit's first parent, or, for a path absent there (new, added
 /// again, or a commit without parents), from the one last recorded for it (a
 /// path without a version counts as the empty blob). Marks paths missing from
-/// the last commit's tree as deleted; returns the records sorted by Name. A
+/// the last commit's tree as deleted, each with the date of the commit that
+/// removed it against its first parent (the last such commit, unless a later
+/// one added or changed the path again; none when no commit did, for example
+/// when a merge dropped it); returns the records sorted by Name. A
 /// sub-tree whose id equals the one at the same path in the first parent
 /// cannot hold a change and is not read. Errors: "object not found" (a tree or a blob is missing or
 /// unreadable), "maximum tree depth exceeded".

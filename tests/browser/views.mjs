@@ -97,6 +97,8 @@ try {
     const notice = page.locator('#deleted-notice');
     check(await notice.isVisible() && (await notice.textContent()).startsWith('Diese Seite wurde gelöscht'),
           'the latest page of a deleted file says "Diese Seite wurde gelöscht"');
+    check(/^Diese Seite wurde gelöscht am \d{4}-\d\d-\d\d \d\d:\d\d:\d\d /.test(await notice.textContent()),
+          'with the date of the commit that deleted it');
     await page.goto(`${base}/notes/meeting-notes.html`);
     check((await page.locator('#deleted-notice').count()) === 0, 'a live page does not');
     await page.context().close();

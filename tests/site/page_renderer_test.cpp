@@ -627,19 +627,25 @@ TEST(PageRenderer, SectionListFromTwoSections) {
 namespace quillbook::site {
 namespace {
 
-// The latest page of a file HEAD no longer has says so; its older versions
-// and the pages of live files do not.
+// The latest page of a file HEAD no longer has says so, with the date of the
+// deletion when it is known; its older versions and the pages of live files
+// do not.
 TEST(PageRenderer, DeletedFileSaysSoOnItsLatestPage) {
-  const std::vector<File> files = {
+  std::vector<File> files = {
       MakeFile("gone.md", {MakeVersion("one", "g1"), MakeVersion("two", "g2")}, /*deleted=*/true),
-      MakeFile("here.md", {MakeVersion("x", "h1")})};
+      MakeFile("here.md", {MakeVersion("x", "h1")}), MakeFile("dated.md", {MakeVersion("d", "d1")}, true)};
+  files[2].DeletedAt = TimeAt(1700000000);
   const MenuItem menu = GenerateMenu(files);
   const PageRenderer r = MakeRenderer(menu);
   const std::string notice = "role=\"note\">Diese Seite wurde gel\xC3\xB6scht.</p>";
   EXPECT_TRUE(Contains(Page(r, files[0], 1), notice));
   EXPECT_FALSE(Contains(Page(r, files[0], 0), "deleted-notice"));
   EXPECT_FALSE(Contains(Page(r, files[1], 0), "deleted-notice"));
+  EXPECT_TRUE(
+      Contains(Page(r, files[2], 0),
+               "role=\"note\">Diese Seite wurde gel\xC3\xB6scht am 2023-11-14 23:13:20 &#43;0100 &#43;0100.</p>"));
   EXPECT_EQ(Page(r, files[0], 1), Direct(files[0], 1, menu));
+  EXPECT_EQ(Page(r, files[2], 0), Direct(files[2], 0, menu));
 }
 
 }  // namespace

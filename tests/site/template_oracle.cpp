@@ -100,7 +100,19 @@ Result<std::string> RenderTemplate(const Templates& templates, const htmlTemplat
       data.set("Older", Data(Data::type::bool_false));
     }
     data.set("NoIndex", Data(older ? Data::type::bool_true : Data::type::bool_false));
-    data.set("Deleted", Data(!older && page.File->Deleted ? Data::type::bool_true : Data::type::bool_false));
+    if (!older && page.File->Deleted) {
+      Data deleted;
+      if (page.File->DeletedAt) {
+        Data when;
+        when.set("Date", Data(page.File->DeletedAt->Text()));
+        deleted.set("When", when);
+      } else {
+        deleted.set("When", Data(Data::type::bool_false));
+      }
+      data.set("Deleted", deleted);
+    } else {
+      data.set("Deleted", Data(Data::type::bool_false));
+    }
     data.set("Canonical", Data(EscapeURL(LatestPageLink(*page.File))));
     data.set("Prev", Data(Data::type::bool_false));
     data.set("Next", Data(Data::type::bool_false));

@@ -167,6 +167,33 @@ TEST(GitReader, VersionsOfOneCommitShareItsFields) {
   EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos);
 }
 
+// A deleted file carries the date of the commit that removed it: removed
+// itself, with its folder, by a rename, or (removed twice) by the later one.
+TEST(GitReader, DeletedFileKnowsWhenItWasRemoved) {
+  TempDir tmp;
+  GitRepo repo(tmp.path() + "/repo");
+  repo.CommitChanges({{"a.md", "a"}, {"d/x.md", "x"}, {"d/e/y.md", "y"}, {"r.md", "r"}, {"live.md", "l"}}, "add",
+                     1700000000);
+  repo.CommitChanges({{"a.md", kGone}}, "drop a", 1700000100);
+  repo.CommitChanges({{"a.md", "again"}, {"live.md", "l2"}}, "back", 1700000200);
+  repo.CommitChanges({{"d/x.md", kGone}, {"d/e/y.md", kGone}}, "drop d", 1700000300);
+  repo.CommitChanges({{"a.md", kGone}, {"r.md", kGone}, {"moved.md", "r"}}, "drop a, move r", 1700000400);
+  const auto files = ReadOk(repo.dir());
+  const std::map<std::string, std::optional<std::int64_t>> want = {
+      {"a.md", 1700000400},      {"d/e/y.md", 1700000300},   {"d/x.md", 1700000300},
+      {"live.md", std::nullopt}, {"moved.md", std::nullopt}, {"r.md", 1700000400}};
+  ASSERT_EQ(files.size(), want.size());
+  for (const File& f : files) {
+    SCOPED_TRACE(f.Name);
+    const auto expected = want.at(f.Name);
+    EXPECT_EQ(f.Deleted, expected.has_value());
+    ASSERT_EQ(f.DeletedAt.has_value(), expected.has_value());
+    if (expected) {
+      EXPECT_EQ(f.DeletedAt->seconds, *expected);
+    }
+  }
+}
+
 TEST(GitReader, AuthorTimeKeepsItsOffset) {
   TempDir tmp;
   GitRepo repo(tmp.path() + "/repo");
@@ -773,6 +800,7 @@ void ExpectSameRecords(const std::vector<File>& fast, const std::vector<File>& l
     const File& b = literal[i];
     ASSERT_EQ(a.Name, b.Name);
     EXPECT_EQ(a.Deleted, b.Deleted) << Describe(a);
+    EXPECT_EQ(a.DeletedAt, b.DeletedAt) << Describe(a);
     ASSERT_EQ(a.Versions.size(), b.Versions.size()) << Describe(a);
     for (std::size_t k = 0; k < a.Versions.size(); ++k) {
       const Version& va = a.Versions[k];
@@ -794,7 +822,7 @@ void ExpectSameRecords(const std::vector<File>& fast, const std::vector<File>& l
 class GeneratedHistories : public ::testing::TestWithParam<unsigned> {};
 
 TEST_P(GeneratedHistories, GiveIdenticalRecords) {
-  std::size_t versions = 0, deleted = 0, merges = 0;
+  std::size_t versions = 0, deleted = 0, dated = 0, merges = 0;
   for (unsigned seed = GetParam(); seed < GetParam() + 10; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     TempDir tmp;
@@ -821,12 +849,14 @@ TEST_P(GeneratedHistories, GiveIdenticalRecords) {
     for (const File& f : *fast) {
       versions += f.Versions.size();
       deleted += f.Deleted;
+      dated += f.DeletedAt.has_value();
     }
   }
   // The histories must exercise what they are meant to (a quarter of what
   // the forty together must reach, for each ten).
   EXPECT_GT(versions, 100u);
   EXPECT_GT(deleted, 5u);
+  EXPECT_GT(dated, 5u);
   EXPECT_GT(merges, 10u);
 }
 

@@ -258,6 +258,10 @@ Result<std::vector<File>> ListFilesLiterally(std::string_view path) {
   std::map<std::string, std::string> lastContent;
   std::map<std::string, File> fileList;
   std::set<std::string> currentFileList;
+  // Per path with versions: the date of the last commit whose first parent
+  // held it as a file (under sorted folders) and which does not, unless a
+  // later commit added or changed it again.
+  std::map<std::string, Timestamp> goneAt;
   for (git_commit* commit : listed) {
     currentFileList.clear();
     auto files = walk(*git_commit_id(commit), *git_commit_tree_id(commit));
@@ -291,6 +295,8 @@ Result<std::vector<File>> ListFilesLiterally(std::string_view path) {
       }
       static const std::string kEmpty;
       const auto inParent = sorted ? parentContent.find(filePath) : parentContent.end();
+      // A path that comes back (or changes) is no longer gone.
+      if (inParent == parentContent.end() || *text != inParent->second) goneAt.erase(filePath);
       if (inParent != parentContent.end()) {
         if (*text == inParent->second) continue;
       } else {
@@ -317,11 +323,17 @@ Result<std::vector<File>> ListFilesLiterally(std::string_view path) {
       if (fresh) it->second.Name = filePath;
       it->second.Versions.push_back(std::move(v));
     }
+    for (const auto& [filePath, text] : parentContent) {
+      if (!currentFileList.contains(filePath) && fileList.contains(filePath)) {
+        goneAt.insert_or_assign(filePath, ParseAuthorLine(AuthorValue(git_commit_raw_header(commit))).date);
+      }
+    }
   }
   freeAll();
   std::vector<File> out;
   for (auto& [name, file] : fileList) {
     file.Deleted = !currentFileList.contains(name);
+    if (const auto gone = goneAt.find(name); file.Deleted && gone != goneAt.end()) file.DeletedAt = gone->second;
     out.push_back(std::move(file));
   }
   return out;
