@@ -28,6 +28,9 @@ class Blob {
   /// The content's length when it can be known without loading the content;
   /// nullopt when it cannot (then only Read tells).
   virtual std::optional<std::size_t> Size() const { return std::nullopt; }
+  /// A text that names these bytes and no others (a repository's object id),
+  /// known without loading them; empty when the source has none.
+  virtual std::string ContentId() const { return {}; }
 };
 
 /// A blob whose bytes are held in memory.

@@ -19,6 +19,7 @@
 #include "run/pipeline.hpp"
 #include "run/publish_all.hpp"
 #include "site/compact_names.hpp"
+#include "site/input_key.hpp"
 #include "site/menu.hpp"
 #include "site/output_tree.hpp"
 #include "site/page_renderer.hpp"
@@ -117,7 +118,7 @@ Status ActionWith(const Settings& settings, site::FileSystem& fs) {
   const site::MenuItem menu = site::GenerateMenu(*files);
   std::optional<site::CompactNames> compact;
   if (settings.compact) compact = site::CompactNames::For(*files);
-  auto renderer = site::PageRenderer::Create(menu, compact ? &*compact : nullptr);
+  auto renderer = site::PageRenderer::Create(menu, compact ? &*compact : nullptr, site::ProgramDigest());
   if (!renderer) return Fail(std::move(renderer.error()));
   if (!compact) {
     if (const auto heavy = MenuCopiesWarning(renderer->MenuHTML("")->html.size(), PageCount(*files))) log::Warn(*heavy);

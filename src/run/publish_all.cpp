@@ -120,6 +120,12 @@ DescriptorBudget BudgetFor(unsigned jobs, std::size_t limit, std::size_t inUse) 
 
 Status PublishAll(std::vector<File>& files, const SiteContext& site, unsigned jobs) {
   const std::vector<Task> tasks = ListTasks(files);
+  // The key of each Markdown file's inputs, once per file: a page whose key
+  // the earlier record lists is not made again.
+  std::vector<site::Digest> fileKeys(files.size());
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    if (files[f].IsMarkdown() && !files[f].Versions.empty()) fileKeys[f] = site.renderer.FileKey(files[f]);
+  }
   site::Publisher publisher(site.tree, site.renderer, site.out, site.compact);
   Writer writer(publisher, site.index);
   // Each staged page holds a descriptor until the writer names it, and every
@@ -159,7 +165,8 @@ Status PublishAll(std::vector<File>& files, const SiteContext& site, unsigned jo
         if (staging && !stage) staged.fetch_sub(1);
         // The text of a searched page is taken on the worker from the content
         // it has just converted, so the index costs no second read.
-        made.page = publisher.MakePage(file, v, stage, site.index && site::Searched(file, v));
+        made.page = publisher.MakePage(file, v, stage, site.index && site::Searched(file, v),
+                                       site::PageRenderer::PageKey(fileKeys[tasks[i].file], v));
         if (made.page.staged) {
           made.slot = std::shared_ptr<void>(nullptr, [&staged](void*) { staged.fetch_sub(1); });
         } else if (stage) {

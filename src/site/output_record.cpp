@@ -40,6 +40,11 @@ bool ParseHex64(std::string_view s, std::uint64_t& v) {
   return true;
 }
 
+// 32 hex digits.
+bool ParseDigest(std::string_view s, Digest& d) {
+  return s.size() == 32 && ParseHex64(s.substr(0, 16), d.high) && ParseHex64(s.substr(16), d.low);
+}
+
 void AppendPath(std::string& out, std::string_view path) {
   for (const char c : path) {
     const auto u = static_cast<unsigned char>(c);
@@ -94,9 +99,15 @@ bool ParseEntry(std::string_view rest, EntryKind kind, RecordEntry& entry, std::
   if (kind == EntryKind::Folder) {
     if (hash != "-") return false;
     entry.digest = {};
-  } else if (hash.size() != 32 || !ParseHex64(hash.substr(0, 16), entry.digest.high) ||
-             !ParseHex64(hash.substr(16), entry.digest.low)) {
-    return false;
+  } else {
+    // A file's hash may carry its key after a ":".
+    std::string_view key;
+    if (kind == EntryKind::File && hash.size() == 65 && hash[32] == ':') {
+      key = hash.substr(33);
+      hash = hash.substr(0, 32);
+    }
+    if (!ParseDigest(hash, entry.digest)) return false;
+    if (!key.empty() && (!ParseDigest(key, entry.key) || entry.key == Digest{})) return false;
   }
   return DecodePath(rest, path);
 }
@@ -131,6 +142,11 @@ std::string EntryLine(std::string_view path, const RecordEntry& entry) {
   } else {
     AppendHex(line, entry.digest.high);
     AppendHex(line, entry.digest.low);
+    if (entry.kind == EntryKind::File && entry.key != Digest{}) {
+      line += ':';
+      AppendHex(line, entry.key.high);
+      AppendHex(line, entry.key.low);
+    }
   }
   line += ' ';
   AppendPath(line, path);

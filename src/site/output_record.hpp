@@ -9,6 +9,10 @@
 //   quillbook record 1            the first line
 //   t <name>                      a temporary name at the top that a run uses
 //   f <ino> <born> <hash> <path>  a file is about to be put at <path> (pending)
+//   f <ino> <born> <hash>:<key> <path>
+//                                 likewise, with the key of the inputs it was
+//                                 made from (input_key.hpp); a file without a
+//                                 key is made anew by the next run
 //   l <ino> <born> <hash> <path>  a link likewise
 //   ok                            every pending entry so far is in place
 //   d <ino> <born> - <path>       a folder was made
@@ -57,6 +61,7 @@ struct RecordEntry {
   ino_t ino = 0;           ///< the inode it had when it was written (same file system as the output folder)
   std::uint64_t born = 0;  ///< that inode's birth time in nanoseconds; 0: unknown
   Digest digest{};         ///< of the bytes or the link's target; zero for a folder
+  Digest key{};            ///< a file: of the inputs it was made from; zero: none recorded
 };
 
 /// What a record file says.

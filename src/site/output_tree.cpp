@@ -184,6 +184,9 @@ Result<OutputTree> OutputTree::Open(int root, const std::string& out, RecordStat
   std::sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
   std::string text = HeaderLine() + TempLine(kTempName);
   for (const auto* e : sorted) text += EntryLine(e->first, e->second);
+  // They are all in place: confirmed at once, so that a run that writes
+  // nothing leaves no entry for the next one to look up on disk.
+  if (!sorted.empty()) text += ConfirmLine();
 
   // A record that is there is replaced whole; a first one is made in place,
   // so that no temporary name is left that no record lists.
@@ -204,7 +207,7 @@ Result<OutputTree> OutputTree::Open(int root, const std::string& out, RecordStat
   }
   tree.journal_ = Journal(fs, fd, shown);
   for (const auto& [path, entry] : earlier.entries) {
-    if (entry.kind == EntryKind::File) tree.earlierFiles_.emplace(path, entry.digest);
+    if (entry.kind == EntryKind::File) tree.earlierFiles_.emplace(path, EarlierFile{entry.digest, entry.key});
   }
   tree.earlier_ = std::move(earlier);
   return tree;
@@ -345,16 +348,40 @@ int OutputTree::Folder(const std::string& folder) {
 
 bool OutputTree::SameAsEarlier(const OutputPath& path, std::string_view bytes) const {
   const auto it = earlierFiles_.find(RelOf(path.folder, path.name));
-  return it != earlierFiles_.end() && it->second == DigestOf(bytes);
+  return it != earlierFiles_.end() && it->second.digest == DigestOf(bytes);
 }
 
-bool OutputTree::Keep(int dir, const std::string& name, const std::string& rel, EntryKind kind, const Digest& digest) {
+bool OutputTree::SameInputs(const OutputPath& path, const Digest& key) const {
+  if (key == Digest{}) return false;
+  const auto it = earlierFiles_.find(RelOf(path.folder, path.name));
+  return it != earlierFiles_.end() && it->second.key == key;
+}
+
+bool OutputTree::KeepUnchanged(const OutputPath& path, const Digest& key) {
+  if (key == Digest{} || NameError(path.name) != 0 || TooLong(path.text.size())) return false;
+  const std::string rel = RelOf(path.folder, path.name);
+  const auto it = earlier_.entries.find(rel);
+  if (it == earlier_.entries.end() || it->second.kind != EntryKind::File || it->second.key != key) return false;
+  const int dir = Folder(path.folder);
+  if (dir < 0) return false;
+  return Keep(dir, path.name, rel, EntryKind::File, it->second.digest, key);
+}
+
+bool OutputTree::Keep(int dir, const std::string& name, const std::string& rel, EntryKind kind, const Digest& digest,
+                      const Digest& key) {
   if (written_.contains(rel)) return false;
   const auto it = earlier_.entries.find(rel);
   if (it == earlier_.entries.end() || it->second.kind != kind || it->second.digest != digest) return false;
   Identity id;
   if (!IdentityAt(dir, name.c_str(), id) || !Matches(id, it->second)) return false;
-  written_.emplace(rel, Written{it->second, owner_});
+  RecordEntry entry = it->second;
+  if (key != Digest{} && key != entry.key) {
+    // The same bytes from other inputs: the record learns the new key, so
+    // that the next run with these inputs need not make the file.
+    entry.key = key;
+    if (!journal_.Intend(EntryLine(rel, entry))) return false;
+  }
+  written_.emplace(rel, Written{entry, owner_});
   ++kept_;
   return true;
 }
@@ -436,14 +463,14 @@ Status OutputTree::Place(int dir, const std::string& name, const std::string& re
   return {};
 }
 
-Status OutputTree::WriteFile(const OutputPath& path, std::string_view bytes, mode_t mode) {
+Status OutputTree::WriteFile(const OutputPath& path, std::string_view bytes, mode_t mode, const Digest& key) {
   if (TooLong(path.text.size())) return Fail(PathError("open", path.text, ENAMETOOLONG));
   const int dir = Folder(path.folder);
   if (dir < 0) return Fail(FolderError("open", path.text, -dir, failedWhy_[path.folder]));
   if (const int err = NameError(path.name)) return Fail(PathError("open", path.text, err));
   const std::string rel = RelOf(path.folder, path.name);
   const Digest digest = DigestOf(bytes);
-  if (Keep(dir, path.name, rel, EntryKind::File, digest)) return {};
+  if (Keep(dir, path.name, rel, EntryKind::File, digest, key)) return {};
   auto slot = Claim(dir, path.name, rel, "open", path.text);
   if (!slot) return Fail(std::move(slot.error()));
   const int fd = OpenAt(*fs_, root_, kTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
@@ -467,6 +494,7 @@ Status OutputTree::WriteFile(const OutputPath& path, std::string_view bytes, mod
   }
   RecordEntry entry = id.Entry(EntryKind::File);
   entry.digest = digest;
+  entry.key = key;
   return Place(dir, path.name, rel, entry, *slot, "open", path.text);
 }
 
@@ -497,7 +525,7 @@ Status OutputTree::Symlink(const std::string& target, const OutputPath& link) {
   return Place(dir, link.name, rel, entry, *slot, op, link.text);
 }
 
-StagedFile OutputTree::Stage(std::string_view bytes, mode_t mode) const {
+StagedFile OutputTree::Stage(std::string_view bytes, mode_t mode, const Digest& key) const {
   if (root_ < 0) return {};
   const int fd = OpenAt(*fs_, root_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
   if (fd < 0) return {};
@@ -508,6 +536,7 @@ StagedFile OutputTree::Stage(std::string_view bytes, mode_t mode) const {
   }
   RecordEntry entry = id.Entry(EntryKind::File);
   entry.digest = DigestOf(bytes);
+  entry.key = key;
   return StagedFile(fd, entry);
 }
 
@@ -518,7 +547,7 @@ bool OutputTree::Name(StagedFile&& file, const OutputPath& path) {
   if (dir < 0) return false;
   const std::string rel = RelOf(path.folder, path.name);
   // The same bytes as the earlier run's: the staged copy goes, unnamed.
-  if (Keep(dir, path.name, rel, EntryKind::File, staged.entry_.digest)) return true;
+  if (Keep(dir, path.name, rel, EntryKind::File, staged.entry_.digest, staged.entry_.key)) return true;
   auto slot = Claim(dir, path.name, rel, "open", path.text);
   if (!slot || !journal_.Intend(EntryLine(rel, staged.entry_))) return false;
   // The open file's entry in /proc names its inode, which linkat can then

@@ -75,7 +75,9 @@ class OutputTree {
   /// that cannot be made, and "file exists" for a name this run took already
   /// or that holds something this program did not write), "write <path>:
   /// <reason>" or "rename <path>: <reason>"; nothing is left at `path` then.
-  Status WriteFile(const OutputPath& path, std::string_view bytes, mode_t mode);
+  /// With a nonzero `key` (of the inputs the bytes were made from), the
+  /// record holds it with the file.
+  Status WriteFile(const OutputPath& path, std::string_view bytes, mode_t mode, const Digest& key = {});
 
   /// Makes `folder` (below the output folder) and its parents now; a failure
   /// is kept and reported by the first write into it.
@@ -89,12 +91,24 @@ class OutputTree {
   /// Empty when that cannot be done (a file system without unnamed files, no
   /// output folder, a full disk): the caller then writes the file with WriteFile.
   /// Safe to call from several threads.
-  StagedFile Stage(std::string_view bytes, mode_t mode) const;
+  /// The record holds a nonzero `key` with the file once it is named.
+  StagedFile Stage(std::string_view bytes, mode_t mode, const Digest& key = {}) const;
 
   /// Whether the earlier record lists the file `path` with the same bytes as
   /// `bytes`: a page that need not be staged, as the writer will most likely
   /// keep the file there. Safe to call from several threads.
   bool SameAsEarlier(const OutputPath& path, std::string_view bytes) const;
+
+  /// Whether the earlier record lists the file `path` as made from inputs
+  /// with the nonzero `key`: a page that need not be made, as the writer will
+  /// most likely keep the file there. Safe to call from several threads.
+  bool SameInputs(const OutputPath& path, const Digest& key) const;
+
+  /// Keeps the file `path` as it is when the earlier record lists it there as
+  /// made from inputs with the nonzero `key` and it is still the inode the
+  /// record names; this run then counts it as written. False otherwise
+  /// (nothing happened: the caller makes the file and writes it).
+  bool KeepUnchanged(const OutputPath& path, const Digest& key);
 
   /// Gives the staged file the name `path`, its folders first; false when that
   /// fails for any reason, and nothing is named: WriteFile then says why.
@@ -151,8 +165,10 @@ class OutputTree {
   enum class Slot { New, Replace };
   /// Keeps the entry `name` of `dir` (at `rel`) as it is when the earlier
   /// record lists it there as a `kind` with `digest` and it is still that
-  /// inode: this run then counts it as written. False otherwise.
-  bool Keep(int dir, const std::string& name, const std::string& rel, EntryKind kind, const Digest& digest);
+  /// inode: this run then counts it as written, and records `key` with it
+  /// when that is new. False otherwise.
+  bool Keep(int dir, const std::string& name, const std::string& rel, EntryKind kind, const Digest& digest,
+            const Digest& key = {});
   /// Whether the entry `rel` may take `name` in `dir`: not yet written by this
   /// run, and free or holding what the earlier record lists there.
   Result<Slot> Claim(int dir, const std::string& name, const std::string& rel, const std::string& op,
@@ -185,9 +201,14 @@ class OutputTree {
   std::string cached_;  ///< the folder last opened below the root ("" none)
   int cachedFd_ = -1;   ///< its descriptor
   std::unordered_map<std::string, int> failed_;  ///< folders that cannot be made, with the first cause
-  /// The digests of the earlier record's files by path, as Open found them;
-  /// never changed afterwards, so workers may read it.
-  std::unordered_map<std::string, Digest> earlierFiles_;
+  /// What the earlier record says of a file: its bytes' digest and its inputs' key.
+  struct EarlierFile {
+    Digest digest;
+    Digest key;  ///< zero: none recorded
+  };
+  /// The earlier record's files by path, as Open found them; never changed
+  /// afterwards, so workers may read it.
+  std::unordered_map<std::string, EarlierFile> earlierFiles_;
   std::size_t placed_ = 0;                                  ///< files and links put in place
   std::size_t kept_ = 0;                                    ///< files and links left as the earlier run wrote them
   std::unordered_map<std::string, std::string> failedWhy_;  ///< for some of folders that cannot be made, what clashed

@@ -8,6 +8,7 @@
 #include "markdown/markdown.hpp"
 #include "site/escape.hpp"
 #include "site/folder_pages.hpp"
+#include "site/input_key.hpp"
 #include "site/layout.hpp"
 #include "site/lru_cache.hpp"
 #include "site/menu_html.hpp"
@@ -51,6 +52,8 @@ struct PageState {
   mutable LruCache<std::string, std::shared_ptr<const MarkedHtml>> menus{8};
   /// History lists of recently used files, by address.
   mutable LruCache<const File*, CachedHistory> histories{256};
+  Digest program;  ///< the program's key; zero: pages have no keys
+  Digest site;     ///< the key of what every page shares (program, form, menu); zero with `program`
 };
 
 std::string SectionEntries(const std::vector<markdown::HeadingEntry>& headings) {
@@ -107,6 +110,28 @@ MarkedHtml RenderHistory(const PageState& s, const File& file) {
     }
   }
   return out;
+}
+
+// Adds every field of the menu below `root` that a page can show or link.
+void AddMenu(KeyHasher& h, const MenuItem& root) {
+  std::vector<const MenuItem*> stack{&root};
+  while (!stack.empty()) {
+    const MenuItem* item = stack.back();
+    stack.pop_back();
+    h.Add(item->ID).Add(item->Name).Add(item->Text).Add(item->Link).Add(item->File ? item->File->Name : "");
+    h.Add(static_cast<std::uint64_t>(item->Level)).Add(static_cast<std::uint64_t>(item->Position));
+    h.Add(std::uint64_t{item->Page}).Add(item->Children.size());
+    for (auto it = item->Children.rbegin(); it != item->Children.rend(); ++it) stack.push_back(it->get());
+  }
+}
+
+// The key of what every page of a run shares.
+Digest SiteKey(const PageState& s) {
+  KeyHasher h;
+  h.Add("quillbook pages").Add(s.program).Add(std::uint64_t{s.compact != nullptr});
+  h.Add(s.menuScriptHref).Add(s.menuPageHref);
+  AddMenu(h, s.root);
+  return h.Finish();
 }
 
 std::shared_ptr<const MarkedHtml> Menu(const PageState& s, std::string_view folder) {
@@ -303,7 +328,7 @@ Result<std::string> AssembleCompact(const PageState& s, const File& file, std::s
 
 }  // namespace
 
-Result<PageRenderer> PageRenderer::Create(MenuItem root, const CompactNames* compact) {
+Result<PageRenderer> PageRenderer::Create(MenuItem root, const CompactNames* compact, Digest program) {
   auto state = Build(std::move(root));
   if (!state) return Fail(state.error());
   (*state)->compact = compact;
@@ -312,7 +337,36 @@ Result<PageRenderer> PageRenderer::Create(MenuItem root, const CompactNames* com
     (*state)->menuPageHref = EscapeURL(TopLink(compact->MenuPage()));
     (*state)->pageScriptHref = EscapeURL(TopLink(compact->PageScript()));
   }
+  (*state)->program = program;
+  if (program != Digest{}) (*state)->site = SiteKey(**state);
   return PageRenderer(std::move(*state));
+}
+
+Digest PageRenderer::FileKey(const File& file) const {
+  const PageState& s = *state_;
+  if (s.site == Digest{}) return {};
+  KeyHasher h;
+  h.Add(s.site).Add(file.Name).Add(std::uint64_t{file.Deleted});
+  h.Add(s.compact ? s.compact->History(file) : std::string());
+  h.Add(file.Versions.size());
+  for (const Version& v : file.Versions) {
+    h.Add(v.Hash).Add(v.Author.Name).Add(v.Date.Text()).Add(v.Message);
+    if (!AddContent(h, v)) return {};
+  }
+  return h.Finish();
+}
+
+Digest PageRenderer::PageKey(const Digest& fileKey, std::size_t v) {
+  if (fileKey == Digest{}) return {};
+  return KeyHasher().Add(fileKey).Add(v).Finish();
+}
+
+const Digest& PageRenderer::Program() const { return state_->program; }
+
+Result<SearchText> PageRenderer::SearchTextOf(const File& file, std::size_t versionIndex) const {
+  SearchText text;
+  if (auto v = Prepare(*state_, file, versionIndex, &text); !v) return Fail(v.error());
+  return text;
 }
 
 PageRenderer::PageRenderer(std::unique_ptr<PageState> state) : state_(std::move(state)) {}

@@ -14,6 +14,7 @@
 #include "site/compact_names.hpp"
 #include "site/layout.hpp"
 #include "site/menu.hpp"
+#include "site/output_record.hpp"
 #include "site/search_text.hpp"
 #include "util/error.hpp"
 
@@ -42,7 +43,9 @@ class PageRenderer {
   /// renderer), pages take the compact form: they load the menu and the
   /// history list from the files named there. Fails only when the layout is
   /// malformed.
-  static Result<PageRenderer> Create(MenuItem root, const CompactNames* compact = nullptr);
+  /// `program` (ProgramDigest()) identifies the program that renders, for
+  /// the pages' keys; zero gives no keys.
+  static Result<PageRenderer> Create(MenuItem root, const CompactNames* compact = nullptr, Digest program = {});
 
   PageRenderer(PageRenderer&&) noexcept;
   PageRenderer& operator=(PageRenderer&&) noexcept;
@@ -53,6 +56,24 @@ class PageRenderer {
   /// must stay alive and unchanged while this renderer is used (the run's list).
   /// With `search`, also fills in the page's heading and text for the index.
   Result<std::string> RenderPage(const File& file, std::size_t versionIndex, SearchText* search = nullptr) const;
+
+  /// The key of every input that the pages of `file` (a Markdown file) are
+  /// made from, besides the version shown: the program, the form, the menu
+  /// (its pages' titles, order and links, the folders' ids), the file's name
+  /// and state and every version's bytes, commit, author, date and message.
+  /// Zero when the renderer has no program key or a version cannot be
+  /// loaded. Anything a page comes to show must be added here.
+  Digest FileKey(const File& file) const;
+  /// The key of the page of version `v` of a file with the key `fileKey`;
+  /// zero when that is zero.
+  static Digest PageKey(const Digest& fileKey, std::size_t v);
+
+  /// The program's key given to Create.
+  const Digest& Program() const;
+
+  /// What the search index takes of the page of `file.Versions[versionIndex]`
+  /// (in range), without making the page.
+  Result<SearchText> SearchTextOf(const File& file, std::size_t versionIndex) const;
 
   /// The menu's HTML, unmarked, for a page whose file lies in `folder` (GetFolder()).
   std::shared_ptr<const MarkedHtml> MenuHTML(std::string_view folder) const;

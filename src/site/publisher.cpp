@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "site/input_key.hpp"
 #include "site/layout.hpp"
 #include "site/output_names.hpp"
 #include "site/stylesheet.hpp"
@@ -24,8 +25,22 @@ bool Searched(const File& file, std::size_t v) {
   return file.IsMarkdown() && !file.Deleted && v + 1 == file.Versions.size();
 }
 
-MadePage Publisher::MakePage(const File& file, std::size_t v, bool stage, bool search) const {
+MadePage Publisher::MakePage(const File& file, std::size_t v, bool stage, bool search, const Digest& key) const {
   MadePage made;
+  made.key = key;
+  // A page the earlier run made from the same inputs is most likely kept as
+  // it is: it is not made again, only its text taken for the index.
+  if (tree_.SameInputs(PagePath(out_, file, file.Versions[v]), key)) {
+    made.unchanged = true;
+    if (!search) return made;
+    auto text = renderer_.SearchTextOf(file, v);
+    if (!text) {
+      made.error = std::move(text.error());
+    } else {
+      made.search = IndexBuilder::Prepare(text->title, MenuLink(file), text->text);
+    }
+    return made;
+  }
   SearchText text;
   auto page = renderer_.RenderPage(file, v, search ? &text : nullptr);
   if (!page) {
@@ -36,7 +51,7 @@ MadePage Publisher::MakePage(const File& file, std::size_t v, bool stage, bool s
   // A page the earlier run wrote alike is most likely kept as it is: it is
   // not written ahead, and the writer compares it with what is there.
   if (stage && !tree_.SameAsEarlier(PagePath(out_, file, file.Versions[v]), *page))
-    made.staged = tree_.Stage(*page, 0666);
+    made.staged = tree_.Stage(*page, 0666, key);
   if (!made.staged) made.bytes = std::move(*page);
   return made;
 }
@@ -49,28 +64,34 @@ Status Publisher::WritePage(const File& file, std::size_t v, MadePage&& made, In
   streams::WritePageLine(PageLine(path.text));
   tree_.MakeFolder(path.folder);
   if (made.error) return Fail(std::move(*made.error));
-  if (made.staged) {
-    if (tree_.Name(std::move(made.staged), path)) return {};
-    // The name cannot be given that way (taken, a folder missing, no /proc):
-    // the ordinary write reports as always, with the page rendered again (the
-    // same bytes: rendering depends on nothing but its inputs).
+  if (made.unchanged && tree_.KeepUnchanged(path, made.key)) return {};
+  if (made.staged && tree_.Name(std::move(made.staged), path)) return {};
+  if (made.unchanged || made.staged) {
+    // The page was not made, as the earlier one looked the same but is no
+    // longer there as recorded; or the name cannot be given that way (taken,
+    // a folder missing, no /proc). The ordinary write reports as always,
+    // with the page rendered now (the same bytes: rendering depends on
+    // nothing but its inputs).
     auto page = renderer_.RenderPage(file, v);
     if (!page) return Fail(std::move(page.error()));
     made.bytes = std::move(*page);
   }
-  return tree_.WriteFile(path, made.bytes, 0666);
+  return tree_.WriteFile(path, made.bytes, 0666, made.key);
 }
 
 Status Publisher::WriteCopy(const File& file, std::size_t v) {
   const Version& version = file.Versions[v];
   tree_.WritingFor(file.Name, version.Hash);
   tree_.MakeFolder(std::string(file.GetFolder()));
+  const OutputPath path = CopyPath(out_, file, version);
+  // A copy of the same bytes as the earlier run's stays without being loaded.
+  const Digest key = CopyKey(renderer_.Program(), version);
+  if (tree_.KeepUnchanged(path, key)) return {};
   Status written;
   if (auto bytes = version.Load(); !bytes) {
     written = Fail(std::move(bytes.error()));
   } else {
-    written =
-        tree_.WriteFile(CopyPath(out_, file, version), *bytes ? std::string_view(**bytes) : std::string_view(), 0644);
+    written = tree_.WriteFile(path, *bytes ? std::string_view(**bytes) : std::string_view(), 0644, key);
   }
   if (!written) return Fail(std::string(kCopyFailed) + ": " + written.error().text());
   return {};

@@ -24,12 +24,15 @@ namespace quillbook::site {
 inline constexpr std::string_view kCopyFailed = "cant create file page and copy content";
 
 /// A page made ahead of its writing: the bytes, or the same bytes already
-/// written into an unnamed file, or the failure to render it.
+/// written into an unnamed file, or the failure to render it; or nothing,
+/// when the earlier run wrote the page from the same inputs.
 struct MadePage {
-  std::string bytes;                             ///< the page; empty once staged
+  std::string bytes;                             ///< the page; empty once staged or when unchanged
   StagedFile staged;                             ///< the page written ahead, unnamed; empty: not staged
   std::optional<Error> error;                    ///< rendering failed
   std::optional<IndexBuilder::Prepared> search;  ///< the page prepared for the search index, when asked for
+  Digest key;                                    ///< of the page's inputs; zero: none
+  bool unchanged = false;                        ///< not made: the earlier record lists the page with `key`
 };
 
 /// Which of the run's own files at the top of the output the content leaves
@@ -62,8 +65,10 @@ class Publisher {
   /// Renders the page of `file`'s version `v` (a Markdown file's, in range)
   /// and, when `stage`, writes it ahead into an unnamed file that WritePage
   /// names; with `search`, also prepares the page for the index (so the
-  /// words are split and counted on the calling worker). Prints and names nothing.
-  MadePage MakePage(const File& file, std::size_t v, bool stage, bool search = false) const;
+  /// words are split and counted on the calling worker). `key` is the page's
+  /// (PageRenderer::PageKey; zero: none): a page the earlier record lists
+  /// with it is not rendered. Prints and names nothing.
+  MadePage MakePage(const File& file, std::size_t v, bool stage, bool search = false, const Digest& key = {}) const;
 
   /// Prints the page line of version `v` and a line feed on standard output,
   /// then writes the page (mode 0666 before the umask), and adds the page,

@@ -14,4 +14,6 @@ Result<Bytes> GitBlob::Read() const {
   return std::make_shared<const std::string>(raw->data());
 }
 
+std::string GitBlob::ContentId() const { return "git blob " + OidText(id_); }
+
 }  // namespace quillbook::git

@@ -25,6 +25,8 @@ class GitBlob final : public Blob {
   Result<Bytes> Read() const override;
   /// The length the object's header gives, without inflating it.
   std::optional<std::size_t> Size() const override { return objects_->Size(id_); }
+  /// The object's id: the hash of its bytes.
+  std::string ContentId() const override;
 
  private:
   git_oid id_;                                  ///< the blob's id

@@ -1,10 +1,14 @@
 // Reruns over the program's own site write only the entries whose bytes or
 // link targets changed; the others keep their inode and modification time.
+// Whatever input changed, a rerun gives the bytes of a run into an empty folder.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <ostream>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -102,6 +106,183 @@ TEST(Rerun, WritesOnlyTheEntriesThatChanged) {
     EXPECT_EQ(Counts(next.err), "unchanged=" + std::to_string(before.size() + 1 - expected.size()) +
                                     " written=" + std::to_string(expected.size()));
   }
+}
+
+// Every file's bytes and every link's target below `root` by relative path,
+// the record aside.
+std::map<std::string, std::string> Contents(const std::string& root) {
+  std::map<std::string, std::string> contents;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    const std::string rel = e.path().lexically_relative(root).string();
+    if (rel == ".quillbook-record") continue;
+    if (e.is_symlink()) {
+      contents[rel] = "-> " + fs::read_symlink(e.path()).string();
+    } else if (e.is_regular_file()) {
+      contents[rel] = ReadAll(e.path());
+    }
+  }
+  return contents;
+}
+
+// The first path whose entry differs between two listings, or that only one has.
+std::string FirstDifference(const std::map<std::string, std::string>& a, const std::map<std::string, std::string>& b) {
+  for (const auto& [path, bytes] : a) {
+    if (auto it = b.find(path); it == b.end() || it->second != bytes) return path;
+  }
+  for (const auto& [path, bytes] : b) {
+    if (!a.contains(path)) return path;
+  }
+  return "";
+}
+
+// In an entry's name below, FIRST stands for the first commit's id.
+const std::string kOlderA = "a_FIRST.html";
+
+// One change of the input between a run and the rerun over its site.
+struct InputChange {
+  std::string name;
+  std::function<void(const GitRepo&)> change;  ///< applied to the repository before the rerun
+  bool otherForm = false;                      ///< the rerun is in the other page form
+  /// An entry whose bytes the change must alter, in the default form and with --compact.
+  std::string alters[2];
+};
+
+void PrintTo(const InputChange& c, std::ostream* os) { *os << c.name; }
+
+class RerunAfterAChange : public ::testing::TestWithParam<InputChange> {};
+
+// A wiki of three pages that link each other and a folder, and a copy: a.md
+// and b.md have two versions each, b.md a third one.
+std::string MakeWiki(const GitRepo& repo) {
+  repo.Write("a.md", "title: A\norder: 1\n---\nSee [the guide](guide/) and [B](b.md).\n");
+  repo.Write("b.md", "title: B\norder: 2\n---\nb one\n");
+  repo.Write("guide/c.md", "title: C\n---\nc\n");
+  repo.Write("img/x.png", "png");
+  const std::string first = repo.Commit("first\n", kAda);
+  repo.Write("a.md", "title: A\norder: 1\n---\nSee [the guide](guide/) and [B](b.md), twice.\n");
+  repo.Write("b.md", "title: B\norder: 2\n---\nb two\n");
+  repo.Commit("second\n", kAda);
+  repo.Write("b.md", "title: B\norder: 2\n---\nb three\n");
+  repo.Commit("third\n", kAda);
+  return first;
+}
+
+TEST_P(RerunAfterAChange, GivesTheBytesOfAFreshRun) {
+  const InputChange& c = GetParam();
+  for (const bool compact : {false, true}) {
+    SCOPED_TRACE(compact ? "compact" : "default");
+    TempDir dir;
+    GitRepo repo(dir / "content");
+    const std::string firstCommit = MakeWiki(repo);
+    std::vector<std::string> args{"--path", "content"};
+    if (compact) args.push_back("--compact");
+    const Outcome first = Quillbook(dir.path(), args);
+    ASSERT_EQ(first.status, 0) << first.err;
+    const auto before = Contents(dir / "public");
+
+    c.change(repo);
+    if (c.otherForm) compact ? args.pop_back() : args.push_back("--compact");
+    for (int run = 0; run < 2; ++run) {  // the rerun, and one more on the same input
+      const Outcome again = Quillbook(dir.path(), args);
+      ASSERT_EQ(again.status, 0) << again.err;
+    }
+    std::vector<std::string> fresh = args;
+    fresh.insert(fresh.end(), {"--out", "fresh"});
+    const Outcome made = Quillbook(dir.path(), fresh);
+    ASSERT_EQ(made.status, 0) << made.err;
+
+    const auto after = Contents(dir / "public");
+    EXPECT_EQ(FirstDifference(after, Contents(dir / "fresh")), "");
+    std::string altered = c.alters[compact];
+    if (const auto at = altered.find("FIRST"); at != std::string::npos) altered.replace(at, 5, firstCommit);
+    if (altered.empty()) {
+      EXPECT_EQ(FirstDifference(before, after), "");
+    } else {
+      ASSERT_TRUE(before.contains(altered)) << altered;
+      ASSERT_TRUE(after.contains(altered)) << altered;
+      EXPECT_NE(before.at(altered), after.at(altered)) << altered;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rerun, RerunAfterAChange,
+    ::testing::Values(InputChange{"Nothing", [](const GitRepo&) {}, false, {"", ""}},
+                      InputChange{"Content",
+                                  [](const GitRepo& r) {
+                                    r.Write("guide/c.md", "title: C\n---\nc, changed\n");
+                                    r.Commit("c\n", kAda);
+                                  },
+                                  false,
+                                  {"guide/c.html", "guide/c.html"}},
+                      // Another file's title and order are in the menu and the pager of every page.
+                      InputChange{"TitleOfAnotherFile",
+                                  [](const GitRepo& r) {
+                                    r.Write("b.md", "title: Bee\norder: 2\n---\nb three\n");
+                                    r.Commit("bee\n", kAda);
+                                  },
+                                  false,
+                                  {kOlderA, kOlderA}},
+                      InputChange{"OrderOfAnotherFile",
+                                  [](const GitRepo& r) {
+                                    r.Write("b.md", "title: B\norder: 0\n---\nb three\n");
+                                    r.Commit("first b\n", kAda);
+                                  },
+                                  false,
+                                  {kOlderA, kOlderA}},
+                      // a.md links the folder guide/, which now has a page to link to.
+                      InputChange{"AFolderGainsItsPage",
+                                  [](const GitRepo& r) {
+                                    r.Write("guide/README.md", "title: Guide\n---\nr\n");
+                                    r.Commit("readme\n", kAda);
+                                  },
+                                  false,
+                                  {kOlderA, kOlderA}},
+                      // The last commit gets another message (and id): b.md's older pages
+                      // list it in their history, by default; its history page with --compact.
+                      InputChange{"HistoryRewritten",
+                                  [](const GitRepo& r) {
+                                    r.Git({"commit", "--amend", "-q", "-m", "third, reworded"}, "", kAda);
+                                  },
+                                  false,
+                                  {"b_FIRST.html", "b_history.html"}},
+                      InputChange{"FileDeleted",
+                                  [](const GitRepo& r) {
+                                    r.Remove("b.md");
+                                    r.Commit("no b\n", kAda);
+                                  },
+                                  false,
+                                  {kOlderA, kOlderA}},
+                      InputChange{"CopyChanged",
+                                  [](const GitRepo& r) {
+                                    r.Write("img/x.png", "png 2");
+                                    r.Commit("x\n", kAda);
+                                  },
+                                  false,
+                                  {"img/x.png", "img/x.png"}},
+                      InputChange{"TheOtherForm", [](const GitRepo&) {}, true, {kOlderA, kOlderA}}),
+    [](const ::testing::TestParamInfo<InputChange>& info) { return info.param.name; });
+
+// A record written before pages had keys lists none: the rerun makes every
+// page, keeps those with the same bytes, and records their keys.
+TEST(Rerun, ARecordWithoutKeysMakesEveryPageAndKeepsTheSameBytes) {
+  TempDir dir;
+  GitRepo repo(dir / "content");
+  MakeWiki(repo);
+  const Outcome first = Quillbook(dir.path(), {"--path", "content"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  const std::string recordPath = dir / "public/.quillbook-record";
+  const std::string record = ReadAll(recordPath);
+  const std::regex key(":[0-9a-f]{32} ");
+  ASSERT_TRUE(std::regex_search(record, key));
+  WriteAll(recordPath, std::regex_replace(record, key, " "));
+  const auto before = Stamps(dir / "public");
+
+  const Outcome again = Quillbook(dir.path(), {"--path", "content"});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(Counts(again.err), "unchanged=" + std::to_string(before.size()) + " written=0");
+  EXPECT_EQ(Changed(before, Stamps(dir / "public")), std::set<std::string>{});
+  EXPECT_TRUE(std::regex_search(ReadAll(recordPath), key));
 }
 
 }  // namespace

@@ -432,5 +432,74 @@ TEST(OutputTree, AFailedOrKilledRunLeavesWholeEntriesThatTheNextTakesOver) {
   EXPECT_EQ(ReadAll(out + "/b.html"), "v3");
 }
 
+// A file's key of inputs goes into the record with it. A file kept for its
+// key or for its bytes keeps its inode; one kept for its bytes learns the
+// new key. What someone else put at the name is never kept.
+TEST(OutputTree, KeysOfInputsKeepFilesWithoutTheirBytes) {
+  TempDir dir;
+  const std::string out = dir / "out";
+  fs::create_directories(out);
+  const Digest k1{1, 1}, k2{2, 2};
+  const OutputPath p = At(out, "a", "p.html"), q = At(out, "", "q.html"), r = At(out, "", "r.html");
+  {
+    OutputTree first = OpenTree(out);
+    ASSERT_TRUE(first.WriteFile(p, "page", 0644, k1));
+    ASSERT_TRUE(first.WriteFile(q, "other", 0644, k1));
+    ASSERT_TRUE(first.WriteFile(r, "plain", 0644));
+    ASSERT_TRUE(first.Finish());
+  }
+  const ino_t inode = InodeOf(out + "/a/p.html");
+  {
+    OutputTree second = OpenTree(out);
+    ASSERT_NE(second.Earlier(p), nullptr);
+    EXPECT_EQ(second.Earlier(p)->key, k1);
+    EXPECT_EQ(second.Earlier(r)->key, Digest{});
+    EXPECT_TRUE(second.SameInputs(p, k1));
+    EXPECT_FALSE(second.SameInputs(p, k2));
+    EXPECT_FALSE(second.SameInputs(r, Digest{}));
+    EXPECT_FALSE(second.KeepUnchanged(r, Digest{}));
+    EXPECT_FALSE(second.KeepUnchanged(q, k2));
+    EXPECT_TRUE(second.KeepUnchanged(p, k1));
+    ASSERT_TRUE(second.WriteFile(q, "other", 0644, k2));
+    ASSERT_TRUE(second.WriteFile(r, "plain", 0644));
+    EXPECT_EQ(second.kept(), 3u);
+    EXPECT_EQ(second.placed(), 0u);
+    ASSERT_TRUE(second.Finish());
+  }
+  EXPECT_EQ(InodeOf(out + "/a/p.html"), inode);
+  EXPECT_EQ(ReadAll(out + "/a/p.html"), "page");
+  fs::remove(out + "/a/p.html");
+  WriteAll(out + "/a/p.html", "theirs");
+  OutputTree third = OpenTree(out);
+  ASSERT_NE(third.Earlier(q), nullptr);
+  EXPECT_EQ(third.Earlier(q)->key, k2);
+  EXPECT_TRUE(third.SameInputs(p, k1)) << "what the record says, before the writer looks";
+  EXPECT_FALSE(third.KeepUnchanged(p, k1));
+  EXPECT_EQ(ReadAll(out + "/a/p.html"), "theirs");
+}
+
+// A file's line may carry its key after its hash; an older record has none.
+TEST(OutputRecord, KeysAreReadWhereAFilesHashIs) {
+  const std::string d(32, 'a'), k = std::string(31, '0') + "7";
+  const std::string head = "quillbook record 1\n";
+  const auto parsed = ParseRecord(head + "f 5 0 " + d + ":" + k + " a.html\nf 6 0 " + d + " b.html\nok\n");
+  ASSERT_TRUE(parsed) << parsed.error().text();
+  EXPECT_EQ(parsed->entries.at("a.html").key, (Digest{0, 7}));
+  EXPECT_EQ(parsed->entries.at("a.html").digest, (Digest{0xaaaaaaaaaaaaaaaa, 0xaaaaaaaaaaaaaaaa}));
+  EXPECT_EQ(parsed->entries.at("b.html").key, Digest{});
+  for (const std::string& line :
+       {"l 5 0 " + d + ":" + k + " a", "f 5 0 " + d + ": a", "f 5 0 " + d + ":" + std::string(32, '0') + " a",
+        "f 5 0 " + d + ":" + k.substr(1) + "x a", "f 5 0 " + d + k + " a"}) {
+    const auto damaged = ParseRecord(head + line + "\n");
+    ASSERT_FALSE(damaged) << line;
+    EXPECT_EQ(damaged.error().text(), "damaged at line 2") << line;
+  }
+  const RecordEntry keyed{EntryKind::File, 5, 0, Digest{1, 2}, Digest{3, 4}};
+  const auto again = ParseRecord(head + EntryLine("x y.html", keyed) + "ok\n");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->entries.at("x y.html").key, (Digest{3, 4}));
+  EXPECT_EQ(again->entries.at("x y.html").digest, (Digest{1, 2}));
+}
+
 }  // namespace
 }  // namespace quillbook::site

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "site/menu.hpp"
 #include "site/menu_html.hpp"
 #include "site/escape.hpp"
+#include "site/input_key.hpp"
 #include "site/output_names.hpp"
 #include "site/page_head.hpp"
 #include "site/page_renderer.hpp"
@@ -528,6 +530,62 @@ TEST(PageRenderer, CompactFilesHoldTheMenuAndTheHistory) {
   EXPECT_TRUE(Contains(entries, "./install_i1.html"));
   EXPECT_LT(entries.find("./install_i1.html"), entries.find("./install_i2.html"));
   EXPECT_TRUE(Contains(history, "<a href=\"./install.html\" class=\"underline\">Zur aktuellen Version</a>"));
+}
+
+// The key of a file's pages: the same for the same inputs, another one when
+// anything a page shows changes, none without the program's key.
+TEST(PageRenderer, FileKeysChangeWithEveryInputOfThePages) {
+  const Digest program{1, 2};
+  const std::string name = "guide/setup/install.md";
+  auto keyOf = [&](const std::vector<File>& files, bool compact, const Digest& prog) {
+    const MenuItem menu = GenerateMenu(files);
+    const CompactNames names = CompactNames::For(files);
+    auto r = PageRenderer::Create(menu, compact ? &names : nullptr, prog);
+    EXPECT_TRUE(r.has_value());
+    return r ? r->FileKey(Named(files, name)) : Digest{};
+  };
+  const Digest base = keyOf(Fixture(), false, program);
+  EXPECT_NE(base, Digest{});
+  EXPECT_EQ(keyOf(Fixture(), false, program), base);
+  EXPECT_EQ(keyOf(Fixture(), false, Digest{}), Digest{});
+
+  auto version = [&](std::vector<File>& files, std::size_t v) -> Version& {
+    for (File& f : files) {
+      if (f.Name == name) return f.Versions[v];
+    }
+    return files[0].Versions[0];
+  };
+  auto setContent = [](File& f, std::size_t v, std::string text) {
+    f.Versions[v].blob = std::make_shared<MemoryBlob>(std::move(text));
+  };
+  struct Change {
+    const char* what;
+    std::function<void(std::vector<File>&)> apply;
+  };
+  const std::vector<Change> changes = {
+      {"the bytes of an older version", [&](auto& fs) { setContent(fs[1], 0, "title: Install\n---\nstep 1"); }},
+      {"a version's commit", [&](auto& fs) { version(fs, 0).Hash = "i9"; }},
+      {"a version's author", [&](auto& fs) { version(fs, 0).Author.Name = "Dora"; }},
+      {"a version's date", [&](auto& fs) { version(fs, 0).Date = TimeAt(1709968531); }},
+      {"a version's message", [&](auto& fs) { version(fs, 1).Message = "rename"; }},
+      {"a version more", [&](auto& fs) { fs[1].Versions.push_back(MakeVersion("step three", "i3")); }},
+      {"the file deleted", [&](auto& fs) { fs[1].Deleted = true; }},
+      {"the title of another file", [&](auto& fs) { setContent(fs[0], 0, "title: Begin\n---\nHello"); }},
+      {"the order of another file", [&](auto& fs) { setContent(fs[2], 0, "order: 2000\n---\nfirst page"); }},
+      {"a folder gains its page", [&](auto& fs) { fs.push_back(MakeFile("other/README.md", {MakeVersion("r")})); }},
+  };
+  for (const Change& c : changes) {
+    std::vector<File> files = Fixture();
+    c.apply(files);
+    EXPECT_NE(keyOf(files, false, program), base) << c.what;
+  }
+  EXPECT_NE(keyOf(Fixture(), true, program), base) << "the compact form";
+  EXPECT_NE(keyOf(Fixture(), false, Digest{3, 4}), base) << "another program";
+
+  EXPECT_EQ(PageRenderer::PageKey(Digest{}, 0), Digest{});
+  EXPECT_NE(PageRenderer::PageKey(base, 0), PageRenderer::PageKey(base, 1));
+  EXPECT_EQ(ProgramDigest(), ProgramDigest());
+  EXPECT_NE(ProgramDigest(), Digest{});
 }
 
 }  // namespace

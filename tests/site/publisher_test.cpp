@@ -36,9 +36,10 @@ class PublisherTest : public ::testing::Test {
 
   // Writes every version of every file (pages or copies, then the latest
   // link) as a run does, optionally staging pages; returns the standard output.
-  std::string Publish(const std::vector<File>& files, Status& status, bool stage = false) {
+  // With a `program` key, pages carry their keys as a run's do.
+  std::string Publish(const std::vector<File>& files, Status& status, bool stage = false, Digest program = {}) {
     menu_ = GenerateMenu(files);
-    auto r = PageRenderer::Create(menu_);
+    auto r = PageRenderer::Create(menu_, nullptr, program);
     EXPECT_TRUE(r.has_value());
     renderer_.emplace(std::move(*r));
     fs::create_directories(out_);
@@ -48,7 +49,8 @@ class PublisherTest : public ::testing::Test {
     status = {};
     for (const File& file : files) {
       for (std::size_t v = 0; status && v < file.Versions.size(); ++v) {
-        status = file.IsMarkdown() ? publisher.WritePage(file, v, publisher.MakePage(file, v, stage))
+        const Digest key = PageRenderer::PageKey(renderer_->FileKey(file), v);
+        status = file.IsMarkdown() ? publisher.WritePage(file, v, publisher.MakePage(file, v, stage, false, key))
                                    : publisher.WriteCopy(file, v);
       }
       if (!status) break;
@@ -187,6 +189,47 @@ TEST_F(PublisherTest, AFileWhereAFolderShouldBe) {
   Publish({MakeFile("docs/b.bin", {MakeVersion("x", "H")})}, st);
   ASSERT_FALSE(st.has_value());
   EXPECT_EQ(st.error().text(), "cant create file page and copy content: open ./public/docs/b_H.bin: not a directory");
+}
+
+// A rerun makes no page from the same inputs as the earlier run's page: its
+// version is not even read, and the page keeps its inode. Another title in
+// the menu makes every page again.
+TEST_F(PublisherTest, ARerunMakesOnlyThePagesWhoseInputsChanged) {
+  using site_test::CountingBlob;
+  const Digest program{1, 2};
+  const auto a1 = std::make_shared<CountingBlob>("title: A\n---\none", "a1");
+  const auto a2 = std::make_shared<CountingBlob>("title: A\n---\ntwo", "a2");
+  const auto b1 = std::make_shared<CountingBlob>("title: B\n---\nb", "b1");
+  std::vector<File> files{MakeFile("a.md", {MakeVersion("", "H1"), MakeVersion("", "H2")}),
+                          MakeFile("b.md", {MakeVersion("", "H1")})};
+  files[0].Versions[0].blob = a1;
+  files[0].Versions[1].blob = a2;
+  for (const bool stage : {false, true}) {
+    SCOPED_TRACE(stage);
+    fs::remove_all("public");
+    files[1].Versions[0].blob = b1;
+    Status st;
+    Publish(files, st, stage, program);
+    ASSERT_TRUE(st) << st.error().text();
+    const auto inode = [] {
+      struct stat sb {};
+      return ::lstat("public/a_H1.html", &sb) == 0 ? sb.st_ino : 0;
+    };
+    const auto first = inode();
+
+    a1->reads = 0;
+    Publish(files, st, stage, program);
+    ASSERT_TRUE(st) << st.error().text();
+    EXPECT_EQ(a1->reads, 0) << "the older version's page is not made again";
+    EXPECT_EQ(inode(), first);
+
+    files[1].Versions[0].blob = std::make_shared<CountingBlob>("title: Bee\n---\nb", "b2");
+    Publish(files, st, stage, program);
+    ASSERT_TRUE(st) << st.error().text();
+    EXPECT_EQ(a1->reads, 1);
+    EXPECT_EQ(ReadAll("public/a_H1.html"), Expected(files[0], 0));
+    EXPECT_NE(ReadAll("public/a_H1.html").find("Bee"), std::string::npos);
+  }
 }
 
 TEST_F(PublisherTest, TheStylesheetIsWrittenOnceAndNeverThroughALink) {

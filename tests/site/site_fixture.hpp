@@ -20,18 +20,21 @@
 
 namespace quillbook::site_test {
 
-/// A blob that counts how often it is read.
+/// A blob that counts how often it is read; with an `id`, that is its content id.
 class CountingBlob final : public Blob {
  public:
-  explicit CountingBlob(std::string bytes) : bytes_(std::make_shared<const std::string>(std::move(bytes))) {}
+  explicit CountingBlob(std::string bytes, std::string id = {})
+      : bytes_(std::make_shared<const std::string>(std::move(bytes))), id_(std::move(id)) {}
   Result<Bytes> Read() const override {
     ++reads;
     return bytes_;
   }
+  std::string ContentId() const override { return id_; }
   mutable std::atomic<int> reads{0};  ///< Read calls so far
 
  private:
   Bytes bytes_;
+  std::string id_;
 };
 
 /// A blob whose content cannot be loaded.
