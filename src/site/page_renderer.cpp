@@ -129,7 +129,7 @@ void AddMenu(KeyHasher& h, const MenuItem& root) {
 Digest SiteKey(const PageState& s) {
   KeyHasher h;
   h.Add("quillbook pages").Add(s.program).Add(std::uint64_t{s.compact != nullptr});
-  h.Add(s.menuScriptHref).Add(s.menuPageHref);
+  h.Add(s.menuScriptHref).Add(s.menuPageHref).Add(s.pageScriptHref);
   AddMenu(h, s.root);
   return h.Finish();
 }
@@ -347,6 +347,7 @@ Digest PageRenderer::FileKey(const File& file) const {
   if (s.site == Digest{}) return {};
   KeyHasher h;
   h.Add(s.site).Add(file.Name).Add(std::uint64_t{file.Deleted});
+  h.Add(file.DeletedAt ? "deleted at " + file.DeletedAt->Text() : std::string());
   h.Add(s.compact ? s.compact->History(file) : std::string());
   h.Add(file.Versions.size());
   for (const Version& v : file.Versions) {

@@ -60,7 +60,8 @@ class PageRenderer {
   /// The key of every input that the pages of `file` (a Markdown file) are
   /// made from, besides the version shown: the program, the form, the menu
   /// (its pages' titles, order and links, the folders' ids), the file's name
-  /// and state and every version's bytes, commit, author, date and message.
+  /// and state (deleted, and when) and every version's bytes, commit, author,
+  /// date and message.
   /// Zero when the renderer has no program key or a version cannot be
   /// loaded. Anything a page comes to show must be added here.
   Digest FileKey(const File& file) const;

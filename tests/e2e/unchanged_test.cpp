@@ -143,8 +143,10 @@ struct InputChange {
   std::string name;
   std::function<void(const GitRepo&)> change;  ///< applied to the repository before the rerun
   bool otherForm = false;                      ///< the rerun is in the other page form
-  /// An entry whose bytes the change must alter, in the default form and with --compact.
+  /// An entry whose bytes the change must alter, in the default form and
+  /// with --compact; "@name": the page that the latest link `name` points at.
   std::string alters[2];
+  std::function<void(const GitRepo&)> before = nullptr;  ///< applied before the first run
 };
 
 void PrintTo(const InputChange& c, std::ostream* os) { *os << c.name; }
@@ -174,6 +176,7 @@ TEST_P(RerunAfterAChange, GivesTheBytesOfAFreshRun) {
     TempDir dir;
     GitRepo repo(dir / "content");
     const std::string firstCommit = MakeWiki(repo);
+    if (c.before) c.before(repo);
     std::vector<std::string> args{"--path", "content"};
     if (compact) args.push_back("--compact");
     const Outcome first = Quillbook(dir.path(), args);
@@ -195,6 +198,9 @@ TEST_P(RerunAfterAChange, GivesTheBytesOfAFreshRun) {
     EXPECT_EQ(FirstDifference(after, Contents(dir / "fresh")), "");
     std::string altered = c.alters[compact];
     if (const auto at = altered.find("FIRST"); at != std::string::npos) altered.replace(at, 5, firstCommit);
+    if (altered.starts_with("@") && before.contains(altered.substr(1))) {
+      altered = before.at(altered.substr(1)).substr(std::string_view("-> ./").size());
+    }
     if (altered.empty()) {
       EXPECT_EQ(FirstDifference(before, after), "");
     } else {
@@ -253,6 +259,18 @@ INSTANTIATE_TEST_SUITE_P(
                                   },
                                   false,
                                   {kOlderA, kOlderA}},
+                      // The commit that removed b.md gets another date, which its latest page gives.
+                      InputChange{"DeletionRedated",
+                                  [](const GitRepo& r) {
+                                    r.Git({"commit", "--amend", "-q", "--no-edit", "--reset-author"}, "",
+                                          Signature{"Ada", "2024-05-01T10:00:00+02:00"});
+                                  },
+                                  false,
+                                  {"@b.html", "@b.html"},
+                                  [](const GitRepo& r) {
+                                    r.Remove("b.md");
+                                    r.Commit("no b\n", kAda);
+                                  }},
                       InputChange{"CopyChanged",
                                   [](const GitRepo& r) {
                                     r.Write("img/x.png", "png 2");

@@ -579,6 +579,11 @@ TEST(PageRenderer, FileKeysChangeWithEveryInputOfThePages) {
     c.apply(files);
     EXPECT_NE(keyOf(files, false, program), base) << c.what;
   }
+  std::vector<File> deleted = Fixture();
+  deleted[1].Deleted = true;
+  const Digest whenUnknown = keyOf(deleted, false, program);
+  deleted[1].DeletedAt = TimeAt(1710054999);
+  EXPECT_NE(keyOf(deleted, false, program), whenUnknown) << "when the file was deleted";
   EXPECT_NE(keyOf(Fixture(), true, program), base) << "the compact form";
   EXPECT_NE(keyOf(Fixture(), false, Digest{3, 4}), base) << "another program";
 
