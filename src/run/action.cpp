@@ -147,18 +147,26 @@ Status ActionWith(const Settings& settings, site::FileSystem& fs) {
     const site::MenuItem* first = site::FirstPage(menu);
     recent = site::ViewOf(*files, !settings.no_git, first ? site::LinkFromTop(first->Link) : std::string());
   }
+  // With the inputs of every searched page as the earlier run had them, its
+  // search index stays and no page's text is taken for it.
+  const std::vector<site::Digest> fileKeys = site::FileKeys(*files, *renderer);
+  const site::Digest searchKey = site::SearchKey(*files, fileKeys, renderer->Program());
+  site::Publisher publisher(tree, *renderer, settings.out, compact ? &*compact : nullptr);
+  const bool searchUnchanged = top.search && publisher.SearchUnchanged(searchKey);
   site::IndexBuilder index;
-  const SiteContext site{*renderer, tree, settings.out, top.search ? &index : nullptr, compact ? &*compact : nullptr};
+  const SiteContext site{
+      *renderer, tree, settings.out, top.search && !searchUnchanged ? &index : nullptr, compact ? &*compact : nullptr,
+      &fileKeys};
   auto stopped = [] { return StopRequested() ? Status(Fail(InterruptedText())) : Status(); };
   if (auto ok = PublishAll(*files, site, JobCount()); !ok) return ok;
   ReturnFreeMemory();  // the records and pages, before the search index is serialised
-  site::Publisher publisher(tree, *renderer, settings.out, site.compact);
   if (auto ok = stopped(); !ok) return ok;
   if (auto ok = publisher.WriteStylesheet(); !ok) return ok;
   if (auto ok = publisher.WriteMenu(); !ok) return ok;
   if (top.search) {
     if (auto ok = stopped(); !ok) return ok;
-    if (auto ok = publisher.WriteSearch(index); !ok) return ok;
+    if (auto ok = searchUnchanged ? publisher.KeepSearch(searchKey) : publisher.WriteSearch(index, searchKey); !ok)
+      return ok;
   }
   if (recent) {
     if (auto ok = stopped(); !ok) return ok;

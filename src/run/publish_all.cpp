@@ -122,10 +122,9 @@ Status PublishAll(std::vector<File>& files, const SiteContext& site, unsigned jo
   const std::vector<Task> tasks = ListTasks(files);
   // The key of each Markdown file's inputs, once per file: a page whose key
   // the earlier record lists is not made again.
-  std::vector<site::Digest> fileKeys(files.size());
-  for (std::size_t f = 0; f < files.size(); ++f) {
-    if (files[f].IsMarkdown() && !files[f].Versions.empty()) fileKeys[f] = site.renderer.FileKey(files[f]);
-  }
+  std::vector<site::Digest> ownKeys;
+  if (!site.fileKeys) ownKeys = site::FileKeys(files, site.renderer);
+  const std::vector<site::Digest>& fileKeys = site.fileKeys ? *site.fileKeys : ownKeys;
   site::Publisher publisher(site.tree, site.renderer, site.out, site.compact);
   Writer writer(publisher, site.index);
   // Each staged page holds a descriptor until the writer names it, and every

@@ -25,6 +25,9 @@ struct SiteContext {
   /// The names of the compact form's own files, which the renderer's pages
   /// link; nullptr: the default form.
   const site::CompactNames* compact = nullptr;
+  /// The key of each file's inputs (site::FileKeys); nullptr: PublishAll
+  /// finds them itself.
+  const std::vector<site::Digest>* fileKeys = nullptr;
 };
 
 /// Publishes `files` in list order: per file the debug line, its pages (page

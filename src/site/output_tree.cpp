@@ -367,6 +367,42 @@ bool OutputTree::KeepUnchanged(const OutputPath& path, const Digest& key) {
   return Keep(dir, path.name, rel, EntryKind::File, it->second.digest, key);
 }
 
+bool OutputTree::CanKeepAll(std::string_view folder, const OutputPath& last, const Digest& key) const {
+  if (key == Digest{} || root_ < 0) return false;
+  const std::string prefix = std::string(folder) + "/";
+  const std::string lastRel = RelOf(last.folder, last.name);
+  bool haveLast = false;
+  FolderCursor cursor(root_, mount_);
+  for (const auto& [path, entry] : earlier_.entries) {
+    if (!path.starts_with(prefix) || entry.kind == EntryKind::Folder) continue;
+    if (entry.kind != EntryKind::File || entry.key != key || written_.contains(path)) return false;
+    haveLast = haveLast || path == lastRel;
+    const auto [at, base] = Split(path);
+    const int dir = cursor.Open(at);
+    Identity id;
+    if (dir < 0 || !IdentityAt(dir, std::string(base).c_str(), id) || !Matches(id, entry)) return false;
+  }
+  return haveLast;
+}
+
+Status OutputTree::KeepAll(std::string_view folder, const Digest& key) {
+  const std::string prefix = std::string(folder) + "/";
+  std::vector<std::string> paths;
+  for (const auto& [path, entry] : earlier_.entries) {
+    if (path.starts_with(prefix) && entry.kind == EntryKind::File) paths.push_back(path);
+  }
+  std::sort(paths.begin(), paths.end());
+  const std::string top = out_.ends_with('/') ? out_ : out_ + "/";
+  for (const std::string& path : paths) {
+    const auto [at, base] = Split(path);
+    const int dir = Folder(std::string(at));
+    if (dir < 0 || !Keep(dir, std::string(base), path, EntryKind::File, earlier_.entries.at(path).digest, key)) {
+      return Fail("keep " + top + path + ": it changed during the run");
+    }
+  }
+  return {};
+}
+
 bool OutputTree::Keep(int dir, const std::string& name, const std::string& rel, EntryKind kind, const Digest& digest,
                       const Digest& key) {
   if (written_.contains(rel)) return false;

@@ -110,6 +110,16 @@ class OutputTree {
   /// (nothing happened: the caller makes the file and writes it).
   bool KeepUnchanged(const OutputPath& path, const Digest& key);
 
+  /// Whether every file the earlier record lists below `folder` was made
+  /// from inputs with the nonzero `key`, `last` (the file a run writes there
+  /// last) among them, and each is still the inode the record names: a set
+  /// of files that KeepAll can keep whole. Looks only; makes nothing.
+  bool CanKeepAll(std::string_view folder, const OutputPath& last, const Digest& key) const;
+
+  /// Keeps every file of the earlier record below `folder` (CanKeepAll said
+  /// they may be). Errors read "keep <path>: it changed during the run".
+  Status KeepAll(std::string_view folder, const Digest& key);
+
   /// Gives the staged file the name `path`, its folders first; false when that
   /// fails for any reason, and nothing is named: WriteFile then says why.
   /// Either way the staged file is closed afterwards.

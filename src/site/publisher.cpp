@@ -25,6 +25,28 @@ bool Searched(const File& file, std::size_t v) {
   return file.IsMarkdown() && !file.Deleted && v + 1 == file.Versions.size();
 }
 
+std::vector<Digest> FileKeys(const std::vector<File>& files, const PageRenderer& renderer) {
+  std::vector<Digest> keys(files.size());
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    if (files[f].IsMarkdown() && !files[f].Versions.empty()) keys[f] = renderer.FileKey(files[f]);
+  }
+  return keys;
+}
+
+Digest SearchKey(const std::vector<File>& files, const std::vector<Digest>& fileKeys, const Digest& program) {
+  if (program == Digest{} || fileKeys.size() != files.size()) return {};
+  KeyHasher h;
+  h.Add("quillbook search").Add(program);
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    const File& file = files[f];
+    if (file.Versions.empty() || !Searched(file, file.Versions.size() - 1)) continue;
+    const Digest page = PageRenderer::PageKey(fileKeys[f], file.Versions.size() - 1);
+    if (page == Digest{}) return {};
+    h.Add(page);
+  }
+  return h.Finish();
+}
+
 MadePage Publisher::MakePage(const File& file, std::size_t v, bool stage, bool search, const Digest& key) const {
   MadePage made;
   made.key = key;
@@ -122,12 +144,22 @@ Status Publisher::WriteStylesheet() {
   return tree_.WriteFile(StylesheetPath(out_), OutputCss(), 0644);
 }
 
-Status Publisher::WriteSearch(const IndexBuilder& index) {
+Status Publisher::WriteSearch(const IndexBuilder& index, const Digest& key) {
   tree_.WritingFor({}, {});
   auto written = index.Write([&](SearchPart part, std::size_t number, std::string_view bytes) {
-    return tree_.WriteFile(SearchPartPath(out_, part, number), bytes, 0644);
+    return tree_.WriteFile(SearchPartPath(out_, part, number), bytes, 0644, key);
   });
   if (!written) return written;
+  return tree_.WriteFile(TopPath(out_, kSearchLibraryFile), SearchScript(), 0644);
+}
+
+bool Publisher::SearchUnchanged(const Digest& key) const {
+  return tree_.CanKeepAll(kSearchFolder, SearchPartPath(out_, SearchPart::kHead), key);
+}
+
+Status Publisher::KeepSearch(const Digest& key) {
+  tree_.WritingFor({}, {});
+  if (auto kept = tree_.KeepAll(kSearchFolder, key); !kept) return kept;
   return tree_.WriteFile(TopPath(out_, kSearchLibraryFile), SearchScript(), 0644);
 }
 

@@ -51,6 +51,15 @@ struct TopFiles {
 /// version of a live Markdown file, the pages the menu links.
 bool Searched(const File& file, std::size_t v);
 
+/// The key of each file's inputs: PageRenderer::FileKey for a Markdown file
+/// with versions, zero for any other.
+std::vector<Digest> FileKeys(const std::vector<File>& files, const PageRenderer& renderer);
+
+/// The key of everything the search index is made from: the program and the
+/// key of every searched page, in list order (the order the index numbers
+/// them); zero when one of them has none.
+Digest SearchKey(const std::vector<File>& files, const std::vector<Digest>& fileKeys, const Digest& program);
+
 /// Writes one run's output below `out` through `tree` with `renderer`'s pages.
 /// MakePage may run on any thread; the writing steps belong to one thread,
 /// which calls them in list order.
@@ -98,8 +107,17 @@ class Publisher {
 
   /// Writes the search index's files into the folder search-index and
   /// search.js (the library and the page's search) at the top of the output
-  /// folder (mode 0644).
-  Status WriteSearch(const IndexBuilder& index);
+  /// folder (mode 0644); the index's files with `key` (SearchKey), when it
+  /// is not zero.
+  Status WriteSearch(const IndexBuilder& index, const Digest& key = {});
+
+  /// Whether the earlier run wrote the search index from inputs with `key`
+  /// (SearchKey) and its files are all still there as it wrote them: then
+  /// KeepSearch keeps them, and no page's text need be taken.
+  bool SearchUnchanged(const Digest& key) const;
+  /// Keeps the earlier run's search index (SearchUnchanged said it may) and
+  /// writes search.js.
+  Status KeepSearch(const Digest& key);
 
   /// Writes index.html at the top of the output folder, which sends the
   /// reader on to the first page of the menu of `root` (mode 0644); writes

@@ -303,5 +303,28 @@ TEST(Rerun, ARecordWithoutKeysMakesEveryPageAndKeepsTheSameBytes) {
   EXPECT_TRUE(std::regex_search(ReadAll(recordPath), key));
 }
 
+// The search index is kept whole only while all of it is there as written:
+// with one of its files gone, the rerun makes it again.
+TEST(Rerun, ASearchFileGoneMakesTheIndexAgain) {
+  TempDir dir;
+  GitRepo repo(dir / "content");
+  MakeWiki(repo);
+  ASSERT_EQ(Quillbook(dir.path(), {"--path", "content"}).status, 0);
+  std::vector<fs::path> parts;
+  for (const auto& e : fs::recursive_directory_iterator(dir / "public/search-index")) {
+    if (e.is_regular_file()) parts.push_back(e.path());
+  }
+  ASSERT_GE(parts.size(), 2u);
+  for (const fs::path& gone : {parts.front(), parts.back()}) {
+    SCOPED_TRACE(gone.string());
+    fs::remove(gone);
+    const Outcome again = Quillbook(dir.path(), {"--path", "content"});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(Counts(again.err), "unchanged=" + std::to_string(Stamps(dir / "public").size() - 1) + " written=1");
+  }
+  ASSERT_EQ(Quillbook(dir.path(), {"--path", "content", "--out", "fresh"}).status, 0);
+  EXPECT_EQ(FirstDifference(Contents(dir / "public"), Contents(dir / "fresh")), "");
+}
+
 }  // namespace
 }  // namespace quillbook::testing

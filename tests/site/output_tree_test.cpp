@@ -478,6 +478,40 @@ TEST(OutputTree, KeysOfInputsKeepFilesWithoutTheirBytes) {
   EXPECT_EQ(ReadAll(out + "/a/p.html"), "theirs");
 }
 
+// A folder's files kept whole: only when every file the record lists there
+// has the key, the last one is among them and none was replaced.
+TEST(OutputTree, AFolderIsKeptWholeOrNotAtAll) {
+  TempDir dir;
+  const std::string out = dir / "out";
+  fs::create_directories(out);
+  const Digest k{5, 5};
+  const OutputPath head = At(out, "s", "head.json"), part = At(out, "s/parts", "0.json");
+  {
+    OutputTree first = OpenTree(out);
+    ASSERT_TRUE(first.WriteFile(part, "part", 0644, k));
+    ASSERT_TRUE(first.WriteFile(head, "head", 0644, k));
+    ASSERT_TRUE(first.WriteFile(At(out, "", "s.html"), "beside", 0644));
+    ASSERT_TRUE(first.Finish());
+  }
+  {
+    OutputTree second = OpenTree(out);
+    EXPECT_FALSE(second.CanKeepAll("s", head, Digest{6, 6}));
+    EXPECT_FALSE(second.CanKeepAll("s", At(out, "s", "other.json"), k));
+    ASSERT_TRUE(second.CanKeepAll("s", head, k));
+    ASSERT_TRUE(second.KeepAll("s", k));
+    EXPECT_EQ(second.kept(), 2u);
+    auto foreign = second.Finish();
+    ASSERT_TRUE(foreign);
+    EXPECT_EQ(*foreign, 0u);
+  }
+  EXPECT_EQ(ReadAll(out + "/s/parts/0.json"), "part");
+  EXPECT_FALSE(fs::exists(out + "/s.html")) << "not written by the second run";
+  fs::remove(out + "/s/parts/0.json");
+  WriteAll(out + "/s/parts/0.json", "theirs");
+  OutputTree third = OpenTree(out);
+  EXPECT_FALSE(third.CanKeepAll("s", head, k));
+}
+
 // A file's line may carry its key after its hash; an older record has none.
 TEST(OutputRecord, KeysAreReadWhereAFilesHashIs) {
   const std::string d(32, 'a'), k = std::string(31, '0') + "7";
