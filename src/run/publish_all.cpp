@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "log/logger.hpp"
@@ -90,6 +91,7 @@ class Writer {
     if (StopRequested()) return Fail(InterruptedText());
     if (v == 0) log::Debug("Generate Page", {{"file", file.Name}});
     if (file.Versions.empty()) return {};
+    std::optional<site::MadeFile> history = std::move(made.history);
     if (file.IsMarkdown()) {
       if (auto ok = publisher_.WritePage(file, v, std::move(made), index_); !ok) return ok;
     } else if (auto ok = publisher_.WriteCopy(file, v); !ok) {
@@ -97,7 +99,7 @@ class Writer {
     }
     if (v + 1 < file.Versions.size()) return {};
     if (file.IsMarkdown()) {
-      if (auto ok = publisher_.WriteHistory(file); !ok) return ok;
+      if (auto ok = publisher_.WriteHistory(file, std::move(history)); !ok) return ok;
     }
     return publisher_.MakeLatestLink(file);
   }
@@ -151,7 +153,7 @@ Status PublishAll(std::vector<File>& files, const SiteContext& site, unsigned jo
   // A staged page gives its slot of the count back when it is named or dropped.
   struct Made {
     site::MadePage page;
-    std::shared_ptr<void> slot;  ///< holds one unit of `staged` while page.staged is open
+    std::shared_ptr<void> slot;  ///< holds its units of `staged` while a staged file of it is open
   };
   return RunInOrder<Made>(
       tasks.size(), jobs,
@@ -160,16 +162,19 @@ Status PublishAll(std::vector<File>& files, const SiteContext& site, unsigned jo
         const std::size_t v = tasks[i].version;
         Made made;
         if (v >= file.Versions.size() || !file.IsMarkdown()) return made;
-        const bool stage = staging && staged.fetch_add(1) < budget.staged;
-        if (staging && !stage) staged.fetch_sub(1);
+        // The page, and with it the file's history page when it is made too:
+        // both staged or neither, each holding a unit of the count.
+        const std::size_t units = publisher.MakesHistory(file, v) ? 2 : 1;
+        const bool stage = staging && staged.fetch_add(units) + units <= budget.staged;
+        if (staging && !stage) staged.fetch_sub(units);
         // The text of a searched page is taken on the worker from the content
         // it has just converted, so the index costs no second read.
         made.page = publisher.MakePage(file, v, stage, site.index && site::Searched(file, v),
                                        site::PageRenderer::PageKey(fileKeys[tasks[i].file], v));
-        if (made.page.staged) {
-          made.slot = std::shared_ptr<void>(nullptr, [&staged](void*) { staged.fetch_sub(1); });
+        if (made.page.staged || (made.page.history && made.page.history->staged)) {
+          made.slot = std::shared_ptr<void>(nullptr, [&staged, units](void*) { staged.fetch_sub(units); });
         } else if (stage) {
-          staged.fetch_sub(1);
+          staged.fetch_sub(units);
         }
         return made;
       },

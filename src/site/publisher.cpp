@@ -52,6 +52,7 @@ MadePage Publisher::MakePage(const File& file, std::size_t v, bool stage, bool s
   made.key = key;
   // A page the earlier run made from the same inputs is most likely kept as
   // it is: it is not made again, only its text taken for the index.
+  if (MakesHistory(file, v)) made.history = MakeHistory(file, stage);
   if (tree_.SameInputs(PagePath(out_, file, file.Versions[v]), key)) {
     made.unchanged = true;
     if (!search) return made;
@@ -75,6 +76,16 @@ MadePage Publisher::MakePage(const File& file, std::size_t v, bool stage, bool s
   if (stage && !tree_.SameAsEarlier(PagePath(out_, file, file.Versions[v]), *page))
     made.staged = tree_.Stage(*page, 0666, key);
   if (!made.staged) made.bytes = std::move(*page);
+  return made;
+}
+
+MadeFile Publisher::MakeHistory(const File& file, bool stage) const {
+  MadeFile made;
+  made.bytes = renderer_.HistoryPage(file);
+  if (stage && !tree_.SameAsEarlier(HistoryPath(out_, file, compact_->History(file)), made.bytes)) {
+    made.staged = tree_.Stage(made.bytes, 0644);
+    if (made.staged) std::string().swap(made.bytes);
+  }
   return made;
 }
 
@@ -125,10 +136,15 @@ Status Publisher::MakeLatestLink(const File& file) {
   return tree_.Symlink(link.target, link.path);
 }
 
-Status Publisher::WriteHistory(const File& file) {
+Status Publisher::WriteHistory(const File& file, std::optional<MadeFile> made) {
   if (!compact_) return {};
   tree_.WritingFor(file.Name, file.Versions.back().Hash);
-  return tree_.WriteFile(HistoryPath(out_, file, compact_->History(file)), renderer_.HistoryPage(file), 0644);
+  const OutputPath path = HistoryPath(out_, file, compact_->History(file));
+  if (made && made->staged && tree_.Name(std::move(made->staged), path)) return {};
+  // Not made ahead, or the name cannot be given that way: the ordinary write,
+  // which reports why (the bytes made again when they went into the unnamed file).
+  if (!made || made->bytes.empty()) return tree_.WriteFile(path, renderer_.HistoryPage(file), 0644);
+  return tree_.WriteFile(path, made->bytes, 0644);
 }
 
 Status Publisher::WriteMenu() {

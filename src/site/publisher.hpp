@@ -23,6 +23,13 @@ namespace quillbook::site {
 /// The text every failure of a copy is reported behind: "<prefix>: <cause>".
 inline constexpr std::string_view kCopyFailed = "cant create file page and copy content";
 
+/// A file made ahead of its writing: the bytes, or the same bytes already
+/// written into an unnamed file.
+struct MadeFile {
+  std::string bytes;  ///< empty once staged
+  StagedFile staged;  ///< the file written ahead, unnamed; empty: not staged
+};
+
 /// A page made ahead of its writing: the bytes, or the same bytes already
 /// written into an unnamed file, or the failure to render it; or nothing,
 /// when the earlier run wrote the page from the same inputs.
@@ -33,6 +40,9 @@ struct MadePage {
   std::optional<IndexBuilder::Prepared> search;  ///< the page prepared for the search index, when asked for
   Digest key;                                    ///< of the page's inputs; zero: none
   bool unchanged = false;                        ///< not made: the earlier record lists the page with `key`
+  /// In the compact form, with a file's last version: the file's plain
+  /// history page (MakesHistory).
+  std::optional<MadeFile> history;
 };
 
 /// Which of the run's own files at the top of the output the content leaves
@@ -79,6 +89,13 @@ class Publisher {
   /// with it is not rendered. Prints and names nothing.
   MadePage MakePage(const File& file, std::size_t v, bool stage, bool search = false, const Digest& key = {}) const;
 
+  /// Whether MakePage of version `v` of the Markdown file `file` also makes
+  /// the file's plain history page (and stages it with the page): in the
+  /// compact form, at the file's last version.
+  bool MakesHistory(const File& file, std::size_t v) const {
+    return compact_ != nullptr && v + 1 == file.Versions.size();
+  }
+
   /// Prints the page line of version `v` and a line feed on standard output,
   /// then writes the page (mode 0666 before the umask), and adds the page,
   /// when it was prepared, to `index`. Returns the page's rendering failure
@@ -93,9 +110,9 @@ class Publisher {
   Status MakeLatestLink(const File& file);
 
   /// In the compact form, writes the plain history page of `file` (a
-  /// Markdown file with versions) beside its pages (mode 0644); nothing in
-  /// the default form.
-  Status WriteHistory(const File& file);
+  /// Markdown file with versions) beside its pages (mode 0644), as `made`
+  /// when MakePage made it ahead; nothing in the default form.
+  Status WriteHistory(const File& file, std::optional<MadeFile> made = std::nullopt);
 
   /// In the compact form, writes the menu's script and plain page and the
   /// page's scripts at the top of the output folder (mode 0644); nothing in
@@ -133,6 +150,10 @@ class Publisher {
   Status WriteNotFoundPage();
 
  private:
+  /// The plain history page of `file` made ahead, staged when `stage` and
+  /// the earlier record does not list it alike.
+  MadeFile MakeHistory(const File& file, bool stage) const;
+
   OutputTree& tree_;
   const PageRenderer& renderer_;
   const std::string& out_;
