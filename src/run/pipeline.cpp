@@ -3,6 +3,7 @@
 
 #include "run/cpu_count.hpp"
 
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <cstdint>
@@ -62,6 +63,19 @@ struct Shared {
   /// Changes whenever weight is given back or the front moves (or the run
   /// stops): what a worker held back by the budget waits on.
   std::atomic<std::uint32_t> budgetEpoch{0};
+  std::atomic<std::uint32_t> budgetWaiters{0};  ///< workers asleep on budgetEpoch
+  /// A worker whose slot is still taken sleeps until the consumer has
+  /// finished the round (a batch of `batch` tasks; round n ends when n * batch
+  /// tasks are consumed) that holds the task before its slot's, and the
+  /// consumer wakes sleepers once per round instead of once per task: each
+  /// wake-up is a system call on the consumer's thread, which sets the pace of
+  /// the run. batch is at most half the window, so the round a worker waits
+  /// for ends before the consumer needs its task. Round n is told on
+  /// roundDone[n % kRoundWords] (which holds the last such round ended, and
+  /// may wrap around), so a wake-up reaches only the workers waiting for it.
+  static constexpr std::uint32_t kRoundWords = 8;
+  std::size_t batch = 1;
+  std::array<std::atomic<std::uint32_t>, kRoundWords> roundDone{};
 };
 
 // Takes task i's weight `w` from the budget: at once when it fits or when i is
@@ -79,7 +93,11 @@ bool TakeWeight(Shared& sh, std::size_t i, std::size_t w) {
     while (w <= sh.budget.bytes && used <= sh.budget.bytes - w) {
       if (sh.used.compare_exchange_weak(used, used + w)) return true;
     }
-    sh.budgetEpoch.wait(epoch, std::memory_order_acquire);
+    // Counted before the epoch is looked at again, so GiveBack either sees
+    // the count and wakes this worker, or changed the epoch before this look.
+    sh.budgetWaiters.fetch_add(1);
+    if (sh.budgetEpoch.load() == epoch) sh.budgetEpoch.wait(epoch, std::memory_order_acquire);
+    sh.budgetWaiters.fetch_sub(1);
   }
 }
 
@@ -89,8 +107,8 @@ void GiveBack(Shared& sh, std::size_t i) {
   if (sh.budget.bytes == 0) return;
   sh.used.fetch_sub(sh.weights[i % sh.weights.size()]);
   sh.front.store(i + 1);
-  sh.budgetEpoch.fetch_add(1, std::memory_order_release);
-  sh.budgetEpoch.notify_all();
+  sh.budgetEpoch.fetch_add(1);
+  if (sh.budgetWaiters.load() != 0) sh.budgetEpoch.notify_all();
 }
 
 // Waits until `ticket` holds `want`; false when the run was stopped first.
@@ -103,13 +121,34 @@ bool Await(const Shared& sh, const std::atomic<Ticket>& ticket, Ticket want) {
   }
 }
 
+// Waits until slot i % window is free for task i, that is until the consumer
+// is done with task i - window; false when the run was stopped first. The
+// worker sleeps on the rounds, for the round that holds that task.
+bool AwaitSlot(Shared& sh, std::size_t i, std::size_t window) {
+  const std::atomic<Ticket>& ticket = sh.tickets[i % window];
+  const Ticket now = ticket.load(std::memory_order_acquire);
+  if (now == Free(i)) return true;
+  if (now == kStopped || i < window) return Await(sh, ticket, Free(i));
+  // consume(i - window) returns before the consumer's count reaches i - window + 1.
+  const std::size_t needed = i - window + 1;
+  const auto target = static_cast<std::uint32_t>((needed + sh.batch - 1) / sh.batch);
+  std::atomic<std::uint32_t>& done = sh.roundDone[target % Shared::kRoundWords];
+  for (;;) {
+    const std::uint32_t round = done.load(std::memory_order_acquire);
+    if (sh.stop.load()) return false;
+    if (static_cast<std::int32_t>(round - target) >= 0) break;
+    done.wait(round, std::memory_order_acquire);
+  }
+  return Await(sh, ticket, Free(i));
+}
+
 void Work(Shared& sh, std::size_t count, std::size_t window, const std::function<Status(std::size_t)>& produce) {
   for (;;) {
     const std::size_t i = sh.next.fetch_add(1);
     // Tasks at or before a failed one are still needed; later ones are not.
     if (i >= count || i > sh.first_failed.load() || sh.stop.load()) return;
     std::atomic<Ticket>& ticket = sh.tickets[i % window];
-    if (!Await(sh, ticket, Free(i))) return;  // until the consumer is done with task i - window
+    if (!AwaitSlot(sh, i, window)) return;
     if (sh.budget.bytes != 0) {
       const std::size_t w = sh.budget.weigh(i);
       if (!TakeWeight(sh, i, w)) return;
@@ -134,6 +173,10 @@ Status RunIndexed(std::size_t count, unsigned jobs, std::size_t window,
                   const ByteBudget& budget) {
   if (jobs > count) jobs = static_cast<unsigned>(count);  // an idle worker would only wait
   Shared sh(window, budget);
+  sh.batch = window / 2 > 0 ? window / 2 : 1;
+  // Before any round has ended, each word holds a round before the first
+  // (round 0 - kRoundWords + k), so every worker waiting on it sleeps.
+  for (std::uint32_t k = 0; k < Shared::kRoundWords; ++k) sh.roundDone[k].store(k - Shared::kRoundWords);
   std::vector<std::thread> workers;
   try {
     workers.reserve(jobs);
@@ -162,13 +205,24 @@ Status RunIndexed(std::size_t count, unsigned jobs, std::size_t window,
       break;
     }
     GiveBack(sh, i);
+    // Workers wait for their slot on the rounds (AwaitSlot), so the ticket
+    // itself needs no wake-up.
     ticket.store(Free(i + window), std::memory_order_release);
-    ticket.notify_all();
+    if ((i + 1) % sh.batch == 0) {
+      const auto round = static_cast<std::uint32_t>((i + 1) / sh.batch);
+      std::atomic<std::uint32_t>& done = sh.roundDone[round % Shared::kRoundWords];
+      done.store(round, std::memory_order_release);
+      done.notify_all();
+    }
   }
   // Wake every worker waiting for a slot; each sees the stop and ends.
   sh.stop.store(true);
   sh.budgetEpoch.fetch_add(1, std::memory_order_release);
   sh.budgetEpoch.notify_all();
+  for (std::atomic<std::uint32_t>& done : sh.roundDone) {
+    done.fetch_add(1, std::memory_order_release);
+    done.notify_all();
+  }
   for (std::atomic<Ticket>& ticket : sh.tickets) {
     ticket.store(kStopped, std::memory_order_release);
     ticket.notify_all();

@@ -104,7 +104,7 @@ TEST(RunInOrder, KeepsAtMostAWindowOfResultsAlive) {
     unsigned jobs;
     std::size_t window;  // 0: the default for the job count
   };
-  for (const Case c : {Case{2, 0}, Case{4, 0}, Case{8, 0}, Case{8, 3}, Case{3, 1}}) {
+  for (const Case c : {Case{2, 0}, Case{4, 0}, Case{8, 0}, Case{8, 3}, Case{3, 1}, Case{8, 5}, Case{2, 2}}) {
     const unsigned jobs = c.jobs;
     const std::size_t window = c.window ? c.window : WindowFor(jobs);
     Census census;
