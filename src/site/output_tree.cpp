@@ -228,6 +228,7 @@ OutputTree::OutputTree(OutputTree&& other) noexcept
       cachedFd_(other.cachedFd_),
       failed_(std::move(other.failed_)),
       earlierFiles_(std::move(other.earlierFiles_)),
+      linkByDescriptor_(other.linkByDescriptor_),
       placed_(other.placed_),
       kept_(other.kept_),
       failedWhy_(std::move(other.failedWhy_)) {
@@ -576,6 +577,22 @@ StagedFile OutputTree::Stage(std::string_view bytes, mode_t mode, const Digest& 
   return StagedFile(fd, entry);
 }
 
+int OutputTree::LinkStaged(int fd, int dir, const char* name) {
+  // linkat never replaces an entry and does not follow a link at the new
+  // name. The descriptor itself names the inode (AT_EMPTY_PATH, which newer
+  // kernels allow for a file the caller opened and older ones only with a
+  // privilege); else the open file's entry in /proc does, which needs no
+  // privilege but costs a path walk through /proc on every call.
+  if (linkByDescriptor_) {
+    const int rc = fs_->LinkAt(fd, "", dir, name, AT_EMPTY_PATH);
+    if (rc == 0 || (errno != EPERM && errno != ENOENT)) return rc;
+  }
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  const int rc = fs_->LinkAt(AT_FDCWD, self.c_str(), dir, name, AT_SYMLINK_FOLLOW);
+  if (rc == 0) linkByDescriptor_ = false;
+  return rc;
+}
+
 bool OutputTree::Name(StagedFile&& file, const OutputPath& path) {
   StagedFile staged = std::move(file);
   if (!staged || NameError(path.name) != 0 || TooLong(path.text.size())) return false;
@@ -586,15 +603,11 @@ bool OutputTree::Name(StagedFile&& file, const OutputPath& path) {
   if (Keep(dir, path.name, rel, EntryKind::File, staged.entry_.digest, staged.entry_.key)) return true;
   auto slot = Claim(dir, path.name, rel, "open", path.text);
   if (!slot || !journal_.Intend(EntryLine(rel, staged.entry_))) return false;
-  // The open file's entry in /proc names its inode, which linkat can then
-  // give a name without the privilege that AT_EMPTY_PATH needs. linkat never
-  // replaces an entry and does not follow a link at the new name.
-  const std::string self = "/proc/self/fd/" + std::to_string(staged.fd_);
   int rc;
   if (*slot == Slot::New) {
-    rc = fs_->LinkAt(AT_FDCWD, self.c_str(), dir, path.name.c_str(), AT_SYMLINK_FOLLOW);
+    rc = LinkStaged(staged.fd_, dir, path.name.c_str());
   } else {
-    rc = fs_->LinkAt(AT_FDCWD, self.c_str(), root_, kTemp.c_str(), AT_SYMLINK_FOLLOW);
+    rc = LinkStaged(staged.fd_, root_, kTemp.c_str());
     if (rc == 0) {
       rc = fs_->RenameAt(root_, kTemp.c_str(), dir, path.name.c_str(), 0);
       if (rc != 0) DropTemp();

@@ -186,6 +186,9 @@ class OutputTree {
   /// Records `entry` at `rel`, then renames the temporary name onto `name` of `dir`.
   Status Place(int dir, const std::string& name, const std::string& rel, const RecordEntry& entry, Slot slot,
                const std::string& op, const std::string& shown);
+  /// Gives the staged file open at `fd` the name `name` of `dir`; 0, or -1
+  /// with errno.
+  int LinkStaged(int fd, int dir, const char* name);
   /// Writes the line that takes back the entry last intended at `rel`.
   void Undo(const std::string& rel);
   /// Removes the temporary name when it holds something.
@@ -219,6 +222,9 @@ class OutputTree {
   /// The earlier record's files by path, as Open found them; never changed
   /// afterwards, so workers may read it.
   std::unordered_map<std::string, EarlierFile> earlierFiles_;
+  /// Whether linkat takes a staged file by its descriptor; false once only
+  /// its entry in /proc worked.
+  bool linkByDescriptor_ = true;
   std::size_t placed_ = 0;                                  ///< files and links put in place
   std::size_t kept_ = 0;                                    ///< files and links left as the earlier run wrote them
   std::unordered_map<std::string, std::string> failedWhy_;  ///< for some of folders that cannot be made, what clashed

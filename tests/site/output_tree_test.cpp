@@ -250,6 +250,53 @@ TEST(OutputTree, StagedFilesAreNamedOnceAndLeaveNothingOtherwise) {
   EXPECT_FALSE(fs::exists(out + "/none.html"));
 }
 
+// A file system whose kernel refuses to link a file by its descriptor alone
+// (AT_EMPTY_PATH) with `refusal`, as older kernels do without a privilege;
+// it counts the calls of either kind.
+struct DescriptorLinksRefused : FileSystem {
+  explicit DescriptorLinksRefused(int refusal) : refusal(refusal) {}
+  int LinkAt(int fromDir, const char* from, int toDir, const char* to, int flags) override {
+    if ((flags & AT_EMPTY_PATH) != 0) {
+      ++byDescriptor;
+      errno = refusal;
+      return -1;
+    }
+    ++byPath;
+    return FileSystem::LinkAt(fromDir, from, toDir, to, flags);
+  }
+  int refusal;
+  int byDescriptor = 0;
+  int byPath = 0;
+};
+
+// Refused by descriptor, staged files are named through their entry in /proc,
+// and from then on only that way; any other failure is the name's own.
+TEST(OutputTree, StagedFilesAreNamedThroughProcWhenTheDescriptorIsRefused) {
+  for (const int refusal : {EPERM, ENOENT, EIO}) {
+    SCOPED_TRACE(refusal);
+    TempDir dir;
+    const std::string out = dir / "out";
+    fs::create_directories(out);
+    DescriptorLinksRefused refusing(refusal);
+    OutputTree tree = OpenTree(out, refusing);
+    StagedFile first = tree.Stage("one", 0644);
+    if (!first) GTEST_SKIP() << "the temporary folder's file system has no unnamed files";
+    const bool named = tree.Name(std::move(first), At(out, "", "a.html"));
+    if (refusal == EIO) {
+      EXPECT_FALSE(named);
+      EXPECT_FALSE(fs::exists(out + "/a.html"));
+      EXPECT_EQ(refusing.byPath, 0);
+      continue;
+    }
+    ASSERT_TRUE(named);
+    ASSERT_TRUE(tree.Name(tree.Stage("two", 0644), At(out, "sub", "b.html")));
+    EXPECT_EQ(ReadAll(out + "/a.html"), "one");
+    EXPECT_EQ(ReadAll(out + "/sub/b.html"), "two");
+    EXPECT_EQ(refusing.byDescriptor, 1);
+    EXPECT_EQ(refusing.byPath, 2);
+  }
+}
+
 TEST(OutputTree, NamesThatAreNotOneEntryAreRefused) {
   TempDir dir;
   const std::string out = dir / "out";
