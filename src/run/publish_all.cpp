@@ -140,15 +140,18 @@ Status PublishAll(std::vector<File>& files, const SiteContext& site, unsigned jo
   const bool staging = jobs > 1;
   std::atomic<std::size_t> staged{0};  // staged pages not yet named or dropped
 
-  // A page's weight is its version's bytes; one whose length is not known
+  // A page's weight is its version's bytes and those of the version before,
+  // which its changes are compared with; one whose length is not known
   // before loading weighs the whole budget, so it goes alone.
+  const auto bytesOf = [](const Version& version) -> std::size_t {
+    return version.blob ? version.blob->Size().value_or(kVersionBytesInFlight) : 0;
+  };
   const ByteBudget versionBytes{kVersionBytesInFlight, [&](std::size_t i) -> std::size_t {
                                   const File& file = files[tasks[i].file];
                                   const std::size_t v = tasks[i].version;
                                   if (v >= file.Versions.size() || !file.IsMarkdown()) return 0;
-                                  const Version& version = file.Versions[v];
-                                  if (!version.blob) return 0;
-                                  return version.blob->Size().value_or(kVersionBytesInFlight);
+                                  const std::size_t before = v > 0 ? bytesOf(file.Versions[v - 1]) : 0;
+                                  return bytesOf(file.Versions[v]) + before;
                                 }};
   // A staged page gives its slot of the count back when it is named or dropped.
   struct Made {

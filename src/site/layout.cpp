@@ -300,13 +300,14 @@ constexpr std::pair<Slot, std::string_view> kCompactValues[] = {
     {Slot::MenuPage, "MenuPage"},     {Slot::HistoryPage, "HistoryPage"}, {Slot::HistoryCurrent, "HistoryCurrent"},
     {Slot::PageScript, "PageScript"},
 };
-constexpr Slot kDefaultSlots[] = {Slot::Title,   Slot::Author, Slot::Date,      Slot::Content, Slot::Menu,
-                                  Slot::History, Slot::Notice, Slot::Canonical, Slot::NoIndex, Slot::Prev,
-                                  Slot::Next,    Slot::Toc,    Slot::Deleted};
-constexpr Slot kCompactSlots[] = {
-    Slot::Title,    Slot::Author,    Slot::Date,     Slot::Content,     Slot::Notice,         Slot::MenuScript,
-    Slot::MenuOpen, Slot::MenuEntry, Slot::MenuPage, Slot::HistoryPage, Slot::HistoryCurrent, Slot::Canonical,
-    Slot::NoIndex,  Slot::Prev,      Slot::Next,     Slot::Toc,         Slot::Deleted,        Slot::PageScript};
+constexpr Slot kDefaultSlots[] = {Slot::Title,   Slot::Author, Slot::Date,      Slot::Content,      Slot::Menu,
+                                  Slot::History, Slot::Notice, Slot::Canonical, Slot::NoIndex,      Slot::Prev,
+                                  Slot::Next,    Slot::Toc,    Slot::Deleted,   Slot::FirstVersion, Slot::Changes};
+constexpr Slot kCompactSlots[] = {Slot::Title,    Slot::Author,      Slot::Date,           Slot::Content,
+                                  Slot::Notice,   Slot::MenuScript,  Slot::MenuOpen,       Slot::MenuEntry,
+                                  Slot::MenuPage, Slot::HistoryPage, Slot::HistoryCurrent, Slot::Canonical,
+                                  Slot::NoIndex,  Slot::Prev,        Slot::Next,           Slot::Toc,
+                                  Slot::Deleted,  Slot::PageScript,  Slot::FirstVersion,   Slot::Changes};
 
 // A section that the page shows at most once, captured while the page is cut.
 struct OnceSection {
@@ -366,11 +367,29 @@ Status CutPageLinks(const std::vector<Piece>& page, const OnceSection& noIndex, 
                     out.next);
 }
 
+// The panel "Änderungen": the section FirstVersion (a plain mark) and the
+// section Changes (the previous version's Href and Date, and Body).
+Status CutChanges(const std::vector<Piece>& page, const OnceSection& first, const OnceSection& changes,
+                  LayoutPieces& out) {
+  if (auto st = Once(page, Slot::FirstVersion, first.calls, "the sentence of a first version"); !st) return st;
+  if (first.calls == 1) {
+    if (auto st = PlainMark(first.body); !st) return st;
+    out.firstVersion = first.body;
+  }
+  Data values;
+  values.set("Href", Data(Marker(Slot::ChangesHref)));
+  values.set("Date", Data(Marker(Slot::ChangesDate)));
+  values.set("Body", Data(Marker(Slot::ChangesBody)));
+  return CutSection(page, Slot::Changes, changes, "the changes of a version", values,
+                    {Slot::ChangesHref, Slot::ChangesDate, Slot::ChangesBody}, out.changes);
+}
+
 // Which value of the page becomes which slot: Title, HTMLContent,
 // Version.Author.Name, Version.Date, the partial "node" (the menu), the
 // section File.Versions (the history list, whose body is cut as one entry,
 // its section Current as the mark), the section Older (the notice), and in
-// both forms Canonical, NoIndex, Prev and Next (CutPageLinks). The
+// both forms Canonical, NoIndex, Prev and Next (CutPageLinks), FirstVersion
+// and Changes (CutChanges). The
 // page is cut once per form, with Compact false and true; the compact form
 // shows neither the menu nor the history list but the values of
 // kCompactValues, and the default form none of those. The section
@@ -384,7 +403,9 @@ Status CutPage(const Templates& t, bool compact, LayoutPieces& out) {
   Data data;
   data.set("Compact", Bool(compact));
   data.set("Older", Capture(noticeBody, noticeCalls, Marker(Slot::Notice)));
-  OnceSection noIndex, prev, next, toc, deleted, scripts;
+  OnceSection noIndex, prev, next, toc, deleted, scripts, first, changes;
+  data.set("FirstVersion", Capture(first.body, first.calls, Marker(Slot::FirstVersion)));
+  data.set("Changes", Capture(changes.body, changes.calls, Marker(Slot::Changes)));
   data.set("InlineScripts", compact ? Capture(scripts.body, scripts.calls, "") : Bool(true));
   data.set("Deleted", Capture(deleted.body, deleted.calls, Marker(Slot::Deleted)));
   data.set("Toc", Capture(toc.body, toc.calls, Marker(Slot::Toc)));
@@ -406,6 +427,7 @@ Status CutPage(const Templates& t, bool compact, LayoutPieces& out) {
   if (auto st = Once(*page, Slot::History, historyCalls, "the history list"); !st) return st;
   if (auto st = Once(*page, Slot::Notice, noticeCalls, "the notice"); !st) return st;
   if (auto st = CutPageLinks(*page, noIndex, prev, next, toc, deleted, out); !st) return st;
+  if (auto st = CutChanges(*page, first, changes, out); !st) return st;
   if (compact) {
     if (historyCalls != 0) return Fail("layout: the compact page lists the history itself");
     if (scripts.calls > 1) return Fail("layout: the page's scripts may appear once");

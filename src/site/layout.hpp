@@ -113,10 +113,17 @@ enum class Slot : unsigned char {
   // The notice of a deleted file.
   DeletedWhen,  ///< the date part (nothing when the deleting change is not known)
   DeletedDate,  ///< the date itself
+  // The page, both forms: the panel "Änderungen".
+  FirstVersion,  ///< the sentence of a file's first version (nothing on later ones)
+  Changes,       ///< what a later version changed (nothing on the first)
+  // Changes.
+  ChangesHref,  ///< the link of the previous version's page
+  ChangesDate,  ///< the previous version's date
+  ChangesBody,  ///< the changes themselves (ChangesHtml)
 };
 
 /// The last slot.
-inline constexpr Slot kLastSlot = Slot::DeletedDate;
+inline constexpr Slot kLastSlot = Slot::ChangesBody;
 
 /// Static text followed by the slot where a value goes (Slot::None at the end).
 struct Piece {
@@ -149,6 +156,11 @@ struct LayoutPieces {
   std::vector<Piece> deleted;
   /// The date part of that notice; slot DeletedDate.
   std::vector<Piece> deletedWhen;
+  /// The text at FirstVersion on the page of a file's first version.
+  std::string firstVersion;
+  /// The text at Changes on the pages of later versions; slots ChangesHref,
+  /// ChangesDate, ChangesBody.
+  std::vector<Piece> changes;
   /// The links at Prev and at Next; slots PagerHref, PagerName.
   std::vector<Piece> prev, next;
   /// The list of the page's sections; slot TocEntries.

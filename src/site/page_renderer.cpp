@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "markdown/markdown.hpp"
+#include "site/changes_view.hpp"
 #include "site/escape.hpp"
 #include "site/folder_pages.hpp"
 #include "site/input_key.hpp"
@@ -184,6 +185,9 @@ struct PageValues {
   std::string date;     ///< the version's date text
   bool older = false;   ///< the version is not the latest
   std::string toc;      ///< the entries of "Auf dieser Seite"; empty: fewer than two sections
+  /// The version before this one; null on the file's first version.
+  const Version* previous = nullptr;
+  std::string changes;  ///< what this version changed against `previous` (ChangesHtml)
   /// The file's place among the menu's pages; none for a file the menu lacks.
   std::optional<std::size_t> place;
 };
@@ -209,6 +213,16 @@ Result<PageValues> Prepare(const PageState& s, const File& file, std::size_t ver
   if (!content) return Fail(content.error());
   v.toc = SectionEntries(headings);
   v.content = std::move(*content);
+  if (versionIndex > 0) {
+    // The previous version is read again here rather than handed on from its
+    // own page, which another worker may be rendering at the same time.
+    v.previous = &file.Versions[versionIndex - 1];
+    const auto before = v.previous->Load();
+    if (!before) return Fail(before.error());
+    auto changes = ChangesHtml(**before, **bytes);
+    if (!changes) return Fail(changes.error());
+    v.changes = std::move(*changes);
+  }
   v.date = version.Date.Text();
   v.older = versionIndex + 1 < file.Versions.size();
   if (const auto at = s.pageAt.find(file.Name); at != s.pageAt.end()) v.place = at->second;
@@ -226,6 +240,21 @@ void AppendPager(std::string& out, const std::vector<Piece>& pieces, const MenuI
     switch (p.slot) {
       case Slot::PagerHref: out += EscapeURL(page.Link); break;
       case Slot::PagerName: AppendEscapedText(out, page.Name); break;
+      default: break;
+    }
+  }
+}
+
+// The panel's text on a version after the first: the previous version's
+// link and date, and `changes`.
+void AppendChanges(std::string& out, const PageState& s, const File& file, const Version& previous,
+                   std::string_view changes) {
+  for (const auto& p : s.pieces.changes) {
+    out += p.text;
+    switch (p.slot) {
+      case Slot::ChangesHref: out += EscapeURL(VersionLink(file, previous)); break;
+      case Slot::ChangesDate: AppendEscapedText(out, previous.Date.Text()); break;
+      case Slot::ChangesBody: out += changes; break;
       default: break;
     }
   }
@@ -257,6 +286,12 @@ bool AppendShared(std::string& out, Slot slot, const PageState& s, const File& f
     case Slot::Prev:
       if (v.place && *v.place > 0) AppendPager(out, s.pieces.prev, *s.pages[*v.place - 1]);
       return true;
+    case Slot::FirstVersion:
+      if (!v.previous) out += s.pieces.firstVersion;
+      return true;
+    case Slot::Changes:
+      if (v.previous) AppendChanges(out, s, file, *v.previous, v.changes);
+      return true;
     case Slot::Next:
       if (v.place && *v.place + 1 < s.pages.size()) AppendPager(out, s.pieces.next, *s.pages[*v.place + 1]);
       return true;
@@ -266,7 +301,8 @@ bool AppendShared(std::string& out, Slot slot, const PageState& s, const File& f
 
 std::size_t PageSize(const PageState& s, const File& file, const Version& version, const PageValues& v) {
   return s.pageStatic + v.content.size() + v.title.size() + v.date.size() + version.Author.Name.size() +
-         (v.older ? 256 + file.Name.size() : 0) + 2 * file.Name.size() + 1024 + v.toc.size();
+         (v.older ? 256 + file.Name.size() : 0) + 2 * file.Name.size() + 1024 + v.toc.size() + v.changes.size() +
+         (v.previous ? 256 + file.Name.size() : 0);
 }
 
 Result<std::string> Assemble(const PageState& s, const File& file, std::size_t versionIndex, const MarkedHtml& menu,

@@ -1,5 +1,5 @@
 // What a reader can link into and follow, one case per behaviour: page
-// titles, section links, tabs in the address, the pages before and after,
+// titles, section links, tabs in the address, a version's changes, the pages before and after,
 // older versions for search engines, reading without script, line length and
 // printed code.
 // Usage: node views.mjs BASE_URL CHROMIUM_PATH
@@ -108,8 +108,8 @@ try {
   await run(async () => {
     const page = await open(wide, '/notes/meeting-notes.html');
     const tab = (name) => page.locator('#tabs [role="tab"]', { hasText: name });
-    check((await page.locator('#tabs[role="tablist"]').count()) === 1 && (await page.locator('[role="tabpanel"]').count()) === 2,
-          'the tab bar is a tab list with two panels');
+    check((await page.locator('#tabs[role="tablist"]').count()) === 1 && (await page.locator('[role="tabpanel"]').count()) === 3,
+          'the tab bar is a tab list with three panels');
     check((await tab('Inhalt').getAttribute('aria-selected')) === 'true' &&
           (await tab('Historie').getAttribute('aria-selected')) === 'false', 'the content tab starts selected');
     await tab('Historie').click();
@@ -124,6 +124,32 @@ try {
     check(await page.locator('#history').isVisible() && !(await page.locator('#inhalt').isVisible()),
           'an address ending in #historie opens the history');
     check(await page.evaluate(() => window.scrollY === 0), 'without scrolling the page');
+    await page.context().close();
+  });
+
+  // "Änderungen" shows what a version changed, word by word; it opens by a
+  // click and by the address; the first version says it is the first.
+  await run(async () => {
+    const page = await open(wide, '/Start.html');
+    const tab = page.locator('#tab-aenderungen');
+    const panel = page.locator('#aenderungen');
+    check(!(await panel.isVisible()) && (await tab.getAttribute('aria-selected')) === 'false', 'the changes start hidden');
+    await tab.click();
+    check(await panel.isVisible() && !(await page.locator('#inhalt').isVisible()) &&
+          (await tab.getAttribute('aria-selected')) === 'true', 'choosing "Änderungen" shows the changes');
+    check(new URL(page.url()).hash === '#aenderungen', `and puts #aenderungen in the address (${page.url()})`);
+    const ins = await panel.locator('pre.diff ins').count(), del = await panel.locator('pre.diff del').count();
+    check(ins > 0 && del > 0, `added words stand in <ins>, removed ones in <del> (${ins}, ${del})`);
+    const look = await panel.locator('pre.diff ins').first().evaluate((e) => getComputedStyle(e).textDecorationLine);
+    check(look === 'underline', `added words are underlined, not only coloured (${look})`);
+    const violations = await axeViolations(page);
+    check(violations.length === 0, `axe: no critical or serious violation on the open "Änderungen" tab${violations.length ? ': ' + violations.join('; ') : ''}`);
+    const previous = await panel.locator('a', { hasText: 'vorigen Version' }).getAttribute('href');
+    await page.goto(new URL(previous, page.url()).href + '#aenderungen');
+    check(await panel.isVisible() && !(await page.locator('#inhalt').isVisible()),
+          'an address ending in #aenderungen opens the changes');
+    check((await panel.textContent()).includes('Dies ist die erste Version dieser Seite.') &&
+          (await panel.locator('ins, del').count()) === 0, 'the first version says that it is the first');
     await page.context().close();
   });
 
@@ -167,6 +193,8 @@ try {
     for (const [name, viewport] of [['wide', wide], ['narrow', { width: 375, height: 740 }]]) {
       const page = await open(viewport, '/notes/meeting-notes.html', { javaScriptEnabled: false });
       check(!(await page.locator('#tabs').isVisible()), `${name}, without script: no tab buttons that do nothing`);
+      check(await page.locator('#aenderungen').isVisible() && (await page.locator('#aenderungen pre.diff').count()) > 0,
+            `${name}, without script: the changes stand below the content`);
       // The compact form leads to the plain pages of the history and the menu.
       const visibleLinks = (selector) => page.locator(selector).evaluateAll((as) => as.length > 0 && as.every((a) => {
         const r = a.getBoundingClientRect();

@@ -76,6 +76,35 @@ TEST(PageTest, HeadingAuthorAndDateFollowTheVersionShown) {
   EXPECT_NE(w.Page("guide/setup/install_" + w.c2 + ".html").find(">two</h1>"), std::string::npos);
 }
 
+// The panel "Änderungen" in both forms: the first version says it is the
+// first, the second shows the words its change removed and added; a run
+// without Git has one version per file, which is its first.
+TEST(PageTest, ChangesPanelShowsWhatEachVersionChanged) {
+  Wiki w;
+  for (const bool compact : {false, true}) {
+    SCOPED_TRACE(compact ? "compact" : "default");
+    std::vector<std::string> args{"--out", compact ? "compact" : "public"};
+    if (compact) args.push_back("--compact");
+    ASSERT_EQ(Quillbook(w.dir.path(), args).status, 0);
+    const std::string out = compact ? "compact/" : "public/";
+    const std::string one = ReadAll(w.dir / (out + "guide/setup/install_" + w.c1 + ".html"));
+    const std::string two = ReadAll(w.dir / (out + "guide/setup/install_" + w.c2 + ".html"));
+    EXPECT_NE(one.find("<p>Dies ist die erste Version dieser Seite.</p>"), std::string::npos);
+    EXPECT_EQ(two.find("Dies ist die erste Version"), std::string::npos);
+    EXPECT_NE(two.find("<a href=\"./install_" + w.c1 +
+                       ".html\" class=\"underline\">vorigen Version vom "
+                       "2024-03-09 08:15:30 &#43;0100 &#43;0100</a>"),
+              std::string::npos);
+    EXPECT_NE(two.find("<pre class=\"diff\">\ntitle: <del>First</del><ins>Second</ins>\n---\n# "
+                       "<del>one</del><ins>two</ins>\n</pre>"),
+              std::string::npos);
+  }
+  ASSERT_EQ(Quillbook(w.dir.path(), {"--no-git", "--out", "plain"}).status, 0);
+  const std::string plain = ReadAll(w.dir / "plain/guide/setup/install_abc.html");
+  EXPECT_NE(plain.find("id=\"tab-aenderungen\""), std::string::npos);
+  EXPECT_NE(plain.find("<p>Dies ist die erste Version dieser Seite.</p>"), std::string::npos);
+}
+
 TEST(PageTest, FoldersOnThePagePathAreOpen) {
   Wiki w;
   ASSERT_EQ(Quillbook(w.dir.path(), {}).status, 0);

@@ -56,7 +56,7 @@ Version Counted(std::string content, std::string hash, std::vector<std::shared_p
 
 // The index holds the latest version of every live Markdown page, in list
 // order, as the pages show it; it is taken from the rendering, so no version
-// is read twice, and the worker count changes nothing.
+// is read for it again, and the worker count changes nothing.
 TEST(PublishAll, GathersTheSearchIndexFromThePagesItRenders) {
   std::vector<std::shared_ptr<site_test::CountingBlob>> blobs;
   std::vector<File> files;
@@ -99,7 +99,10 @@ TEST(PublishAll, GathersTheSearchIndexFromThePagesItRenders) {
     for (std::size_t b = 0; b + 1 < blobs.size(); ++b) EXPECT_EQ(blobs[b].use_count(), 2);
     EXPECT_EQ(index.pages(), 2u);
     EXPECT_EQ(site_test::IndexFiles(index), site_test::IndexFiles(want));
-    for (const auto& b : blobs) EXPECT_EQ(b->reads.load(), 1);  // each version read once, by its page or copy
+    // Each version is read once by its page or copy, and a Markdown version
+    // with a later one once more, by that page, for its changes.
+    EXPECT_EQ(blobs[0]->reads.load(), 2);
+    for (std::size_t b = 1; b < blobs.size(); ++b) EXPECT_EQ(blobs[b]->reads.load(), 1) << b;
   }
 }
 

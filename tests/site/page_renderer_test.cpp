@@ -713,3 +713,48 @@ TEST(PageRenderer, DeletedFileSaysSoOnItsLatestPage) {
 
 }  // namespace
 }  // namespace quillbook::site
+
+namespace quillbook::site {
+namespace {
+
+// The tab "Änderungen" stands on every page, in both forms: on a file's first
+// version its panel says so, on later ones it links the version before and
+// shows what changed, word by word.
+TEST(PageRenderer, ChangesTabShowsWhatTheVersionChanged) {
+  const std::vector<File> files = {MakeFile("f.md", {MakeVersion("Der Hund bellt.\n", "h1", "A", "one", TimeAt(0)),
+                                                     MakeVersion("Der Kater <b>bellt</b>.\n", "h2")})};
+  const MenuItem menu = GenerateMenu(files);
+  const CompactNames names = CompactNames::For(files);
+  auto compact = PageRenderer::Create(menu, &names);
+  ASSERT_TRUE(compact.has_value());
+  const PageRenderer plain = MakeRenderer(menu);
+  const std::string tab =
+      "<button id=\"tab-aenderungen\" class=\"tab px-4 py-2 text-sm font-medium border-b-2 border-transparent "
+      "text-gray-600 hover:text-gray-800\" role=\"tab\" aria-selected=\"false\" aria-controls=\"aenderungen\" "
+      "data-hash=\"aenderungen\" tabindex=\"-1\" onclick=\"showTab('aenderungen')\">\xC3\x84nderungen</button>";
+  const std::string panel =
+      "<div id=\"aenderungen\" class=\"hidden\" role=\"tabpanel\" aria-labelledby=\"tab-aenderungen\">";
+  const std::string first = "<p>Dies ist die erste Version dieser Seite.</p>";
+  for (const PageRenderer* r : {&plain, static_cast<const PageRenderer*>(&*compact)}) {
+    SCOPED_TRACE(r == &plain ? "default" : "compact");
+    const std::string one = Page(*r, files[0], 0), two = Page(*r, files[0], 1);
+    for (const std::string* page : {&one, &two}) {
+      EXPECT_TRUE(Contains(*page, tab));
+      EXPECT_TRUE(Contains(*page, panel));
+    }
+    EXPECT_TRUE(Contains(one, first));
+    EXPECT_FALSE(Contains(one, "<ins>"));
+    EXPECT_FALSE(Contains(two, first));
+    EXPECT_TRUE(Contains(two,
+                         "gegen\xC3\xBC"
+                         "ber der <a href=\"./f_h1.html\" class=\"underline\">vorigen Version vom "
+                         "1970-01-01 01:00:00 &#43;0100 &#43;0100</a> ge\xC3\xA4ndert hat"));
+    EXPECT_TRUE(Contains(two,
+                         "<pre class=\"diff\">\nDer <del>Hund </del><ins>Kater &lt;b&gt;</ins>bellt"
+                         "<ins>&lt;/b&gt;</ins>.\n</pre>"));
+  }
+  EXPECT_EQ(Page(plain, files[0], 1), Direct(files[0], 1, menu));
+}
+
+}  // namespace
+}  // namespace quillbook::site

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "site/changes_view.hpp"
 #include "site/escape.hpp"
 #include "site/layout.hpp"
 #include "site/layout_values.hpp"
@@ -9,6 +10,8 @@
 
 namespace quillbook::site {
 namespace {
+
+Data Bool(bool b) { return Data(b ? Data::type::bool_true : Data::type::bool_false); }
 
 // The values of `version` as the layout sees them; the date as its text.
 Data VersionValue(const Version& version) {
@@ -114,6 +117,24 @@ Result<std::string> RenderTemplate(const Templates& templates, const htmlTemplat
       data.set("Deleted", Data(Data::type::bool_false));
     }
     data.set("Canonical", Data(EscapeURL(LatestPageLink(*page.File))));
+    // The panel "Änderungen": the first version says so, later ones show
+    // what they changed against the version before.
+    const Version* previous = nullptr;
+    for (std::size_t i = 1; i < page.File->Versions.size(); ++i) {
+      if (&page.File->Versions[i] == page.Version) previous = &page.File->Versions[i - 1];
+    }
+    data.set("FirstVersion", Bool(previous == nullptr));
+    if (previous) {
+      auto body = ChangesHtml(previous->content(), page.Version->content());
+      if (!body) return Fail(body.error());
+      Data changes;
+      changes.set("Href", Data(EscapeURL(VersionLink(*page.File, *previous))));
+      changes.set("Date", Data(previous->Date.Text()));
+      changes.set("Body", Data(std::move(*body)));
+      data.set("Changes", changes);
+    } else {
+      data.set("Changes", Bool(false));
+    }
     data.set("Prev", Data(Data::type::bool_false));
     data.set("Next", Data(Data::type::bool_false));
     if (page.Menu) {

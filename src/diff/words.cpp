@@ -1,0 +1,142 @@
+#include "diff/words.hpp"
+
+#include <cstdint>
+#include <unordered_map>
+
+#include "diff/line_diff.hpp"
+
+namespace quillbook::diff {
+namespace {
+
+enum class Kind { Word, Blank, Other };
+
+Kind KindOf(unsigned char c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c >= 0x80) {
+    return Kind::Word;
+  }
+  if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') return Kind::Blank;
+  return Kind::Other;
+}
+
+bool IsBlank(std::string_view text) {
+  for (const char c : text) {
+    if (KindOf(static_cast<unsigned char>(c)) != Kind::Blank) return false;
+  }
+  return !text.empty();
+}
+
+// One line per token, each holding the token's number among the distinct
+// tokens of both texts: equal lines are equal tokens, and no token's own
+// bytes ("\n" above all) reach the line diff.
+std::string Numbered(const std::vector<std::string_view>& tokens,
+                     std::unordered_map<std::string_view, std::uint32_t>& numbers) {
+  std::string out;
+  out.reserve(tokens.size() * 4);
+  for (const auto token : tokens) {
+    const auto [it, fresh] = numbers.try_emplace(token, static_cast<std::uint32_t>(numbers.size()));
+    out += std::to_string(it->second);
+    out.push_back('\n');
+  }
+  return out;
+}
+
+// One stretch of the merged text.
+struct Piece {
+  Mark mark;
+  std::string_view text;
+};
+
+// Turns blanks between two changed stretches of one line into a change of
+// both sides, then writes each run of changes as its removed text followed by
+// its added text.
+std::vector<Span> Join(const std::vector<Piece>& pieces) {
+  std::vector<Span> out;
+  std::string removed, added;
+  const auto flush = [&] {
+    if (!removed.empty()) Append(out, Mark::Removed, removed);
+    if (!added.empty()) Append(out, Mark::Added, added);
+    removed.clear();
+    added.clear();
+  };
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const Piece& p = pieces[i];
+    const bool inChange = !removed.empty() || !added.empty();
+    if (p.mark == Mark::Same && inChange && IsBlank(p.text) && i + 1 < pieces.size() &&
+        pieces[i + 1].mark != Mark::Same) {
+      removed += p.text;
+      added += p.text;
+      continue;
+    }
+    switch (p.mark) {
+      case Mark::Removed: removed += p.text; break;
+      case Mark::Added: added += p.text; break;
+      case Mark::Same:
+        flush();
+        Append(out, Mark::Same, p.text);
+        break;
+    }
+  }
+  flush();
+  return out;
+}
+
+}  // namespace
+
+void Append(std::vector<Span>& spans, Mark mark, std::string_view text) {
+  if (text.empty()) return;
+  if (!spans.empty() && spans.back().mark == mark) {
+    spans.back().text += text;
+  } else {
+    spans.push_back({mark, std::string(text)});
+  }
+}
+
+std::vector<std::string_view> Tokenize(std::string_view text) {
+  std::vector<std::string_view> tokens;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const Kind kind = KindOf(static_cast<unsigned char>(text[i]));
+    std::size_t j = i + 1;
+    if (kind != Kind::Other) {
+      while (j < text.size() && KindOf(static_cast<unsigned char>(text[j])) == kind) ++j;
+    }
+    tokens.push_back(text.substr(i, j - i));
+    i = j;
+  }
+  return tokens;
+}
+
+Result<std::vector<Span>> DiffWords(std::string_view before, std::string_view after) {
+  const auto old = Tokenize(before);
+  const auto now = Tokenize(after);
+  std::unordered_map<std::string_view, std::uint32_t> numbers;
+  numbers.reserve(old.size() + now.size());
+  const std::string oldLines = Numbered(old, numbers);
+  const std::string newLines = Numbered(now, numbers);
+  auto edits = DiffLines(oldLines, newLines);
+  if (!edits) return Fail(edits.error());
+  std::vector<Piece> pieces;
+  std::size_t i = 0, j = 0;
+  while (i < old.size() || j < now.size()) {
+    const bool gap = (i < old.size() && edits->removed[i]) || (j < now.size() && edits->added[j]);
+    if (!gap && i < old.size() && j < now.size()) {
+      // Both point at the next shared token.
+      pieces.push_back({Mark::Same, now[j]});
+      ++i;
+      ++j;
+      continue;
+    }
+    if (!gap) {
+      // Shared tokens left on one side only: never from a consistent diff,
+      // but the rest is then shown as changed rather than read past the end.
+      for (; i < old.size(); ++i) pieces.push_back({Mark::Removed, old[i]});
+      for (; j < now.size(); ++j) pieces.push_back({Mark::Added, now[j]});
+      break;
+    }
+    for (; i < old.size() && edits->removed[i]; ++i) pieces.push_back({Mark::Removed, old[i]});
+    for (; j < now.size() && edits->added[j]; ++j) pieces.push_back({Mark::Added, now[j]});
+  }
+  return Join(pieces);
+}
+
+}  // namespace quillbook::diff
