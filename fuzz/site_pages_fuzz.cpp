@@ -54,7 +54,7 @@ std::size_t Count(const std::string& s, std::string_view what) {
 // Script elements of a page whose names and texts are plain.
 std::size_t PlainScripts() {
   static const std::size_t count = [] {
-    std::vector<quillbook::File> files{{"a/b.md", false, {MakeVersion("---\nplain\n", "h1")}}};
+    std::vector<quillbook::File> files{{"a/b.md", false, {MakeVersion("---\nplain\n", "h1")}, std::nullopt}};
     auto renderer = quillbook::site::PageRenderer::Create(quillbook::site::GenerateMenu(files));
     QB_CHECK(renderer.has_value());
     auto page = renderer->RenderPage(files[0], 0);
@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!UsableName(fields[i])) continue;
     std::string text = fields[i + 1];
     std::erase(text, '<');
-    quillbook::File f{fields[i], (fields[i].size() % 5) == 0, {MakeVersion(text, "h" + std::to_string(i))}};
+    quillbook::File f{fields[i], (fields[i].size() % 5) == 0, {MakeVersion(text, "h" + std::to_string(i))}, {}};
     if (text.size() % 2 == 1) f.Versions.push_back(MakeVersion(text + "---\nmore\n", "g" + std::to_string(i)));
     files.push_back(std::move(f));
   }

@@ -87,11 +87,25 @@ Result<Comparison> Compare(std::string_view before, std::string_view after, cons
     return out;
   }
   out.outcome = Comparison::Outcome::Changed;
-  auto edits = DiffLines(old, now);
-  if (!edits) return Fail(edits.error());
   const auto oldLines = SplitLines(old);
   const auto newLines = SplitLines(now);
-  const std::vector<Block> blocks = Blocks(*edits);
+  // Most versions change a few lines: the lines both texts start and end
+  // with are shared without asking the line diff, which then reads only the
+  // rest.
+  std::size_t head = 0, tail = 0;
+  while (head < oldLines.size() && head < newLines.size() && oldLines[head] == newLines[head]) ++head;
+  while (tail + head < oldLines.size() && tail + head < newLines.size() &&
+         oldLines[oldLines.size() - 1 - tail] == newLines[newLines.size() - 1 - tail]) {
+    ++tail;
+  }
+  auto middle = DiffLines(Lines(oldLines, head, oldLines.size() - tail), Lines(newLines, head, newLines.size() - tail));
+  if (!middle) return Fail(middle.error());
+  LineEdits edits;
+  edits.removed.assign(oldLines.size(), false);
+  edits.added.assign(newLines.size(), false);
+  std::copy(middle->removed.begin(), middle->removed.end(), edits.removed.begin() + static_cast<std::ptrdiff_t>(head));
+  std::copy(middle->added.begin(), middle->added.end(), edits.added.begin() + static_cast<std::ptrdiff_t>(head));
+  const std::vector<Block> blocks = Blocks(edits);
 
   std::size_t shown = 0;
   for (std::size_t b = 0; b < blocks.size();) {

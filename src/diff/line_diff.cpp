@@ -7,6 +7,7 @@
 #include <git2/errors.h>
 #include <git2/global.h>
 
+#include <algorithm>
 #include <string>
 
 namespace quillbook::diff {
@@ -45,6 +46,11 @@ int OnLine(const git_diff_delta*, const git_diff_hunk*, const git_diff_line* lin
   return 0;
 }
 
+std::size_t LineCount(std::string_view text) {
+  const auto feeds = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  return feeds + (!text.empty() && text.back() != '\n');
+}
+
 }  // namespace
 
 std::vector<std::string_view> SplitLines(std::string_view text) {
@@ -61,8 +67,8 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
 
 Result<LineEdits> DiffLines(std::string_view before, std::string_view after) {
   LineEdits edits;
-  edits.removed.assign(SplitLines(before).size(), false);
-  edits.added.assign(SplitLines(after).size(), false);
+  edits.removed.assign(LineCount(before), false);
+  edits.added.assign(LineCount(after), false);
   if (!LibraryReady()) return Fail("diff: libgit2 could not be initialised");
   git_diff_options options;
   git_diff_options_init(&options, GIT_DIFF_OPTIONS_VERSION);

@@ -107,8 +107,20 @@ std::vector<std::string_view> Tokenize(std::string_view text) {
 }
 
 Result<std::vector<Span>> DiffWords(std::string_view before, std::string_view after) {
-  const auto old = Tokenize(before);
-  const auto now = Tokenize(after);
+  const auto allOld = Tokenize(before);
+  const auto allNew = Tokenize(after);
+  // The tokens both start and end with are shared without asking the diff,
+  // which then numbers and reads only the rest.
+  std::size_t head = 0, tail = 0;
+  while (head < allOld.size() && head < allNew.size() && allOld[head] == allNew[head]) ++head;
+  while (tail + head < allOld.size() && tail + head < allNew.size() &&
+         allOld[allOld.size() - 1 - tail] == allNew[allNew.size() - 1 - tail]) {
+    ++tail;
+  }
+  const std::vector<std::string_view> old(allOld.begin() + static_cast<std::ptrdiff_t>(head),
+                                          allOld.end() - static_cast<std::ptrdiff_t>(tail));
+  const std::vector<std::string_view> now(allNew.begin() + static_cast<std::ptrdiff_t>(head),
+                                          allNew.end() - static_cast<std::ptrdiff_t>(tail));
   std::unordered_map<std::string_view, std::uint32_t> numbers;
   numbers.reserve(old.size() + now.size());
   const std::string oldLines = Numbered(old, numbers);
@@ -116,6 +128,7 @@ Result<std::vector<Span>> DiffWords(std::string_view before, std::string_view af
   auto edits = DiffLines(oldLines, newLines);
   if (!edits) return Fail(edits.error());
   std::vector<Piece> pieces;
+  for (std::size_t k = 0; k < head; ++k) pieces.push_back({Mark::Same, allNew[k]});
   std::size_t i = 0, j = 0;
   while (i < old.size() || j < now.size()) {
     const bool gap = (i < old.size() && edits->removed[i]) || (j < now.size() && edits->added[j]);
@@ -136,6 +149,7 @@ Result<std::vector<Span>> DiffWords(std::string_view before, std::string_view af
     for (; i < old.size() && edits->removed[i]; ++i) pieces.push_back({Mark::Removed, old[i]});
     for (; j < now.size() && edits->added[j]; ++j) pieces.push_back({Mark::Added, now[j]});
   }
+  for (std::size_t k = allNew.size() - tail; k < allNew.size(); ++k) pieces.push_back({Mark::Same, allNew[k]});
   return Join(pieces);
 }
 
