@@ -192,7 +192,11 @@ struct PageValues {
   std::optional<std::size_t> place;
 };
 
-Result<PageValues> Prepare(const PageState& s, const File& file, std::size_t versionIndex, SearchText* search) {
+// The values of the page of `file.Versions[versionIndex]`; without
+// `withChanges` (the search text alone is wanted) the panel's changes are not
+// made.
+Result<PageValues> Prepare(const PageState& s, const File& file, std::size_t versionIndex, SearchText* search,
+                           bool withChanges = true) {
   if (versionIndex >= file.Versions.size()) {
     return Fail("page: " + file.Name + " has no version " + std::to_string(versionIndex));
   }
@@ -213,7 +217,7 @@ Result<PageValues> Prepare(const PageState& s, const File& file, std::size_t ver
   if (!content) return Fail(content.error());
   v.toc = SectionEntries(headings);
   v.content = std::move(*content);
-  if (versionIndex > 0) {
+  if (versionIndex > 0 && withChanges) {
     // The previous version is read again here rather than handed on from its
     // own page, which another worker may be rendering at the same time.
     v.previous = &file.Versions[versionIndex - 1];
@@ -402,7 +406,7 @@ const Digest& PageRenderer::Program() const { return state_->program; }
 
 Result<SearchText> PageRenderer::SearchTextOf(const File& file, std::size_t versionIndex) const {
   SearchText text;
-  if (auto v = Prepare(*state_, file, versionIndex, &text); !v) return Fail(v.error());
+  if (auto v = Prepare(*state_, file, versionIndex, &text, /*withChanges=*/false); !v) return Fail(v.error());
   return text;
 }
 

@@ -226,7 +226,7 @@ TEST_F(PublisherTest, ARerunMakesOnlyThePagesWhoseInputsChanged) {
     files[1].Versions[0].blob = std::make_shared<CountingBlob>("title: Bee\n---\nb", "b2");
     Publish(files, st, stage, program);
     ASSERT_TRUE(st) << st.error().text();
-    EXPECT_EQ(a1->reads, 1);
+    EXPECT_EQ(a1->reads, 2);  // by its own page, and by the next version's for its changes
     EXPECT_EQ(ReadAll("public/a_H1.html"), Expected(files[0], 0));
     EXPECT_NE(ReadAll("public/a_H1.html").find("Bee"), std::string::npos);
   }
