@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Link check over whole sites: in every page, every local href of the head
 # (stylesheet, canonical page), the menu, the history entries, the
-# older-version notice, the links to the pages before and after and the list
+# older-version notice, the link of "Änderungen" to the version before, the
+# links to the pages before and after and the list
 # of the newest changes resolves to a file of the output, and so does every
 # link of the Atom feed, and every content link that names a Markdown file of the
 # content (written "x.md", published "x.html") resolves too. No local content
@@ -42,7 +43,9 @@ markdown = {p.strip("\n") for p in markdown}
 HREF = re.compile(r'href="([^"]*)"')
 # The parts of a page by the layout's own markers: (kind, start, end).
 PARTS = [("menu", '<aside id="sidebar"', "</aside>"),
-         ("history", '<div id="history"', '<nav id="pager"'),
+         ("history", '<div id="history"', '<div id="aenderungen"'),
+         # The link of "Änderungen" to the version before.
+         ("changes", '<div id="aenderungen"', '<nav id="pager"'),
          ("notice", '<p id="version-notice"', "</p>"),
          ("content", '<div id="inhalt"', '<div id="history"'),
          ("pager", '<nav id="pager"', "</nav>"),
@@ -168,7 +171,7 @@ print(f"link check, {name}: {pages} pages; links resolved: {summary}; "
 if sum(checked.values()) == 0 or checked["menu"] == 0:
     broken.append("no links were checked")
 # Every site checked here has these; none found means a part was not found.
-for kind in ("head", "history", "pager", "content", "anchors", "recent", "feed"):
+for kind in ("head", "history", "changes", "pager", "content", "anchors", "recent", "feed"):
     if checked[kind] == 0:
         broken.append(f"no {kind} links were checked")
 for line in broken[:20]:
