@@ -49,6 +49,18 @@ constexpr std::size_t kPagesInFlight = 16u << 20;
 /// never reach it, so it holds back only runs of huge pages.
 constexpr std::size_t kVersionBytesInFlight = 2u << 20;
 
+/// Copies up to this length are loaded and written ahead on the workers
+/// (their bytes count against kVersionBytesInFlight); longer ones are loaded
+/// by the writer as it writes them, one at a time, as before.
+constexpr std::size_t kCopyAhead = 512u << 10;
+
+/// Whether the copy of `version` is written ahead: its length is known
+/// without loading it and at most kCopyAhead.
+bool CopyAhead(const Version& version) {
+  const auto size = version.blob ? version.blob->Size() : std::nullopt;
+  return size && *size <= kCopyAhead;
+}
+
 /// Descriptors the writer may hold at once: the output folder, the folder it
 /// writes into, the next one while walking to it, the file it writes, the
 /// version it loads, and a margin for the logger and the libraries.
@@ -94,7 +106,7 @@ class Writer {
     std::optional<site::MadeFile> history = std::move(made.history);
     if (file.IsMarkdown()) {
       if (auto ok = publisher_.WritePage(file, v, std::move(made), index_); !ok) return ok;
-    } else if (auto ok = publisher_.WriteCopy(file, v); !ok) {
+    } else if (auto ok = publisher_.WriteCopy(file, v, std::move(made.staged)); !ok) {
       return ok;
     }
     if (v + 1 < file.Versions.size()) return {};
@@ -142,14 +154,18 @@ Status PublishAll(std::vector<File>& files, const SiteContext& site, unsigned jo
 
   // A page's weight is its version's bytes and those of the version before,
   // which its changes are compared with; one whose length is not known
-  // before loading weighs the whole budget, so it goes alone.
+  // before loading weighs the whole budget, so it goes alone. A copy written
+  // ahead weighs its bytes.
   const auto bytesOf = [](const Version& version) -> std::size_t {
     return version.blob ? version.blob->Size().value_or(kVersionBytesInFlight) : 0;
   };
   const ByteBudget versionBytes{kVersionBytesInFlight, [&](std::size_t i) -> std::size_t {
                                   const File& file = files[tasks[i].file];
                                   const std::size_t v = tasks[i].version;
-                                  if (v >= file.Versions.size() || !file.IsMarkdown()) return 0;
+                                  if (v >= file.Versions.size()) return 0;
+                                  if (!file.IsMarkdown()) {
+                                    return CopyAhead(file.Versions[v]) ? bytesOf(file.Versions[v]) : 0;
+                                  }
                                   const std::size_t before = v > 0 ? bytesOf(file.Versions[v - 1]) : 0;
                                   return bytesOf(file.Versions[v]) + before;
                                 }};
@@ -164,7 +180,21 @@ Status PublishAll(std::vector<File>& files, const SiteContext& site, unsigned jo
         const File& file = files[tasks[i].file];
         const std::size_t v = tasks[i].version;
         Made made;
-        if (v >= file.Versions.size() || !file.IsMarkdown()) return made;
+        if (v >= file.Versions.size()) return made;
+        if (!file.IsMarkdown()) {
+          if (!staging || !CopyAhead(file.Versions[v])) return made;
+          if (staged.fetch_add(1) + 1 > budget.staged) {
+            staged.fetch_sub(1);
+            return made;
+          }
+          made.page.staged = publisher.StageCopy(file, v);
+          if (made.page.staged) {
+            made.slot = std::shared_ptr<void>(nullptr, [&staged](void*) { staged.fetch_sub(1); });
+          } else {
+            staged.fetch_sub(1);
+          }
+          return made;
+        }
         // The page, and with it the file's history page when it is made too:
         // both staged or neither, each holding a unit of the count.
         const std::size_t units = publisher.MakesHistory(file, v) ? 2 : 1;

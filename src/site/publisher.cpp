@@ -112,7 +112,16 @@ Status Publisher::WritePage(const File& file, std::size_t v, MadePage&& made, In
   return tree_.WriteFile(path, made.bytes, 0666, made.key);
 }
 
-Status Publisher::WriteCopy(const File& file, std::size_t v) {
+StagedFile Publisher::StageCopy(const File& file, std::size_t v) const {
+  const Version& version = file.Versions[v];
+  const Digest key = CopyKey(renderer_.Program(), version);
+  if (tree_.SameInputs(CopyPath(out_, file, version), key)) return {};
+  auto bytes = version.Load();
+  if (!bytes) return {};
+  return tree_.Stage(*bytes ? std::string_view(**bytes) : std::string_view(), 0644, key);
+}
+
+Status Publisher::WriteCopy(const File& file, std::size_t v, StagedFile staged) {
   const Version& version = file.Versions[v];
   tree_.WritingFor(file.Name, version.Hash);
   tree_.MakeFolder(std::string(file.GetFolder()));
@@ -120,6 +129,8 @@ Status Publisher::WriteCopy(const File& file, std::size_t v) {
   // A copy of the same bytes as the earlier run's stays without being loaded.
   const Digest key = CopyKey(renderer_.Program(), version);
   if (tree_.KeepUnchanged(path, key)) return {};
+  // Written ahead: named; when that cannot be done, the ordinary write reports why.
+  if (staged && tree_.Name(std::move(staged), path)) return {};
   Status written;
   if (auto bytes = version.Load(); !bytes) {
     written = Fail(std::move(bytes.error()));

@@ -35,7 +35,7 @@ struct MadeFile {
 /// when the earlier run wrote the page from the same inputs.
 struct MadePage {
   std::string bytes;                             ///< the page; empty once staged or when unchanged
-  StagedFile staged;                             ///< the page written ahead, unnamed; empty: not staged
+  StagedFile staged;                             ///< the page (or copy) written ahead, unnamed; empty: not staged
   std::optional<Error> error;                    ///< rendering failed
   std::optional<IndexBuilder::Prepared> search;  ///< the page prepared for the search index, when asked for
   Digest key;                                    ///< of the page's inputs; zero: none
@@ -102,9 +102,16 @@ class Publisher {
   /// or the write's.
   Status WritePage(const File& file, std::size_t v, MadePage&& made, IndexBuilder* index = nullptr);
 
+  /// Loads version `v` of a file that is not Markdown and writes its bytes
+  /// into an unnamed file that WriteCopy names; empty when the earlier run
+  /// wrote the copy from the same inputs, or when loading or writing fails
+  /// (WriteCopy then does it again and reports why). Names nothing.
+  StagedFile StageCopy(const File& file, std::size_t v) const;
+
   /// Loads version `v` of a file that is not Markdown and writes its bytes as
-  /// the copy N_H.E (mode 0644). Failures read "<kCopyFailed>: <cause>".
-  Status WriteCopy(const File& file, std::size_t v);
+  /// the copy N_H.E (mode 0644), or names `staged` (StageCopy) so. Failures
+  /// read "<kCopyFailed>: <cause>".
+  Status WriteCopy(const File& file, std::size_t v, StagedFile staged = {});
 
   /// Links the plain name of `file` (which has versions) to its latest page or copy.
   Status MakeLatestLink(const File& file);
