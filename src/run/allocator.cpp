@@ -4,7 +4,7 @@
 
 namespace quillbook::run {
 
-void LimitArenas() { ::mallopt(M_ARENA_MAX, 2); }
+void LimitArenas() { ::mallopt(M_ARENA_MAX, 4); }
 
 void ReturnFreeMemory() { ::malloc_trim(0); }
 

@@ -3,9 +3,12 @@
 
 namespace quillbook::run {
 
-/// Limits the allocator to two arenas, before any worker starts. Pages are made
-/// on the workers and freed on the writer; with an arena per worker, each keeps
-/// its own free menus and pages (tens of MB on a large wiki) for no gain in time.
+/// Limits the allocator to four arenas, before any worker starts. Pages are
+/// made on the workers and freed on the writer; with an arena per worker, each
+/// keeps its own free menus and pages (tens of MB on a large wiki). With two,
+/// fifteen workers wait on the arenas' locks for a fifth of their time (the
+/// run took half as long again); four cost about 5 MB more on the medium
+/// benchmark wiki.
 void LimitArenas();
 
 /// Gives the free memory the allocator holds back to the system: after a phase
