@@ -1,5 +1,6 @@
 #include "diff/words.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <unordered_map>
 
@@ -16,13 +17,6 @@ Kind KindOf(unsigned char c) {
   }
   if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') return Kind::Blank;
   return Kind::Other;
-}
-
-bool IsBlank(std::string_view text) {
-  for (const char c : text) {
-    if (KindOf(static_cast<unsigned char>(c)) != Kind::Blank) return false;
-  }
-  return !text.empty();
 }
 
 // One line per token, each holding the token's number among the distinct
@@ -46,37 +40,63 @@ struct Piece {
   std::string_view text;
 };
 
-// Turns blanks between two changed stretches of one line into a change of
-// both sides, then writes each run of changes as its removed text followed by
-// its added text.
+// A stretch of pieces [from, to): shared ones (`change` false), or removed
+// and added ones with their bytes on each side.
+struct Run {
+  bool change = false;
+  std::size_t from = 0, to = 0;
+  std::size_t removed = 0, added = 0;  ///< a shared run counts its bytes in both
+};
+
+// The larger side of a change.
+std::size_t Weight(const Run& r) { return std::max(r.removed, r.added); }
+
+// Writes `pieces` as runs, each run of changes as its removed text followed by
+// its added text. A shared stretch between two changes that is no longer
+// than either of them becomes part of one change with both (the "semantic
+// cleanup" of diff-match-patch): a rewritten sentence then reads as the old
+// one and the new one, not as a few words that happen to recur; a change of
+// single words among longer shared text stays as it is. A stack makes it one
+// pass.
 std::vector<Span> Join(const std::vector<Piece>& pieces) {
-  std::vector<Span> out;
-  std::string removed, added;
-  const auto flush = [&] {
-    if (!removed.empty()) Append(out, Mark::Removed, removed);
-    if (!added.empty()) Append(out, Mark::Added, added);
-    removed.clear();
-    added.clear();
-  };
+  std::vector<Run> runs;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     const Piece& p = pieces[i];
-    const bool inChange = !removed.empty() || !added.empty();
-    if (p.mark == Mark::Same && inChange && IsBlank(p.text) && i + 1 < pieces.size() &&
-        pieces[i + 1].mark != Mark::Same) {
-      removed += p.text;
-      added += p.text;
-      continue;
-    }
-    switch (p.mark) {
-      case Mark::Removed: removed += p.text; break;
-      case Mark::Added: added += p.text; break;
-      case Mark::Same:
-        flush();
-        Append(out, Mark::Same, p.text);
-        break;
+    const bool change = p.mark != Mark::Same;
+    if (runs.empty() || runs.back().change != change) runs.push_back({change, i, i, 0, 0});
+    Run& r = runs.back();
+    r.to = i + 1;
+    if (p.mark != Mark::Added) r.removed += p.text.size();
+    if (p.mark != Mark::Removed) r.added += p.text.size();
+    if (!change || runs.size() < 3) continue;
+    // Only a change that has just begun or grown can take in the shared run before it.
+    while (runs.size() >= 3) {
+      const Run& right = runs[runs.size() - 1];
+      const Run& shared = runs[runs.size() - 2];
+      const Run& left = runs[runs.size() - 3];
+      if (!right.change || shared.change || shared.removed > Weight(left) || shared.removed > Weight(right)) break;
+      const Run merged{true, left.from, right.to, left.removed + shared.removed + right.removed,
+                       left.added + shared.added + right.added};
+      runs.resize(runs.size() - 3);
+      runs.push_back(merged);
     }
   }
-  flush();
+  std::vector<Span> out;
+  std::string removed, added;
+  for (const Run& r : runs) {
+    if (!r.change) {
+      for (std::size_t i = r.from; i < r.to; ++i) Append(out, Mark::Same, pieces[i].text);
+      continue;
+    }
+    removed.clear();
+    added.clear();
+    for (std::size_t i = r.from; i < r.to; ++i) {
+      if (pieces[i].mark != Mark::Added) removed += pieces[i].text;
+      if (pieces[i].mark != Mark::Removed) added += pieces[i].text;
+    }
+    Append(out, Mark::Removed, removed);
+    Append(out, Mark::Added, added);
+  }
   return out;
 }
 

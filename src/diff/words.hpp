@@ -31,9 +31,10 @@ std::vector<std::string_view> Tokenize(std::string_view text);
 
 /// `before` and `after` as one text with the tokens only one of them has
 /// marked: in each stretch between shared tokens the removed ones come first,
-/// then the added ones; blanks between two changed stretches on one line join
-/// them, so "a b" changed to "x y" reads as the two words removed and the two
-/// added. Neighbouring pieces of the same mark are merged.
+/// then the added ones. Shared text between two changes that is no longer
+/// than either of them joins them into one change ("Der Hund bellt" to "Die
+/// Katze bellt" reads as "Der Hund" removed and "Die Katze" added). Neighbouring
+/// pieces of the same mark are merged.
 Result<std::vector<Span>> DiffWords(std::string_view before, std::string_view after);
 
 /// Appends `span` to `spans`, merged with the last one when their marks agree.

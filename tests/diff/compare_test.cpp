@@ -56,7 +56,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"deletion", "Der alte Hund bellt.\n", "Der Hund bellt.\n", "@1 Der [-alte -]Hund bellt.\n"},
                       Case{"change_within_a_line", "Der Hund bellt laut.\n", "Der Kater schnurrt laut.\n",
                            "@1 Der [-Hund bellt-]{+Kater schnurrt+} laut.\n"},
-                      Case{"punctuation_alone", "Ende, aus.\n", "Ende; aus!\n", "@1 Ende[-,-]{+;+} aus[-.-]{+!+}\n"},
+                      Case{"rewritten_sentence", "This wiki is just beginning.\n", "This site has grown a wiki of its own.\n",
+             "@1 This [-wiki is just beginning-]{+site has grown a wiki of its own+}.\n"},
+        Case{"words_apart_stay_apart", "eins zwei drei vier\n", "eins 2 drei 4\n",
+             "@1 eins [-zwei-]{+2+} drei [-vier-]{+4+}\n"},
+        Case{"punctuation_alone", "Ende, aus.\n", "Ende; aus!\n", "@1 Ende[-,-]{+;+} aus[-.-]{+!+}\n"},
                       Case{"umlauts_stay_whole",
                            "f\xC3\xBC"
                            "r alle\n",

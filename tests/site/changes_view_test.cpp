@@ -19,7 +19,7 @@ TEST(ChangesHtml, MarksWordsAndEscapesEveryText) {
   EXPECT_EQ(Html("a <b>&amp;</b> \"x\"\n", "a <i>&amp;</i> 'x'+\n"),
             "<p class=\"diff-at\">Zeile 1</p><pre class=\"diff\">\n"
             "a &lt;<del>b</del><ins>i</ins>&gt;&amp;amp;&lt;/<del>b</del><ins>i</ins>&gt; "
-            "<del>&#34;</del><ins>&#39;</ins>x<del>&#34;</del><ins>&#39;&#43;</ins>\n</pre>");
+            "<del>&#34;x&#34;</del><ins>&#39;x&#39;&#43;</ins>\n</pre>");
   // A script in the text stays text.
   EXPECT_EQ(Html("", "<script>alert(1)</script>"),
             "<p class=\"diff-at\">Zeile 1</p><pre class=\"diff\">\n"
