@@ -52,33 +52,33 @@ TEST_P(Changes, MarkTheWordsThatDiffer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Changes,
-    ::testing::Values(Case{"insertion", "Der Hund bellt.\n", "Der alte Hund bellt.\n", "@1 Der {+alte +}Hund bellt.\n"},
-                      Case{"deletion", "Der alte Hund bellt.\n", "Der Hund bellt.\n", "@1 Der [-alte -]Hund bellt.\n"},
-                      Case{"change_within_a_line", "Der Hund bellt laut.\n", "Der Kater schnurrt laut.\n",
-                           "@1 Der [-Hund bellt-]{+Kater schnurrt+} laut.\n"},
-                      Case{"rewritten_sentence", "This wiki is just beginning.\n", "This site has grown a wiki of its own.\n",
+    ::testing::Values(
+        Case{"insertion", "Der Hund bellt.\n", "Der alte Hund bellt.\n", "@1 Der {+alte +}Hund bellt.\n"},
+        Case{"deletion", "Der alte Hund bellt.\n", "Der Hund bellt.\n", "@1 Der [-alte -]Hund bellt.\n"},
+        Case{"change_within_a_line", "Der Hund bellt laut.\n", "Der Kater schnurrt laut.\n",
+             "@1 Der [-Hund bellt-]{+Kater schnurrt+} laut.\n"},
+        Case{"rewritten_sentence", "This wiki is just beginning.\n", "This site has grown a wiki of its own.\n",
              "@1 This [-wiki is just beginning-]{+site has grown a wiki of its own+}.\n"},
         Case{"words_apart_stay_apart", "eins zwei drei vier\n", "eins 2 drei 4\n",
              "@1 eins [-zwei-]{+2+} drei [-vier-]{+4+}\n"},
         Case{"punctuation_alone", "Ende, aus.\n", "Ende; aus!\n", "@1 Ende[-,-]{+;+} aus[-.-]{+!+}\n"},
-                      Case{"umlauts_stay_whole",
-                           "f\xC3\xBC"
-                           "r alle\n",
-                           "f\xC3\xA4r alle\n",
-                           "@1 [-f\xC3\xBC"
-                           "r-]{+f\xC3\xA4r+} alle\n"},
-                      Case{"line_added", "a\nb\n", "a\nneu\nb\n", "@1 a\n{+neu\n+}b\n"},
-                      Case{"moved_line", "eins\nzwei\ndrei\n", "zwei\ndrei\neins\n",
-                           "@1 [-eins\n-]zwei\ndrei\n{+eins\n+}"},
-                      Case{"from_empty", "", "a b\n", "@1 {+a b\n+}"}, Case{"to_empty", "a b\n", "", "@1 [-a b\n-]"},
-                      Case{"last_line_feed_added", "a", "a\n", "@1 a{+\n+}"},
-                      Case{"crlf_read_as_lf", "a b\r\nc\r\n", "a x\r\nc\r\n", "@1 a [-b-]{+x+}\nc\n"},
-                      Case{"context_three_lines", "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n", "1\n2\n3\n4\n5\nX\n7\n8\n9\n10\n",
-                           "@3 3\n4\n5\n[-6-]{+X+}\n7\n8\n9\n"},
-                      Case{"far_changes_two_hunks", "a\n1\n2\n3\n4\n5\n6\n7\nb\n", "A\n1\n2\n3\n4\n5\n6\n7\nB\n",
-                           "@1 [-a-]{+A+}\n1\n2\n3\n@6 5\n6\n7\n[-b-]{+B+}\n"},
-                      Case{"near_changes_one_hunk", "a\n1\n2\n3\n4\n5\n6\nb\n", "A\n1\n2\n3\n4\n5\n6\nB\n",
-                           "@1 [-a-]{+A+}\n1\n2\n3\n4\n5\n6\n[-b-]{+B+}\n"}),
+        Case{"umlauts_stay_whole",
+             "f\xC3\xBC"
+             "r alle\n",
+             "f\xC3\xA4r alle\n",
+             "@1 [-f\xC3\xBC"
+             "r-]{+f\xC3\xA4r+} alle\n"},
+        Case{"line_added", "a\nb\n", "a\nneu\nb\n", "@1 a\n{+neu\n+}b\n"},
+        Case{"moved_line", "eins\nzwei\ndrei\n", "zwei\ndrei\neins\n", "@1 [-eins\n-]zwei\ndrei\n{+eins\n+}"},
+        Case{"from_empty", "", "a b\n", "@1 {+a b\n+}"}, Case{"to_empty", "a b\n", "", "@1 [-a b\n-]"},
+        Case{"last_line_feed_added", "a", "a\n", "@1 a{+\n+}"},
+        Case{"crlf_read_as_lf", "a b\r\nc\r\n", "a x\r\nc\r\n", "@1 a [-b-]{+x+}\nc\n"},
+        Case{"context_three_lines", "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n", "1\n2\n3\n4\n5\nX\n7\n8\n9\n10\n",
+             "@3 3\n4\n5\n[-6-]{+X+}\n7\n8\n9\n"},
+        Case{"far_changes_two_hunks", "a\n1\n2\n3\n4\n5\n6\n7\nb\n", "A\n1\n2\n3\n4\n5\n6\n7\nB\n",
+             "@1 [-a-]{+A+}\n1\n2\n3\n@6 5\n6\n7\n[-b-]{+B+}\n"},
+        Case{"near_changes_one_hunk", "a\n1\n2\n3\n4\n5\n6\nb\n", "A\n1\n2\n3\n4\n5\n6\nB\n",
+             "@1 [-a-]{+A+}\n1\n2\n3\n4\n5\n6\n[-b-]{+B+}\n"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Compare, SaysWhenNothingButLineEndsChanged) {
