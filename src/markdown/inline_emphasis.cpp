@@ -1,7 +1,5 @@
 // Delimiter runs and the "process emphasis" procedure of the CommonMark algorithm
 // (emphasis, strong emphasis and, with the extensions, strikethrough).
-#include <algorithm>
-
 #include "markdown/inline_chars.hpp"
 #include "markdown/inline_parser.hpp"
 
@@ -123,7 +121,6 @@ void InlineParser::ProcessEmphasis(int bottom) {
     }
     const int saved_last = last_delim_;
     const int saved_bottom_next = bottom >= 0 ? delims_[bottom].next : -1;
-    paired_.clear();
     PairDelimiters(bottom, false);
     for (std::size_t i = first; i < delims_.size(); ++i) {
       const DelimiterState& was = saved_[i - first];
@@ -133,7 +130,7 @@ void InlineParser::ProcessEmphasis(int bottom) {
     }
     last_delim_ = saved_last;
     if (bottom >= 0) delims_[bottom].next = saved_bottom_next;
-    GiveRunsNodes();
+    GiveRunsNodes(first);
     PairDelimiters(bottom, true);
   } else {
     // No closer after an opener: nothing pairs.
@@ -144,16 +141,18 @@ void InlineParser::ProcessEmphasis(int bottom) {
   if (delims_.size() > first) delims_.resize(first);
 }
 
-// Cuts each run in paired_ out of the Text node that holds it: the run and
-// the text after it (up to the next such run) become the delimiter's node.
-// In text order, so a node already cut hands its last piece to the next run.
-void InlineParser::GiveRunsNodes() {
-  std::sort(paired_.begin(), paired_.end());
-  paired_.erase(std::unique(paired_.begin(), paired_.end()), paired_.end());
+// Cuts each run that the deciding pass marked (`pairs`, from entry `first`
+// on) out of the Text node that holds it: the run and the text after it (up
+// to the next such run) become the delimiter's node. In text order (entries
+// grow with text position), so a node already cut hands its last piece to
+// the next run.
+void InlineParser::GiveRunsNodes(std::size_t first) {
   Node* original = nullptr;  // the node the last run was pushed with
   Node* piece = nullptr;     // the piece of it that the last run starts
-  for (int index : paired_) {
-    Delimiter& d = delims_[index];
+  for (std::size_t i = first; i < delims_.size(); ++i) {
+    Delimiter& d = delims_[i];
+    if (!d.pairs) continue;
+    d.pairs = false;
     Node* node = d.node == original ? piece : d.node;
     original = d.node;
     const std::string_view lit = node->literal;
@@ -173,7 +172,7 @@ void InlineParser::GiveRunsNodes() {
 // One pass of the pairing. Delimiter indexes grow with text position, so "not below" is a
 // comparison of indexes; openers_bottom remembers per class where a failed search ended,
 // which keeps the procedure linear. Without `apply` it only records the runs that pair
-// (paired_) and leaves the nodes alone.
+// (`pairs`) and leaves the nodes alone.
 void InlineParser::PairDelimiters(int bottom, bool apply) {
   int openers_bottom[kClasses];
   for (int& b : openers_bottom) b = bottom;
@@ -243,8 +242,8 @@ void InlineParser::PairDelimiters(int bottom, bool apply) {
         WrapBetween(op.node, cl.node, doc_.NewNode(type));
       }
     } else {
-      paired_.push_back(opener);
-      paired_.push_back(closer);
+      op.pairs = true;
+      cl.pairs = true;
     }
     op.length -= use;
     cl.length -= use;

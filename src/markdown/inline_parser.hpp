@@ -28,9 +28,13 @@ struct Delimiter {
   std::uint32_t length = 0;           ///< characters not yet used by emphasis
   std::uint8_t orig_length_mod3 = 0;  ///< length of the whole run, modulo 3 ("~" runs are 1 or 2 long)
   char ch = 0;                        ///< '*', '_' or '~'
-  bool can_open = false;              ///< may start emphasis (left-flanking, plus the "_" rules)
-  bool can_close = false;             ///< may end emphasis (right-flanking, plus the "_" rules)
+  bool can_open : 1 = false;          ///< may start emphasis (left-flanking, plus the "_" rules)
+  bool can_close : 1 = false;         ///< may end emphasis (right-flanking, plus the "_" rules)
+  /// Found by the deciding pass of ProcessEmphasis to pair: GiveRunsNodes cuts it out.
+  bool pairs : 1 = false;
 };
+
+static_assert(sizeof(Delimiter) <= 32, "one entry per delimiter run: keep it compact");
 
 /// What a pairing pass changes in a Delimiter.
 struct DelimiterState {
@@ -55,7 +59,6 @@ struct InlineScratch {
   std::vector<Bracket> brackets;           ///< the bracket stack, innermost last
   std::vector<std::size_t> backtick_last;  ///< by run length: start of the last run seen, +1 (0: none)
   std::vector<DelimiterState> saved;       ///< the delimiters a pairing pass works on, as they were
-  std::vector<int> paired;                 ///< the delimiters that pair, found by the first pass
 };
 
 /// Parses one text into inline nodes appended to a parent.
@@ -84,7 +87,7 @@ class InlineParser {
   void RemoveDelimiter(int index);
   void ProcessEmphasis(int bottom);
   void PairDelimiters(int bottom, bool apply);
-  void GiveRunsNodes();
+  void GiveRunsNodes(std::size_t first);
   void WrapBetween(Node* opener, Node* closer, Node* wrapper);
   // --- links and images (inline_links.cpp) ---
   bool HandleOpenBracket(bool image);
@@ -122,7 +125,6 @@ class InlineParser {
   std::vector<Bracket>& brackets_;           ///< scratch: the bracket stack
   std::vector<std::size_t>& backtick_last_;  ///< scratch: see InlineScratch
   std::vector<DelimiterState>& saved_;       ///< scratch: see InlineScratch
-  std::vector<int>& paired_;                 ///< scratch: see InlineScratch
   bool backticks_scanned_ = false;           ///< every backtick run up to the end has been recorded
   std::size_t autolink_end_ = 0;             ///< end of the last extended autolink, 0: none yet
   HtmlMemo html_memo_;                       ///< closers of raw HTML known to be absent

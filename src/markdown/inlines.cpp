@@ -69,8 +69,7 @@ InlineParser::InlineParser(Node* parent, std::string_view text, InlineContext& c
       delims_(scratch.delims),
       brackets_(scratch.brackets),
       backtick_last_(scratch.backtick_last),
-      saved_(scratch.saved),
-      paired_(scratch.paired) {
+      saved_(scratch.saved) {
   delims_.clear();
   brackets_.clear();
   backtick_last_.clear();
@@ -264,7 +263,6 @@ void ParseInlines(Node* parent, std::string_view text, InlineContext& ctx) {
   if (scratch.brackets.capacity() > kKeepEntries) std::vector<detail::Bracket>().swap(scratch.brackets);
   if (scratch.backtick_last.capacity() > kKeepEntries) std::vector<std::size_t>().swap(scratch.backtick_last);
   if (scratch.saved.capacity() > kKeepEntries) std::vector<detail::DelimiterState>().swap(scratch.saved);
-  if (scratch.paired.capacity() > kKeepEntries) std::vector<int>().swap(scratch.paired);
 }
 
 }  // namespace quillbook::markdown
