@@ -3,7 +3,8 @@
 // is the Markdown text.
 //
 // Checked on every input:
-// - the conversion appends to what the buffer held and gives the same HTML twice;
+// - the conversion appends to what the buffer held and gives the same HTML twice,
+//   once written as the block parser goes and once from the whole block tree;
 // - valid UTF-8 without NUL bytes gives valid UTF-8;
 // - without raw HTML, no element of the input reaches the output: no "<script",
 //   "<iframe", "<style" or "<textarea", and with HTML forms no "/>" either;
@@ -19,6 +20,7 @@
 #include "markdown/local_links.hpp"
 #include "markdown/opening_heading.hpp"
 #include "markdown/options.hpp"
+#include "markdown/render_html.hpp"
 #include "model/version.hpp"
 #include "site/page_head.hpp"
 
@@ -105,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   QB_CHECK(html.starts_with("<prefix>"));
   html.erase(0, 8);
   std::string again;
-  quillbook::markdown::Render(input, options, again);
+  quillbook::markdown::RenderDocument(input, options, again, quillbook::markdown::Writing::WholeTree);
   QB_CHECK(again == html);
 
   // Links to folders: a target found lies within the destination.

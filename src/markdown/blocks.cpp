@@ -63,8 +63,11 @@ BlockParser::BlockParser(Document& doc, InlineContext& ctx, std::string_view inp
   content_.reserve(256);
 }
 
-void BlockParser::Run() {
-  if (input_.empty()) return;
+void BlockParser::Run(const std::function<void()>& after_line) {
+  if (input_.empty()) {
+    doc_.root()->open = false;
+    return;
+  }
   const char* p = input_.data();
   const char* end = p + input_.size();
   // Lines end at LF, CR LF or CR; the next CR is looked up only when passed.
@@ -80,8 +83,14 @@ void BlockParser::Run() {
     p = eol;
     if (p < end && *p == '\r') ++p;
     if (p < end && *p == '\n') ++p;
+    // Definitions are collected when their paragraph closes (footnote
+    // definitions when they start).
+    ctx_.definitions_passed =
+        Top()->type == NodeType::Paragraph ? paragraph_start_ : static_cast<std::size_t>(p - input_.data());
+    if (after_line) after_line();
   }
   while (stack_.size() > 1) CloseTop();
+  doc_.root()->open = false;
 }
 
 void BlockParser::ProcessLine(std::string_view line) {
@@ -462,6 +471,7 @@ void BlockParser::AddTextToContainer(std::size_t last_matched) {
         AddLine();
       } else {
         AddChild(NodeType::Paragraph);
+        paragraph_start_ = static_cast<std::size_t>(line_.data() - input_.data());
         AdvanceOffset(first_nonspace_ - offset_, false);
         AddLine();
       }
@@ -472,7 +482,7 @@ void BlockParser::AddTextToContainer(std::size_t last_matched) {
 Node* BlockParser::AddChild(NodeType type) {
   while (stack_.size() - 1 > container_) CloseTop();
   while (!CanContain(Top()->type, type)) CloseTop();
-  Node* n = doc_.NewNode(type);
+  Node* n = doc_.NewBlock(type);
   Top()->AppendChild(n);
   Push(n);
   container_ = stack_.size() - 1;
@@ -506,6 +516,7 @@ void BlockParser::CloseTop() {
   stack_.pop_back();
   if (container_ >= stack_.size()) container_ = stack_.size() - 1;
   Node* n = b.node;
+  n->open = false;
   switch (n->type) {
     case NodeType::Paragraph: FinalizeParagraph(n); break;
     case NodeType::Heading:
@@ -558,9 +569,9 @@ void BlockParser::CloseTop() {
   }
 }
 
-void ParseBlocks(std::string_view input, Document& doc, InlineContext& ctx) {
+void ParseBlocks(std::string_view input, Document& doc, InlineContext& ctx, const std::function<void()>& after_line) {
   BlockParser parser(doc, ctx, input);
-  parser.Run();
+  parser.Run(after_line);
 }
 
 }  // namespace quillbook::markdown

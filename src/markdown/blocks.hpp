@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +16,11 @@ namespace quillbook::markdown {
 
 /// Builds the block tree of `input` under doc.root(): every block closed,
 /// link reference definitions and footnote labels collected into `ctx`,
-/// leaf texts in Node::literal (inlines not yet parsed).
-void ParseBlocks(std::string_view input, Document& doc, InlineContext& ctx);
+/// leaf texts in Node::literal (inlines not yet parsed). `after_line`, when
+/// given, is called after each line, between lines: the blocks not marked
+/// `open` are complete then (see HtmlWriter::WriteReady).
+void ParseBlocks(std::string_view input, Document& doc, InlineContext& ctx,
+                 const std::function<void()>& after_line = {});
 
 /// Phase two for the subtree of `top`: task list markers, then ParseInlines
 /// for every paragraph, heading, table cell and term, in document order.
@@ -65,7 +69,7 @@ struct OpenBlock {
 class BlockParser {
  public:
   BlockParser(Document& doc, InlineContext& ctx, std::string_view input);
-  void Run();
+  void Run(const std::function<void()>& after_line);
 
  private:
   // --- lines and positions (blocks.cpp) ---
@@ -85,6 +89,7 @@ class BlockParser {
   bool ResolveReferenceDefinitions();
   Node* Top() const { return stack_.back().node; }
   void Push(Node* n) {
+    n->open = true;
     OpenBlock b;
     b.node = n;
     stack_.push_back(b);
@@ -133,6 +138,8 @@ class BlockParser {
   const char* view_begin_ = nullptr;
   const char* view_end_ = nullptr;
   bool in_view_ = false;
+  /// Offset in the input of the line the open paragraph started on.
+  std::size_t paragraph_start_ = 0;
 
   std::string_view Content() const {
     return in_view_ ? std::string_view(view_begin_, static_cast<std::size_t>(view_end_ - view_begin_))

@@ -36,7 +36,7 @@ bool BlockParser::TryDescriptionStart(bool indented) {
         list = prev;
         last->Unlink();
       } else {
-        list = doc_.NewNode(NodeType::DefinitionList);
+        list = doc_.NewBlock(NodeType::DefinitionList);
         last->InsertAfter(list);
         last->Unlink();
       }
@@ -45,7 +45,7 @@ bool BlockParser::TryDescriptionStart(bool indented) {
         std::size_t nl = text.find('\n');
         std::string_view term = text.substr(0, nl);
         while (!term.empty() && IsSpace(term.back())) term.remove_suffix(1);
-        Node* dt = doc_.NewNode(NodeType::DefinitionTerm);
+        Node* dt = doc_.NewBlock(NodeType::DefinitionTerm);
         dt->literal = term;
         list->AppendChild(dt);
         if (nl == std::string_view::npos) break;

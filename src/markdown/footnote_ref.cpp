@@ -8,9 +8,15 @@ namespace quillbook::markdown::detail {
 // text with a FootnoteReference node and returns true. After an image opener "![" the "!" stays
 // as text before the reference.
 bool InlineParser::MatchFootnoteReference(const Bracket& opener, std::size_t close) {
-  if (ctx_.footnotes.empty() || opener.pos >= close || text_[opener.pos] != '^') return false;
+  if ((ctx_.footnotes.empty() && !ctx_.definitions_open) || opener.pos >= close || text_[opener.pos] != '^') {
+    return false;
+  }
   std::string_view label = text_.substr(opener.pos + 1, close - opener.pos - 1);
-  if (!HasNonSpace(label) || !ctx_.footnotes.contains(label)) return false;
+  if (!HasNonSpace(label)) return false;
+  if (!ctx_.footnotes.contains(label)) {
+    ctx_.MissFootnote(label);
+    return false;
+  }
   // The label's characters were scanned as text after the "["; they and any delimiters
   // among them go.
   FlushText(close);

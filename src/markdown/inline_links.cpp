@@ -69,9 +69,14 @@ bool InlineParser::MatchInlineLink(std::size_t after, std::string_view& url, std
 }
 
 const Reference* InlineParser::LookupReference(std::string_view raw_label) {
-  if (ctx_.references.empty() || raw_label.size() > kMaxLabelLength || !HasNonSpace(raw_label)) return nullptr;
-  auto it = ctx_.references.find(NormalizeLabel(raw_label));
-  if (it == ctx_.references.end()) return nullptr;
+  if (raw_label.size() > kMaxLabelLength || !HasNonSpace(raw_label)) return nullptr;
+  if (ctx_.references.empty() && !ctx_.definitions_open) return nullptr;
+  std::string label = NormalizeLabel(raw_label);
+  auto it = ctx_.references.find(label);
+  if (it == ctx_.references.end()) {
+    ctx_.MissLink(label);
+    return nullptr;
+  }
   const Reference& ref = it->second;
   std::size_t cap = std::max(ctx_.input_size, kMinExpansionCap);
   std::size_t size = ref.url.size() + ref.title.size();

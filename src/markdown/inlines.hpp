@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "markdown/definition_candidates.hpp"
 #include "markdown/node.hpp"
 #include "markdown/options.hpp"
 
@@ -41,6 +42,29 @@ struct InlineContext {
   std::size_t input_size = 0;
   /// Bytes of destinations and titles that reference links have expanded to so far.
   std::size_t expanded_bytes = 0;
+
+  /// True while the block parser still runs, so definitions may still follow.
+  /// Then a lookup that finds no definition, for a label that a "]:" at or
+  /// after `definitions_passed` may still define (`candidates`), is counted
+  /// in `missed`, and `missed_until` is the last such "]:": a parse that
+  /// missed may have another outcome until the parser has passed it.
+  bool definitions_open = false;
+  DefinitionCandidates candidates;
+  /// Set by the block parser: every definition before this offset of its input is collected.
+  std::size_t definitions_passed = 0;
+  std::size_t missed = 0;
+  std::size_t missed_until = 0;
+  void ClearMissed() { missed = missed_until = 0; }
+  /// Counts a miss of link label `normalized` (NormalizeLabel) or footnote label `label`.
+  void MissLink(std::string_view normalized) { Miss(candidates.LastLink(normalized)); }
+  void MissFootnote(std::string_view label) { Miss(candidates.LastFootnote(label)); }
+
+ private:
+  void Miss(std::size_t last) {
+    if (!definitions_open || last == DefinitionCandidates::npos || last < definitions_passed) return;
+    ++missed;
+    if (last > missed_until) missed_until = last;
+  }
 };
 
 /// Parses `text` (a paragraph's lines joined by "\n", or a heading's or a cell's text)

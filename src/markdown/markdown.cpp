@@ -14,6 +14,10 @@ namespace quillbook {
 namespace markdown {
 
 void Render(std::string_view input, const Options& options, std::string& out) {
+  RenderDocument(input, options, out, Writing::AsParsed);
+}
+
+void RenderDocument(std::string_view input, const Options& options, std::string& out, Writing writing) {
   if (input.empty()) return;
   // A byte order mark at the start is not content; NUL bytes stand for U+FFFD.
   std::string replaced;
@@ -23,20 +27,23 @@ void Render(std::string_view input, const Options& options, std::string& out) {
   ctx.doc = &doc;
   ctx.options = &options;
   ctx.input_size = input.size();
-  ParseBlocks(input, doc, ctx);
 
-  // Inlines are parsed as the writer reaches each leaf and given back once it
-  // is written, so the working set stays that of one leaf. Footnote
-  // definitions wait for the footnotes section.
+  // Each block is written as soon as nothing after it can change it, and
+  // given back; each leaf's inlines are parsed just before it is written and
+  // given back after. Footnote definitions wait for the footnotes section.
   out.reserve(out.size() + 2 * input.size());  // pages stay untouched until written
   FootnoteNumbers notes(ctx.footnote_definitions);
   HtmlWriter writer(options, out, notes);
-  writer.ParseWhileWriting(&ctx);
-  for (Node* block = doc.root()->first_child; block != nullptr; block = block->next) {
-    if (block->type == NodeType::FootnoteDefinition) continue;
-    writer.RenderBlock(block);
+  writer.Stream(doc.root(), ctx);
+  if (writing == Writing::AsParsed) {
+    ctx.candidates.Scan(input);
+    ctx.definitions_open = true;
+    ParseBlocks(input, doc, ctx, [&writer] { writer.WriteReady(); });
+    ctx.definitions_open = false;
+  } else {
+    ParseBlocks(input, doc, ctx);
   }
-  writer.ParseWhileWriting(nullptr);
+  writer.WriteReady();
   // The referenced footnotes, numbered before any is written (a later one may
   // refer to an earlier one again, which adds a back-link to it).
   for (std::size_t i = 0; i < notes.order().size(); ++i) {

@@ -99,6 +99,8 @@ struct Node {
   bool last_line_blank : 1 = false;
   /// Block parser only, List and Item: the last child ends with a blank line.
   bool ends_blank : 1 = false;
+  /// Blocks: the block parser still has it open (children or text may follow).
+  bool open : 1 = false;
 
   void AppendChild(Node* child) {
     child->parent = this;
@@ -167,6 +169,28 @@ class Document {
     }
     return n;
   }
+  /// A new block node: storage given back by Free is used first. Only the
+  /// block parser makes nodes this way (the inline parser's nodes are given
+  /// back by Release, which would not see storage taken from the free list).
+  Node* NewBlock(NodeType type) {
+    if (free_ == nullptr) return NewNode(type);
+    Node* n = free_;
+    free_ = n->prev;
+    n = new (n) Node();
+    n->type = type;
+    if (type == NodeType::FootnoteDefinition) {
+      n->number = 0;
+      n->ordinal = 0;
+    }
+    return n;
+  }
+  /// Gives back block node `n` for NewBlock (it must no longer be used).
+  /// Only `prev` is overwritten, so a walk through the tree's other links
+  /// may go on past a node just given back.
+  void Free(Node* n) {
+    n->prev = free_;
+    free_ = n;
+  }
   /// Stores `text` for the lifetime of the document and returns a view of it.
   std::string_view Intern(std::string text) { return Copy(text); }
   /// Copies `text` into the document and returns a view of the copy.
@@ -232,6 +256,7 @@ class Document {
   std::vector<TextChunk> text_chunks_;
   std::size_t text_chunk_ = 0;
   std::size_t text_used_ = 0;
+  Node* free_ = nullptr;  ///< nodes given back by Free, linked through `prev`
   Node* root_;
 };
 

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <charconv>
 
-#include "markdown/blocks.hpp"
 #include "markdown/local_links.hpp"
 #include "markdown/render_html_escape.hpp"
 #include "markdown/render_html_footnotes.hpp"
@@ -41,29 +40,6 @@ void HtmlWriter::BackLinks(const Node* def) {
   }
 }
 
-namespace {
-
-/// Whether phase two makes the children of `n` (see ParseLeaf).
-bool IsLeaf(NodeType t) {
-  return t == NodeType::Paragraph || t == NodeType::Heading || t == NodeType::TableCell ||
-         t == NodeType::DefinitionTerm || t == NodeType::TableRow;
-}
-
-}  // namespace
-
-void HtmlWriter::BeginLeaf(Node* n) {
-  (n->type == NodeType::TableRow ? row_mark_ : leaf_mark_) = inlines_->doc->GetMark();
-  ParseLeaf(n, *inlines_);
-}
-
-// The leaf's children go, with everything made since BeginLeaf; a head row's
-// cells were made with the table and stay.
-void HtmlWriter::EndLeaf(Node* n) {
-  if (n->type == NodeType::TableRow && n->header) return;
-  n->first_child = n->last_child = nullptr;
-  inlines_->doc->Release(n->type == NodeType::TableRow ? row_mark_ : leaf_mark_);
-}
-
 // The start tag of a heading, with its id when headings carry ids.
 void HtmlWriter::HeadingStart(const Node* heading) {
   Put("<h");
@@ -87,7 +63,6 @@ void HtmlWriter::HeadingStart(const Node* heading) {
 
 // Returns whether the node's children are to be visited (and Exit called).
 bool HtmlWriter::Enter(Node* n) {
-  if (inlines_ != nullptr && IsLeaf(n->type)) BeginLeaf(n);
   if (plain_ != nullptr) {
     switch (n->type) {
       case NodeType::Text:
@@ -334,7 +309,6 @@ void HtmlWriter::Exit(Node* n) {
       break;
     default: break;
   }
-  if (inlines_ != nullptr && IsLeaf(n->type)) EndLeaf(n);
 }
 
 void HtmlWriter::RenderBlock(Node* top) {

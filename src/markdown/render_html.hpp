@@ -14,6 +14,13 @@
 
 namespace quillbook::markdown {
 
+/// How RenderDocument writes: as the block parser goes (what Render does),
+/// or only once the whole block tree is built. The bytes are the same.
+enum class Writing { AsParsed, WholeTree };
+
+/// Render with the given way of writing.
+void RenderDocument(std::string_view input, const Options& options, std::string& out, Writing writing);
+
 /// Writes one document, block by block. The tree is walked iteratively
 /// (enter and exit events driven by parent pointers), so nesting depth never
 /// reaches the call stack.
@@ -26,12 +33,26 @@ class HtmlWriter {
     if (options.heading_ids) ids_.emplace(options.reserved_ids);
   }
 
-  /// With `ctx`, RenderBlock parses each leaf's inlines (and makes each table
-  /// row's cells) as it reaches them, and gives their storage back in ctx.doc
-  /// once they are written, so only one leaf's inline nodes exist at a time;
-  /// nullptr: the blocks are parsed already.
-  void ParseWhileWriting(InlineContext* ctx) { inlines_ = ctx; }
-  /// Writes `block` and everything in it, except footnote definitions.
+  /// Writes the document under `root` as the block parser builds it (with
+  /// `ctx`, whose `doc` owns the tree): each call of WriteReady writes what
+  /// can no longer change. Leaves are parsed (ParseInlinesIn) just before they
+  /// are written and given back right after, and blocks once written are
+  /// given back to the document, so neither the whole block tree nor more
+  /// than one leaf's inline nodes need exist at once.
+  void Stream(Node* root, InlineContext& ctx) {
+    stream_ = &ctx;
+    at_ = root;
+  }
+  /// Writes every block of the streamed document, in order, up to the first
+  /// one that may still change: one the parser has open, a paragraph of a
+  /// list whose tightness is not known yet, a last paragraph or definition
+  /// list that a definition line may still take, or a leaf whose parse missed
+  /// a definition while ctx.definitions_open. Once the parser is done (no
+  /// block open, definitions closed) it writes everything but the footnote
+  /// definitions. See render_html_stream.cpp.
+  void WriteReady();
+  /// Writes `block` and everything in it, except footnote definitions; its
+  /// inlines must be parsed.
   void RenderBlock(Node* block);
   /// Writes the footnotes section (nothing when `footnotes` is empty); the
   /// references inside them must be numbered already.
@@ -51,8 +72,12 @@ class HtmlWriter {
   void BackLinks(const Node* def);
   void HeadingStart(const Node* heading);
   static bool TightParagraph(const Node* p);
-  void BeginLeaf(Node* n);
-  void EndLeaf(Node* n);
+  // Writing while the block parser runs (render_html_stream.cpp).
+  static bool Ready(const Node* n);
+  bool WriteLeaf(Node* n);
+  bool MayRetry() const;
+  void Written(Node* n);
+  void FreeDescendants(Node* top);
 
   const Options& options_;
   std::string& out_;
@@ -62,9 +87,12 @@ class HtmlWriter {
   const Node* plain_ = nullptr;          ///< the image whose description is being written (plain text only)
   const Node* footnote_ = nullptr;       ///< the footnote being written in the footnotes section
   const Node* backlink_para_ = nullptr;  ///< its last block when that is a paragraph
-  InlineContext* inlines_ = nullptr;     ///< see ParseWhileWriting
-  Document::Mark row_mark_{};            ///< storage before the table row being written
-  Document::Mark leaf_mark_{};           ///< storage before the leaf being written
+  InlineContext* stream_ = nullptr;      ///< see Stream
+  Node* at_ = nullptr;                   ///< Stream: the innermost block entered and not yet exited
+  Node* done_ = nullptr;                 ///< Stream: the last child of at_ written (nullptr: none yet)
+  Node* blocked_ = nullptr;              ///< Stream: the leaf whose parse missed a definition
+  std::size_t wake_at_ = 0;              ///< Stream: the last "]:" that may change blocked_'s parse
+  int retries_ = 0;                      ///< Stream: parses of blocked_ that missed again
   std::optional<HeadingIds> ids_;        ///< with heading_ids: the ids given out so far
   std::string heading_id_;               ///< the id of the heading being written (empty: none)
 };

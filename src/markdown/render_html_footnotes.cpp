@@ -3,13 +3,9 @@
 
 namespace quillbook::markdown {
 
-FootnoteNumbers::FootnoteNumbers(const std::vector<Node*>& definitions) {
-  definitions_.reserve(definitions.size());
-  for (Node* def : definitions) definitions_.emplace(def->label, def);
-}
-
 bool FootnoteNumbers::Number(Node* ref) {
   if (ref->number != 0) return true;
+  for (; taken_ < all_.size(); ++taken_) definitions_.emplace(all_[taken_]->label, all_[taken_]);
   auto it = definitions_.find(ref->label);
   if (it == definitions_.end()) return false;
   Node* def = it->second;

@@ -16,8 +16,9 @@ namespace quillbook::markdown {
 class FootnoteNumbers {
  public:
   /// Takes the definitions of a document, in document order (the first of
-  /// equal labels wins).
-  explicit FootnoteNumbers(const std::vector<Node*>& definitions);
+  /// equal labels wins). The vector may still grow while the document is
+  /// written: definitions added at its end are taken as they are needed.
+  explicit FootnoteNumbers(const std::vector<Node*>& definitions) : all_(definitions) {}
 
   /// Gives `ref` its footnote's number and ordinal (once); false when its
   /// label has no definition.
@@ -29,6 +30,8 @@ class FootnoteNumbers {
   const std::vector<Node*>& order() const { return order_; }
 
  private:
+  const std::vector<Node*>& all_;  ///< the document's definitions
+  std::size_t taken_ = 0;          ///< how many of them are in definitions_
   std::unordered_map<std::string_view, Node*> definitions_;
   std::vector<Node*> order_;
 };

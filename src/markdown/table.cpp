@@ -126,11 +126,11 @@ bool BlockParser::TryTableStart() {
   }
   Node* table = AddChild(NodeType::Table);
   stack_.back().columns = static_cast<int>(aligns.size());
-  Node* row = doc_.NewNode(NodeType::TableRow);
+  Node* row = doc_.NewBlock(NodeType::TableRow);
   row->header = true;
   table->AppendChild(row);
   for (std::size_t i = 0; i < cells_.size(); ++i) {
-    Node* cell = doc_.NewNode(NodeType::TableCell);
+    Node* cell = doc_.NewBlock(NodeType::TableCell);
     cell->header = true;
     cell->align = aligns[i];
     cell->literal = CellText(doc_, head, cells_[i]);
@@ -154,7 +154,7 @@ bool BlockParser::MatchTableRow(int columns) {
 // (FillTableRow), so a long table holds one node per row until then.
 void BlockParser::AddTableRow() {
   Node* table = Top();
-  Node* row = doc_.NewNode(NodeType::TableRow);
+  Node* row = doc_.NewBlock(NodeType::TableRow);
   row->literal = line_.substr(first_nonspace_);
   table->AppendChild(row);
   if (cells_.empty()) {
