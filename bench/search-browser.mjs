@@ -24,7 +24,7 @@ const json = async (path) => (await fetch(`${base}/search-index/${path}`)).json(
 async function commonestWord() {
   const head = await json('index.json');
   const parts = new Set();
-  for (let k = 0; k < head.words.length; k++) for (const run of await json(`words/${k}.json`)) parts.add(run[0]);
+  for (const letter of head.words) for (const run of await json(`words/${letter}.json`)) parts.add(run[0]);
   let best = null, most = -1;
   for (const n of parts) {
     for (const [term, fields] of await json(`terms/${n}.json`)) {

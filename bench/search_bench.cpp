@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   for (auto& p : prepared) index.Add(std::move(p));
   const auto t2 = Clock::now();
   std::size_t bytes = 0, parts = 0;
-  const auto written = index.Write([&](quillbook::site::SearchPart, std::size_t, std::string_view part) {
+  const auto written = index.Write([&](quillbook::site::SearchPart, std::string_view, std::string_view part) {
     bytes += part.size();
     ++parts;
     return quillbook::Status{};

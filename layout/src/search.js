@@ -81,37 +81,32 @@
       .filter(function (t) { return !!t; }));
   }
 
-  // The file of words that holds the words beginning with q's first letter;
-  // -1 when no word begins with a letter that low.
+  // The file of words of q's first letter, named after the letter; -1 when
+  // no word begins with it.
   function wordFile(head, q) {
     const letter = q.codePointAt(0);
-    let lo = 0, hi = head.words.length - 1, file = -1;
+    let lo = 0, hi = head.words.length - 1;
     while (lo <= hi) {
       const mid = (lo + hi) >> 1;
-      if (head.words[mid] <= letter) {
-        file = mid;
-        lo = mid + 1;
-      } else {
-        hi = mid - 1;
-      }
+      if (head.words[mid] === letter) return letter;
+      if (head.words[mid] < letter) lo = mid + 1;
+      else hi = mid - 1;
     }
-    return file;
+    return -1;
   }
 
   // The words of the index that the query's word q finds, each with the
-  // number of its part of postings: q itself, the words it begins, and the
+  // name of its part of postings: q itself, the words it begins, and the
   // words within its fuzzy distance among those of its first letter.
   async function matches(head, q) {
     const file = wordFile(head, q);
     if (file < 0) return [];
     const runs = await get('words/' + file + '.json');
-    const letter = q.codePointAt(0);
     const max = Math.min(MAX_FUZZY, Math.round(q.length * OPTIONS.searchOptions.fuzzy));
     const found = [];
     for (const run of runs) {
       for (let k = 1; k < run.length; k++) {
         const word = run[k];
-        if (word.codePointAt(0) !== letter) continue;
         if (word.startsWith(q) || (max > 0 && within(q, word, max))) found.push([run[0], word]);
       }
     }

@@ -129,11 +129,15 @@ constexpr std::string_view kSearchHeadFile = "index.json";
 
 }  // namespace
 
-OutputPath SearchPartPath(std::string_view out, SearchPart part, std::size_t number) {
+OutputPath SearchPartPath(std::string_view out, SearchPart part, std::string_view name) {
   std::string folder(kSearchFolder);
   if (part == SearchPart::kHead) return At(out, folder, std::string(kSearchHeadFile));
   folder.append(1, '/').append(kSearchPartFolders[static_cast<std::size_t>(part)]);
-  return At(out, folder, std::to_string(number) + ".json");
+  return At(out, folder, std::string(name) + ".json");
+}
+
+OutputPath SearchPartPath(std::string_view out, SearchPart part, std::size_t number) {
+  return SearchPartPath(out, part, std::string_view(std::to_string(number)));
 }
 
 bool TakesTopName(const File& file, std::string_view name) {

@@ -62,8 +62,8 @@ inline constexpr std::string_view kSearchFolder = "search-index";
 /// The kinds of the search index's files (docs/search.md describes each).
 enum class SearchPart {
   kHead,   ///< "index.json": what every query needs, and where the rest lies
-  kWords,  ///< "words/<n>.json": the words of some first letters, each with its part of postings
-  kTerms,  ///< "terms/<n>.json": the postings of a run of words in byte order
+  kWords,  ///< "words/<letter>.json": the words of one first letter, each with its part of postings
+  kTerms,  ///< "terms/<name>.json": the postings of a run of words in byte order, named after its first
   kDocs,   ///< "docs/<n>.json": the field lengths of a block of pages
   kPages,  ///< "pages/<n>.json": one page's title, link and text by section
 };
@@ -100,8 +100,10 @@ OutputPath StylesheetPath(std::string_view out);
 /// The file `name` (one of the names above) at the top: "<out>/<name>".
 OutputPath TopPath(std::string_view out, std::string_view name);
 
-/// The search index's file `part` numbered `number` (unused for the head):
-/// "<out>/search-index/index.json", "<out>/search-index/terms/<number>.json", ...
+/// The search index's file `part` named `name` (unused for the head):
+/// "<out>/search-index/index.json", "<out>/search-index/terms/<name>.json", ...
+OutputPath SearchPartPath(std::string_view out, SearchPart part, std::string_view name);
+/// The same for a numbered file: docs and pages.
 OutputPath SearchPartPath(std::string_view out, SearchPart part, std::size_t number = 0);
 
 /// Whether the output of `file` (its pages or copies, its latest link, or the

@@ -173,8 +173,8 @@ Status Publisher::WriteStylesheet() {
 
 Status Publisher::WriteSearch(const IndexBuilder& index, const Digest& key) {
   tree_.WritingFor({}, {});
-  auto written = index.Write([&](SearchPart part, std::size_t number, std::string_view bytes) {
-    return tree_.WriteFile(SearchPartPath(out_, part, number), bytes, 0644, key);
+  auto written = index.Write([&](SearchPart part, std::string_view name, std::string_view bytes) {
+    return tree_.WriteFile(SearchPartPath(out_, part, name), bytes, 0644, key);
   });
   if (!written) return written;
   return tree_.WriteFile(TopPath(out_, kSearchLibraryFile), SearchScript(), 0644);

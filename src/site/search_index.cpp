@@ -1,8 +1,11 @@
 #include "site/search_index.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <unordered_set>
 
+#include "site/output_record.hpp"
 #include "site/search_json.hpp"
 #include "site/search_terms.hpp"
 #include "util/text.hpp"
@@ -62,9 +65,34 @@ std::string PageRecord(std::string_view title, std::string_view link, const Page
   return out;
 }
 
-std::int32_t FirstCodePoint(std::string_view term) {
+// The first character of `term` as a code point, which names its file of words.
+std::uint32_t FirstLetter(std::string_view term) {
   std::size_t i = 0;
-  return text::NextCodePoint(term, i);
+  const std::int32_t c = text::NextCodePoint(term, i);
+  return c < 0 ? 0xFFFD : static_cast<std::uint32_t>(c);
+}
+
+// Whether a part of postings starts at `term`, whose entry takes `bytes`:
+// with the chance bit_floor(bytes) / termPartBytes, drawn from the term's
+// hash, so that the same words start parts whatever the other words do, and
+// a word's entry moves a cut only when its size passes a power of two.
+bool StartsPart(std::string_view term, std::size_t bytes, const IndexCut& cut) {
+  const std::uint64_t rounded = std::bit_floor(std::uint64_t{bytes});
+  if (rounded >= cut.termPartBytes) return true;
+  const std::uint64_t draw = DigestOf(term).high >> 32;  // uniform in [0, 2^32)
+  return draw * cut.termPartBytes < (rounded << 32);
+}
+
+// The name of the part whose first word is `term`: 16 hex digits of its
+// hash, with "-2", "-3", ... after a name already `taken`.
+std::string PartName(std::string_view term, std::unordered_set<std::string>& taken) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  const std::uint64_t h = DigestOf(term).low;
+  std::string name;
+  for (int shift = 60; shift >= 0; shift -= 4) name += kHex[(h >> shift) & 0xF];
+  std::string unique = name;
+  for (unsigned n = 2; !taken.insert(unique).second; ++n) unique = name + "-" + std::to_string(n);
+  return unique;
 }
 
 }  // namespace
@@ -105,14 +133,17 @@ Status IndexBuilder::Write(const Sink& sink) const {
   const std::vector<const Term*> sorted = Sorted();
 
   // Postings: the library's index entries [term, {field: {page: count}}],
-  // consecutive words packed into parts of about termPartBytes.
-  std::vector<std::uint32_t> partOf(sorted.size());
+  // runs of consecutive words in parts of about termPartBytes. Where a part
+  // starts is decided by each word alone (StartsPart), and a part is named
+  // after its first word, so a changed page rewrites the parts that hold
+  // its words and no others.
+  std::vector<std::string> names;                    // of the parts, in order
+  std::vector<std::uint32_t> partOf(sorted.size());  // index into names
+  std::unordered_set<std::string> taken;
   std::string part, entry;
-  std::uint32_t parts = 0;
   auto closePart = [&]() -> Status {
     part += ']';
-    if (auto ok = sink(SearchPart::kTerms, parts, part); !ok) return ok;
-    ++parts;
+    if (auto ok = sink(SearchPart::kTerms, names.back(), part); !ok) return ok;
     part.clear();
     return {};
   };
@@ -140,52 +171,41 @@ Status IndexBuilder::Write(const Sink& sink) const {
       entry += '}';
     }
     entry += "}]";
-    if (!part.empty() && part.size() + entry.size() + 2 > cut_.termPartBytes) {
+    if (!part.empty() &&
+        (StartsPart(sorted[t]->first, entry.size(), cut_) || part.size() + entry.size() + 2 > cut_.termPartMax)) {
       if (auto ok = closePart(); !ok) return ok;
     }
+    if (part.empty()) names.push_back(PartName(sorted[t]->first, taken));
     part += part.empty() ? '[' : ',';
     part += entry;
-    partOf[t] = parts;
+    partOf[t] = static_cast<std::uint32_t>(names.size() - 1);
   }
   if (!part.empty()) {
     if (auto ok = closePart(); !ok) return ok;
   }
 
-  // Words: every word with the number of its part, as runs [part, word, ...];
-  // the words of one first letter stay in one file, so that a query's word
-  // finds all its neighbours in the file of its first letter.
-  std::vector<std::int32_t> wordStarts;
-  std::string words, group;
-  std::int64_t lastPart = -1;  // of the run open at the end of `words`; -1: none
-  auto closeWords = [&]() -> Status {
-    words += "]]";
-    if (auto ok = sink(SearchPart::kWords, wordStarts.size() - 1, words); !ok) return ok;
-    words.clear();
-    lastPart = -1;
-    return {};
-  };
+  // Words: the words of one first letter in one file named after the letter,
+  // each with the name of its part, as runs [part, word, ...]; so a query's
+  // word finds all its neighbours in the file of its first letter.
+  std::vector<std::uint32_t> letters;
+  std::string words;
   for (std::size_t t = 0; t < sorted.size();) {
-    const std::int32_t letter = FirstCodePoint(sorted[t]->first);
-    std::size_t end = t, bytes = 0;
-    for (; end < sorted.size() && FirstCodePoint(sorted[end]->first) == letter; ++end) {
-      bytes += sorted[end]->first.size() + 3;
-    }
-    if (!words.empty() && words.size() + bytes > cut_.wordPartBytes) {
-      if (auto ok = closeWords(); !ok) return ok;
-    }
-    if (words.empty()) wordStarts.push_back(letter);
-    for (; t < end; ++t) {
+    const std::uint32_t letter = FirstLetter(sorted[t]->first);
+    words = "[";
+    std::int64_t lastPart = -1;  // of the run open at the end of `words`; -1: none
+    for (; t < sorted.size() && FirstLetter(sorted[t]->first) == letter; ++t) {
       if (partOf[t] != lastPart) {
-        words += words.empty() ? "[[" : "],[";
-        AppendNumber(words, std::uint64_t{partOf[t]});
+        if (lastPart >= 0) words += "],";
+        words += '[';
+        AppendJsonString(names[partOf[t]], words);
         lastPart = partOf[t];
       }
       words += ',';
       AppendJsonString(sorted[t]->first, words);
     }
-  }
-  if (!words.empty()) {
-    if (auto ok = closeWords(); !ok) return ok;
+    words += "]]";
+    letters.push_back(letter);
+    if (auto ok = sink(SearchPart::kWords, std::to_string(letter), words); !ok) return ok;
   }
 
   // Field lengths, in the library's form {page: [title, headings, body]}, by blocks of pages.
@@ -205,16 +225,16 @@ Status IndexBuilder::Write(const Sink& sink) const {
       block += ']';
     }
     block += '}';
-    if (auto ok = sink(SearchPart::kDocs, start / perBlock, block); !ok) return ok;
+    if (auto ok = sink(SearchPart::kDocs, std::to_string(start / perBlock), block); !ok) return ok;
   }
 
   for (std::size_t k = 0; k < n; ++k) {
-    if (auto ok = sink(SearchPart::kPages, k, pages_[k].record); !ok) return ok;
+    if (auto ok = sink(SearchPart::kPages, std::to_string(k), pages_[k].record); !ok) return ok;
   }
 
   // The head: the library's serialised form of the whole site without its
   // words and pages (the counts and mean lengths every score needs), the
-  // first letter of every file of words, and the pages per block.
+  // letter of every file of words, and the pages per block.
   std::string head = "{\"library\":{\"documentCount\":";
   AppendNumber(head, std::uint64_t{n});
   head += ",\"nextId\":";
@@ -225,14 +245,14 @@ Status IndexBuilder::Write(const Sink& sink) const {
     AppendNumber(head, averageLength_[f]);
   }
   head += "],\"storedFields\":{},\"dirtCount\":0,\"index\":[],\"serializationVersion\":2},\"words\":[";
-  for (std::size_t k = 0; k < wordStarts.size(); ++k) {
+  for (std::size_t k = 0; k < letters.size(); ++k) {
     if (k > 0) head += ',';
-    AppendNumber(head, static_cast<std::uint64_t>(wordStarts[k]));
+    AppendNumber(head, std::uint64_t{letters[k]});
   }
   head += "],\"docsPerBlock\":";
   AppendNumber(head, std::uint64_t{perBlock});
   head += '}';
-  return sink(SearchPart::kHead, 0, head);
+  return sink(SearchPart::kHead, "", head);
 }
 
 }  // namespace quillbook::site

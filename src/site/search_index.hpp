@@ -24,10 +24,13 @@ std::string SearchScript();
 
 /// Where the index is cut into parts (docs/search.md gives the reasons).
 struct IndexCut {
-  std::size_t termPartBytes = 16 * 1024;  ///< a part of postings is closed once the next word would pass this
-  std::size_t wordPartBytes = 8 * 1024;   ///< likewise a part of words, never inside one first letter's words
-  std::size_t docsPerBlock = 1024;        ///< pages per block of field lengths
-  std::size_t pageTextBytes = 8 * 1024;   ///< a page's text (and as much of its headings) kept for its result
+  /// A word whose entry takes b bytes starts a part of postings with the
+  /// chance bit_floor(b) / termPartBytes, drawn from the word's hash (so the
+  /// same words start parts on every run): parts hold about twice this.
+  std::size_t termPartBytes = 8 * 1024;
+  std::size_t termPartMax = 64 * 1024;   ///< a part is closed before the next word would pass this
+  std::size_t docsPerBlock = 1024;       ///< pages per block of field lengths
+  std::size_t pageTextBytes = 8 * 1024;  ///< a page's text (and as much of its headings) kept for its result
 };
 
 /// The index of a site, filled page by page in the order the pages are to be
@@ -45,8 +48,9 @@ class IndexBuilder {
     std::array<std::vector<std::pair<std::string, std::uint32_t>>, kFields> terms;
   };
 
-  /// Receives one file of the index: its kind, its number and its bytes.
-  using Sink = std::function<Status(SearchPart part, std::size_t number, std::string_view bytes)>;
+  /// Receives one file of the index: its kind, its name (without ".json";
+  /// empty for the head) and its bytes.
+  using Sink = std::function<Status(SearchPart part, std::string_view name, std::string_view bytes)>;
 
   explicit IndexBuilder(IndexCut cut = {}) : cut_(cut) {}
 

@@ -82,7 +82,7 @@ TEST(RunTest, WritesPagesCopiesLinksAndStylesheet) {
       {"letzte-aenderungen.xml", "file"},
   };
   expected.merge(SearchListing(2));  // Start.md and docs/a.md
-  EXPECT_EQ(Listing(h.dir / "public"), expected);
+  EXPECT_EQ(SearchNamesMasked(Listing(h.dir / "public")), expected);
 
   // The newest changes, newest first, each with a link to the version it made
   // (the records are freed while the pages are written: taken before that).
@@ -141,7 +141,7 @@ TEST(RunTest, WritesPagesCopiesLinksAndStylesheet) {
       "DBG Generate Page file=old.md",
       "DBG Generate Page file=old.txt",
       "DBG Generate Page file=release-1.2/notes",
-      "INF Wrote the out folder unchanged=0 written=30",
+      "INF Wrote the out folder unchanged=0 written=33",
   };
   EXPECT_EQ(log, debug);
 }
@@ -237,7 +237,7 @@ TEST(RunTest, FolderModeGivesOneVersionPerFile) {
       {"letzte-aenderungen.xml", "file"},
   };
   expected.merge(SearchListing(1));
-  EXPECT_EQ(Listing(dir / "public"), expected);
+  EXPECT_EQ(SearchNamesMasked(Listing(dir / "public")), expected);
   EXPECT_EQ(Lines(o.out), std::vector<std::string>{"./public//a_abc.html"});
   // The folder reader's date carries the clock reading of the run.
   const std::string html = ReadAll(dir / "public/a_abc.html");

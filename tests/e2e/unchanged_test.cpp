@@ -91,10 +91,19 @@ TEST(Rerun, WritesOnlyTheEntriesThatChanged) {
     const std::string third = repo.Commit("third\n", kAda);
     const Outcome next = Quillbook(dir.path(), args);
     ASSERT_EQ(next.status, 0) << next.err;
-    std::set<std::string> expected{"a_" + third + ".html",      "a.html",
-                                   "a_" + second + ".html",     "search-index/pages/0.json",
-                                   "search-index/terms/0.json", "search-index/words/0.json",
-                                   "letzte-aenderungen.html",   "letzte-aenderungen.xml"};
+    std::set<std::string> expected{"a_" + third + ".html",        "a.html",
+                                   "a_" + second + ".html",       "search-index/pages/0.json",
+                                   "search-index/words/116.json", "letzte-aenderungen.html",
+                                   "letzte-aenderungen.xml"};
+    // The part of postings that held "two" and now holds "three" (named after its first word).
+    std::size_t parts = 0;
+    for (const std::string& path : Changed(before, Stamps(dir / "public"))) {
+      if (!path.starts_with("search-index/terms/")) continue;
+      ++parts;
+      expected.insert(path);
+      EXPECT_NE(ReadAll(dir / ("public/" + path)).find("[\"three\","), std::string::npos) << path;
+    }
+    EXPECT_EQ(parts, 1u);
     if (compact) {
       expected.insert("a_history.html");
     } else {

@@ -413,7 +413,7 @@ TEST(CorruptRepoTest, EscapingTreeEntryNamesArePassedOver) {
                                              {"letzte-aenderungen.html", "file"},
                                              {"letzte-aenderungen.xml", "file"}};
   want.merge(testing::SearchListing(2));
-  EXPECT_EQ(Listing(r.out), want);
+  EXPECT_EQ(testing::SearchNamesMasked(Listing(r.out)), want);
   std::vector<std::string> beside;
   for (const auto& e : fs::directory_iterator(dir.path())) beside.push_back(e.path().filename());
   std::sort(beside.begin(), beside.end());

@@ -155,9 +155,9 @@ TEST(WriteFailureTest, WithoutFailuresTheRunWritesEverything) {
   EXPECT_EQ(present, Placed(fs));
   // 5 pages and 5 page links, 3 copies and 3 copy links, the stylesheet, the
   // index page, the page of a missing address, search.js and the search
-  // index's head, words, postings, field lengths and 5 page records, and the
-  // changes page with its feed.
-  EXPECT_EQ(present.size(), 31u);
+  // index's head, the words of five first letters, postings, field lengths
+  // and 5 page records, and the changes page with its feed.
+  EXPECT_EQ(present.size(), 35u);
 }
 
 // A real full file system: a 64 KiB tmpfs. Needs the right to mount (root).

@@ -305,7 +305,7 @@ TEST_F(PublisherTest, TheSearchFilesAreTheIndexAndTheLibrary) {
   index.Add("T", "/t.html", ExtractText("<p>word</p>"));
   ASSERT_TRUE(publisher.WriteSearch(index));
   const auto files = site_test::IndexFiles(index);
-  EXPECT_EQ(files.size(), 5u);  // the head, and one file of each kind
+  EXPECT_EQ(files.size(), 6u);  // the head, one file of each kind, and words of two letters ("t", "word")
   for (const auto& [path, bytes] : files) EXPECT_EQ(ReadAll("public/" + path), bytes) << path;
   EXPECT_EQ(ReadAll("public/search.js"), SearchScript());
   EXPECT_EQ(fs::status("public/search.js").permissions() & fs::perms::others_write, fs::perms::none);

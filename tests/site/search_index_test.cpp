@@ -9,6 +9,7 @@
 #include "site/search_index.hpp"
 #include "site/search_json.hpp"
 #include "site_fixture.hpp"
+#include "util/text.hpp"
 
 namespace quillbook::site {
 namespace {
@@ -46,7 +47,7 @@ PageText Text(std::string headings, std::string body) {
 // The pages of the library's own toJSON output below; the index is cut small
 // so that every kind of file comes in several parts.
 IndexBuilder ThreePages() {
-  IndexBuilder index({.termPartBytes = 64, .wordPartBytes = 48, .docsPerBlock = 2, .pageTextBytes = 1024});
+  IndexBuilder index({.termPartBytes = 32, .termPartMax = 64, .docsPerBlock = 2, .pageTextBytes = 1024});
   index.Add("Hello World", "/a/Hello.html",
             Text("Intro Setup",
                  "Hello, hello! Say \"hi\" to \xC3\x9Cn\xC3\xAF"
@@ -66,7 +67,8 @@ TEST(SearchIndex, ThePartsAreTheLibrarysOwnSerialisedForm) {
       files.at("search-index/index.json"),
       "{\"library\":{\"documentCount\":3,\"nextId\":3,\"documentIds\":{},\"fieldIds\":{\"t\":0,\"h\":1,\"b\":2},"
       "\"fieldLength\":{},\"averageFieldLength\":[2.6666666666666665,1.3333333333333333,5.333333333333333],"
-      "\"storedFields\":{},\"dirtCount\":0,\"index\":[],\"serializationVersion\":2},\"words\":[61,101,108,116,959],"
+      "\"storedFields\":{},\"dirtCount\":0,\"index\":[],\"serializationVersion\":2},\"words\":[61,97,98,99,101,104,105,"
+      "108,113,115,116,119,120,252,959,26085],"
       "\"docsPerBlock\":2}");
   EXPECT_EQ(files.at("search-index/docs/0.json"), "{\"0\":[2,2,9],\"1\":[3,1,3]}");
   EXPECT_EQ(files.at("search-index/docs/1.json"), "{\"2\":[3,1,4]}");
@@ -82,8 +84,8 @@ TEST(SearchIndex, ThePartsAreTheLibrarysOwnSerialisedForm) {
     index += (index.empty() ? "" : ",") + bytes.substr(1, bytes.size() - 2);
   }
   EXPECT_GT(parts, 3u);
-  // The parts' files are numbered in order of their words, so the map's order of
-  // "terms/N.json" is not theirs; compare as sets of entries instead.
+  // The parts' files are named after their first words, so the map's order of
+  // "terms/<name>.json" is not theirs; compare as sets of entries instead.
   const std::string want =
       "[\"=\",{\"0\":{\"1\":1}}],[\"a+b\",{\"0\":{\"1\":1}}],[\"and\",{\"0\":{\"2\":1},\"2\":{\"0\":1}}],[\"back\",{"
       "\"0\":{\"2\":1}}],[\"c\",{\"0\":{\"1\":1}}],[\"ctrl\\u0001x\",{\"2\":{\"2\":1}}],[\"end\",{\"2\":{\"2\":1}}],["
@@ -106,29 +108,88 @@ TEST(SearchIndex, ThePartsAreTheLibrarysOwnSerialisedForm) {
   EXPECT_EQ(entries(index), entries(want));
 }
 
-// Each word is listed once, with the number of the part that holds its
-// postings, in the file of its first letter; one letter's words are never
-// split over two files, and the head names each file's first letter.
+// Each word is listed once, in the file of its first letter, with the name
+// of the part that holds its postings; the head lists the letters.
 TEST(SearchIndex, WordsNameThePartOfTheirPostings) {
   const auto files = IndexFiles(ThreePages());
-  const std::map<std::string, std::string> want{
-      {"search-index/words/0.json", "[[0,\"=\",\"a+b\"],[1,\"and\",\"back\"],[2,\"c\",\"ctrl\\u0001x\"]]"},
-      {"search-index/words/1.json", "[[3,\"end\",\"hello\"],[4,\"hi\",\"intro\"],[5,\"i\xCC\x87stanbul\"]]"},
-      {"search-index/words/2.json", "[[5,\"line\"],[6,\"quote\",\"say\"],[7,\"sep\",\"setup\"]]"},
-      {"search-index/words/3.json",
-       "[[8,\"tab\\there\",\"to\"],[9,\"world\",\"x\"],[10,\"\xC3\xBCn\xC3\xAF"
-       "code\"]]"},
-      {"search-index/words/4.json",
-       "[[10,\"\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82\"],[11,\"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\"]]"},
-  };
-  std::map<std::string, std::string> words;
+  std::set<std::string> listed;
+  std::set<std::uint32_t> letters;
   for (const auto& [path, bytes] : files) {
-    if (path.starts_with("search-index/words/")) words[path] = bytes;
+    if (!path.starts_with("search-index/words/")) continue;
+    const std::string letter = path.substr(19, path.size() - 19 - 5);
+    letters.insert(static_cast<std::uint32_t>(std::stoul(letter)));
+    ASSERT_TRUE(bytes.starts_with("[[\"") && bytes.ends_with("]]")) << bytes;
+    // Runs [part, word, ...]: every word begins with the file's letter and
+    // stands in the part the run names.
+    std::size_t at = 1;
+    while (at < bytes.size() - 1) {
+      const std::size_t close = bytes.find(']', at);
+      ASSERT_NE(close, std::string::npos);
+      const std::string run = bytes.substr(at + 1, close - at - 1);
+      const std::size_t comma = run.find("\",\"");
+      ASSERT_NE(comma, std::string::npos) << run;
+      const std::string part = files.at("search-index/terms/" + run.substr(1, comma - 1) + ".json");
+      std::size_t from = comma + 2;
+      while (from < run.size()) {
+        std::size_t to = from + 1;
+        while (to < run.size() && !(run[to] == '"' && run[to - 1] != '\\')) ++to;
+        const std::string word = run.substr(from, to + 1 - from);
+        EXPECT_TRUE(listed.insert(word).second) << word << " twice";
+        EXPECT_NE(part.find("[" + word + ",{"), std::string::npos) << word << " not in its part";
+        std::size_t i = 1;
+        EXPECT_EQ(std::to_string(text::NextCodePoint(word, i)), letter) << word;
+        from = to + 2;
+      }
+      at = close + 2;
+    }
   }
-  EXPECT_EQ(words, want);
-  EXPECT_NE(files.at("search-index/index.json").find("\"words\":[61,101,108,116,959]"), std::string::npos);
-  EXPECT_EQ(files.at("search-index/terms/5.json"),
-            "[[\"i\xCC\x87stanbul\",{\"2\":{\"1\":1}}],[\"line\",{\"2\":{\"2\":1}}]]");
+  EXPECT_EQ(listed.size(), 23u);  // every word of ThreePages
+  std::string list;
+  for (const std::uint32_t letter : letters) list += (list.empty() ? "" : ",") + std::to_string(letter);
+  EXPECT_NE(files.at("search-index/index.json").find("\"words\":[" + list + "]"), std::string::npos) << list;
+}
+
+// Where a part of postings starts is decided by each word alone, and a part
+// is named after its first word: one more word changes only the part it
+// goes into (and the file of its letter), whatever the parts after it hold.
+TEST(SearchIndex, APageChangedRewritesOnlyThePartsOfItsWords) {
+  auto build = [](bool changed) {
+    IndexBuilder index({.termPartBytes = 256, .termPartMax = 1024, .docsPerBlock = 4, .pageTextBytes = 1024});
+    for (int p = 0; p < 40; ++p) {
+      std::string body;
+      for (int w = 0; w < 30; ++w) body += "w" + std::to_string((p * 7 + w * 13) % 400) + " ";
+      if (changed && p == 17) body += "w0 w0 w0 extra";
+      index.Add("Page " + std::to_string(p), "/p" + std::to_string(p) + ".html", Text("", body));
+    }
+    return IndexFiles(index);
+  };
+  const auto before = build(false), after = build(true);
+  std::set<std::string> differ;
+  std::size_t terms = 0;
+  for (const auto& [path, bytes] : after) {
+    terms += path.starts_with("search-index/terms/");
+    if (!before.contains(path) || before.at(path) != bytes) differ.insert(path);
+  }
+  for (const auto& [path, bytes] : before) {
+    if (!after.contains(path)) differ.insert(path);
+  }
+  EXPECT_GT(terms, 10u);
+  std::set<std::string> kinds;
+  std::size_t changedTerms = 0;
+  for (const std::string& path : differ) {
+    if (path.starts_with("search-index/terms/"))
+      ++changedTerms;
+    else
+      kinds.insert(path);
+  }
+  // The record of page 17, its block of lengths, the head, and the file of
+  // the letter "e": "extra" is a new word, "w0" an old one in its old part.
+  EXPECT_EQ(kinds, (std::set<std::string>{"search-index/pages/17.json", "search-index/docs/4.json",
+                                          "search-index/index.json", "search-index/words/101.json"}));
+  // The parts that hold "w0" and "extra", and at most the one next to each,
+  // where a word's larger entry may move the cut.
+  EXPECT_GE(changedTerms, 1u);
+  EXPECT_LE(changedTerms, 4u);
 }
 
 // A page's record keeps its sections with their ids, up to the limit for the
@@ -172,7 +233,11 @@ TEST(SearchIndex, InvalidBytesInTitlesAndLinksBecomeReplacementCharacters) {
   const auto files = IndexFiles(index);
   EXPECT_EQ(files.at("search-index/pages/0.json"),
             "{\"t\":\"T\xEF\xBF\xBD\",\"l\":\"/x\xEF\xBF\xBD.html\",\"s\":[[\"\",\"\",\"\"]]}");
-  EXPECT_EQ(files.at("search-index/terms/0.json"), "[[\"t\xEF\xBF\xBD\",{\"0\":{\"0\":1}}]]");
+  std::string terms;
+  for (const auto& [path, bytes] : files) {
+    if (path.starts_with("search-index/terms/")) terms += bytes;
+  }
+  EXPECT_EQ(terms, "[[\"t\xEF\xBF\xBD\",{\"0\":{\"0\":1}}]]");
 }
 
 TEST(SearchScript, IsTheCommittedLibraryThenTheSearchOfTheParts) {

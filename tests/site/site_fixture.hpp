@@ -64,8 +64,8 @@ inline site::OutputTree OpenTree(const std::string& out, site::FileSystem& fs = 
 /// Every file of `index` by its path below the output folder ("search-index/terms/0.json").
 inline std::map<std::string, std::string> IndexFiles(const site::IndexBuilder& index) {
   std::map<std::string, std::string> files;
-  const Status ok = index.Write([&](site::SearchPart part, std::size_t number, std::string_view bytes) {
-    const site::OutputPath path = site::SearchPartPath("", part, number);
+  const Status ok = index.Write([&](site::SearchPart part, std::string_view name, std::string_view bytes) {
+    const site::OutputPath path = site::SearchPartPath("", part, name);
     files[path.folder + "/" + path.name] = std::string(bytes);
     return Status{};
   });

@@ -57,13 +57,30 @@ std::map<std::string, std::string> Listing(const std::string& root) {
   return entries;
 }
 
+std::map<std::string, std::string> SearchNamesMasked(std::map<std::string, std::string> listing) {
+  std::map<std::string, std::string> masked;
+  for (auto& [path, kind] : listing) {
+    std::string shown = path;
+    for (const std::string_view named : {"search-index/terms/", "search-index/words/"}) {
+      if (path.starts_with(named) && kind == "file") shown = std::string(named) + "*";
+    }
+    masked.emplace(std::move(shown), std::move(kind));
+  }
+  return masked;
+}
+
 std::map<std::string, std::string> SearchListing(std::size_t pages) {
   std::map<std::string, std::string> entries{{"search-index", "dir"}, {"search-index/index.json", "file"}};
   for (const char* kind : {"words", "terms", "docs", "pages"}) {
     const std::string folder = std::string("search-index/") + kind;
     entries[folder] = "dir";
-    const std::size_t files = std::string_view(kind) == "pages" ? pages : 1;
-    for (std::size_t k = 0; k < files; ++k) entries[folder + "/" + std::to_string(k) + ".json"] = "file";
+    const std::string_view k(kind);
+    if (k == "words" || k == "terms") {
+      entries[folder + "/*"] = "file";
+      continue;
+    }
+    const std::size_t files = k == "pages" ? pages : 1;
+    for (std::size_t n = 0; n < files; ++n) entries[folder + "/" + std::to_string(n) + ".json"] = "file";
   }
   return entries;
 }

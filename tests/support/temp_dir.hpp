@@ -36,9 +36,14 @@ void WriteAll(const std::string& path, const std::string& bytes);
 /// left out: the listing is the site a reader sees.
 std::map<std::string, std::string> Listing(const std::string& root);
 
-/// The search index of a small site of `pages` searched pages as Listing
-/// shows it: the folder search-index with its head, one file each of words,
-/// postings and field lengths, and one record per page.
+/// `listing` (of Listing) with the search index's files of postings and of
+/// words, which are named after their content, as one entry each:
+/// "search-index/terms/*" and "search-index/words/*".
+std::map<std::string, std::string> SearchNamesMasked(std::map<std::string, std::string> listing);
+
+/// The search index of a small site of `pages` searched pages as
+/// SearchNamesMasked(Listing(...)) shows it: the folder search-index with its
+/// head, files of words and postings, one of field lengths, one record per page.
 std::map<std::string, std::string> SearchListing(std::size_t pages);
 
 }  // namespace quillbook::testing
