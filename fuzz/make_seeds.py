@@ -130,6 +130,13 @@ def main():
     for page in pages[:10]:
         write(corpus, "site_pages", b"page.md\0" + page)
 
+    # Records of the output folder: every kind of line, keys, unconfirmed entries.
+    h = "0123456789abcdef" * 2
+    for text in ["quillbook record 1\nt .quillbook-tmp\nd 5 0 - a\nf 6 7 %s a/b.html\nl 8 0 %s a/c\nok\n" % (h, h),
+                 "quillbook record 1\nf 6 0 %s:%s p%%20q.html\nx a/b.html\nf 9 0 %s p%%20q.html\n" % (h, h, h),
+                 "quillbook record 1\nok\nf 1 2 %s:%s %%25%%0a\nok\nquill" % (h, h)]:
+        write(corpus, "record", text)
+
     # Content folders: kind byte and path, then the bytes or the link target.
     for fields in [["fa.md", "---\nx", "fdocs/b.md", "y", "limg", "../outside/secret"],
                    ["lup", "..", "lsecret", "../outside/secret", "labs", "/etc/hostname", "fz.txt", "z"],
