@@ -14,6 +14,14 @@ Result<Bytes> GitBlob::Read() const {
   return std::make_shared<const std::string>(raw->data());
 }
 
+std::optional<std::size_t> GitBlob::Size() const {
+  const std::uint64_t known = size_.load(std::memory_order_relaxed);
+  if (known != kUnread) return static_cast<std::size_t>(known);
+  const auto size = objects_->Size(id_);
+  if (size) size_.store(*size, std::memory_order_relaxed);
+  return size;
+}
+
 std::string GitBlob::ContentId() const { return "git blob " + OidText(id_); }
 
 }  // namespace quillbook::git

@@ -3,7 +3,10 @@
 
 #include <git2/oid.h>
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "model/version.hpp"
@@ -23,8 +26,10 @@ class GitBlob final : public Blob {
   /// Reads the blob; "object not found" (with a note naming blob, path and
   /// commit) when it is gone.
   Result<Bytes> Read() const override;
-  /// The length the object's header gives, without inflating it.
-  std::optional<std::size_t> Size() const override { return objects_->Size(id_); }
+  /// The length the object's header gives, without inflating it; read once
+  /// (the run asks for it several times: the size check, the bytes in flight
+  /// of a page and of the page after it).
+  std::optional<std::size_t> Size() const override;
   /// The object's id: the hash of its bytes.
   std::string ContentId() const override;
 
@@ -33,6 +38,9 @@ class GitBlob final : public Blob {
   git_oid commit_;                              ///< the commit whose tree holds it
   std::shared_ptr<const ObjectStore> objects_;  ///< the store it lives in
   std::shared_ptr<const std::string> path_;     ///< the file's path
+  /// The length once read (kUnread before, and while it cannot be read).
+  static constexpr std::uint64_t kUnread = ~std::uint64_t{0};
+  mutable std::atomic<std::uint64_t> size_{kUnread};
 };
 
 }  // namespace quillbook::git
