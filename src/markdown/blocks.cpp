@@ -87,7 +87,12 @@ void BlockParser::Run(const std::function<void()>& after_line) {
     // definitions when they start).
     ctx_.definitions_passed =
         Top()->type == NodeType::Paragraph ? paragraph_start_ : static_cast<std::size_t>(p - input_.data());
-    if (after_line) after_line();
+    // The writer runs once some blocks are complete, not after every line:
+    // each phase then keeps its code and data warm for a while.
+    if (after_line && completed_ - completed_seen_ >= kCompletedBatch) {
+      completed_seen_ = completed_;
+      after_line();
+    }
   }
   while (stack_.size() > 1) CloseTop();
   doc_.root()->open = false;
@@ -517,6 +522,7 @@ void BlockParser::CloseTop() {
   if (container_ >= stack_.size()) container_ = stack_.size() - 1;
   Node* n = b.node;
   n->open = false;
+  ++completed_;
   switch (n->type) {
     case NodeType::Paragraph: FinalizeParagraph(n); break;
     case NodeType::Heading:

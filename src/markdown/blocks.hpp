@@ -140,6 +140,11 @@ class BlockParser {
   bool in_view_ = false;
   /// Offset in the input of the line the open paragraph started on.
   std::size_t paragraph_start_ = 0;
+  /// Blocks closed and table rows added so far, and that count when the
+  /// after-line hook last ran; the hook runs once kCompletedBatch more are.
+  static constexpr std::size_t kCompletedBatch = 64;
+  std::size_t completed_ = 0;
+  std::size_t completed_seen_ = 0;
 
   std::string_view Content() const {
     return in_view_ ? std::string_view(view_begin_, static_cast<std::size_t>(view_end_ - view_begin_))

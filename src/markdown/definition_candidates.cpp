@@ -14,6 +14,10 @@ namespace {
 
 /// Longest label a definition may have (link and footnote labels alike).
 constexpr std::size_t kMaxLabel = 999;
+/// "]:" closer than this belong to one group (GroupEnd).
+constexpr std::size_t kGroupGap = 1024;
+/// How much further than its own definition a leaf waits for its group.
+constexpr std::size_t kMaxGroupWait = 64 * 1024;
 
 std::uint64_t Hash(std::string_view text) { return std::hash<std::string_view>{}(text); }
 
@@ -28,6 +32,11 @@ void DefinitionCandidates::Scan(std::string_view input) {
     p = close + 1;
     if (*p != ':') continue;
     const auto at = static_cast<std::size_t>(close - begin);
+    if (!groups_.empty() && at - groups_.back().second < kGroupGap) {
+      groups_.back().second = at;
+    } else {
+      groups_.emplace_back(at, at);
+    }
     // The label starts after the nearest "[" on the same line.
     const char* open = close;
     const char* limit = close - std::min<std::size_t>(kMaxLabel + 1, at);
@@ -58,5 +67,12 @@ std::size_t DefinitionCandidates::LastLink(std::string_view normalized) const {
 }
 
 std::size_t DefinitionCandidates::LastFootnote(std::string_view label) const { return Last(footnotes_, label); }
+
+std::size_t DefinitionCandidates::GroupEnd(std::size_t at) const {
+  auto it = std::upper_bound(groups_.begin(), groups_.end(), std::pair{at, npos});
+  if (it == groups_.begin()) return at;
+  const std::size_t end = (it - 1)->second;
+  return end <= at ? at : std::min(end, at + kMaxGroupWait);
+}
 
 }  // namespace quillbook::markdown

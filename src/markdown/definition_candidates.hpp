@@ -23,6 +23,10 @@ class DefinitionCandidates {
   /// (NormalizeLabel) or footnote label `label` (as written); npos: none.
   std::size_t LastLink(std::string_view normalized) const;
   std::size_t LastFootnote(std::string_view label) const;
+  /// Where a leaf that may get a definition from the "]:" at `at` had best
+  /// wait until: the end of the group of "]:" around it (definitions mostly
+  /// come together), at most kMaxGroupWait bytes further.
+  std::size_t GroupEnd(std::size_t at) const;
 
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
@@ -32,6 +36,8 @@ class DefinitionCandidates {
   static std::size_t Last(const Entries& entries, std::string_view label);
   Entries links_;      ///< by the normalised label
   Entries footnotes_;  ///< by the label as written
+  /// Runs of "]:" less than kGroupGap bytes apart: (first offset, last offset), in order.
+  std::vector<std::pair<std::size_t, std::size_t>> groups_;
   /// The last "]:" whose label could not be read on its line (it may span
   /// lines, or hold an escaped bracket): it may define any link label.
   std::size_t any_link_ = npos;

@@ -125,6 +125,7 @@ class InlineParser {
   std::vector<Bracket>& brackets_;           ///< scratch: the bracket stack
   std::vector<std::size_t>& backtick_last_;  ///< scratch: see InlineScratch
   std::vector<DelimiterState>& saved_;       ///< scratch: see InlineScratch
+  const std::size_t missed_before_;          ///< ctx_.missed when the parse began (see InlineContext)
   bool backticks_scanned_ = false;           ///< every backtick run up to the end has been recorded
   std::size_t autolink_end_ = 0;             ///< end of the last extended autolink, 0: none yet
   HtmlMemo html_memo_;                       ///< closers of raw HTML known to be absent

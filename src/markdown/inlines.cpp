@@ -69,7 +69,8 @@ InlineParser::InlineParser(Node* parent, std::string_view text, InlineContext& c
       delims_(scratch.delims),
       brackets_(scratch.brackets),
       backtick_last_(scratch.backtick_last),
-      saved_(scratch.saved) {
+      saved_(scratch.saved),
+      missed_before_(ctx.missed) {
   delims_.clear();
   brackets_.clear();
   backtick_last_.clear();
@@ -105,7 +106,10 @@ void InlineParser::Run() {
       case '~': handled = HandleDelimiterRun(); break;
       case '[': handled = HandleOpenBracket(false); break;
       case '!': handled = pos_ + 1 < n && text_[pos_ + 1] == '[' && HandleOpenBracket(true); break;
-      case ']': handled = HandleCloseBracket(); break;
+      case ']':
+        handled = HandleCloseBracket();
+        if (ctx_.missed != missed_before_) return;  // a definition may still come: the caller drops this parse
+        break;
       case 'w': handled = HandleWww(); break;
       case ':': handled = HandleSchemeColon(); break;
       case '@': handled = HandleAt(); break;

@@ -102,7 +102,7 @@ bool HtmlWriter::WriteLeaf(Node* n) {
     ctx.expanded_bytes = expanded;
     retries_ = blocked_ == n ? retries_ + 1 : 0;
     blocked_ = n;
-    wake_at_ = ctx.missed_until;
+    wake_at_ = ctx.candidates.GroupEnd(ctx.missed_until);
     return false;
   }
   blocked_ = nullptr;

@@ -155,6 +155,7 @@ bool BlockParser::MatchTableRow(int columns) {
 void BlockParser::AddTableRow() {
   Node* table = Top();
   Node* row = doc_.NewBlock(NodeType::TableRow);
+  ++completed_;
   row->literal = line_.substr(first_nonspace_);
   table->AppendChild(row);
   if (cells_.empty()) {
