@@ -63,7 +63,9 @@ std::string SectionEntries(const std::vector<markdown::HeadingEntry>& headings) 
   for (const auto& h : headings) {
     if (h.level != 2 && h.level != 3) continue;
     ++count;
-    out += h.level == 3 ? "<li class=\"ml-3\"><a href=\"#" : "<li><a href=\"#";
+    // The stylesheet holds only the classes the layout names: "ml-4" is the
+    // indent of the menu's folders.
+    out += h.level == 3 ? "<li class=\"ml-4\"><a href=\"#" : "<li><a href=\"#";
     out += EscapeURL(h.id);
     out += "\" class=\"hover:underline\">";
     AppendEscapedText(out, h.text);

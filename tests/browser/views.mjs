@@ -57,6 +57,27 @@ try {
     await page.context().close();
   });
 
+  // Repeated headings are numbered "-1", "-2"; h3 and h4 link to themselves
+  // as h2 do; an address naming a repeat lands on that heading.
+  await run(async () => {
+    const page = await open({ width: 1280, height: 300 }, '/notes/meeting-notes.html');
+    const headings = page.locator('#inhalt .prose :is(h2, h3, h4)');
+    const ids = await headings.evaluateAll((hs) => hs.map((h) => h.id));
+    check(JSON.stringify(ids) === JSON.stringify(['2024-03-01', 'decisions', 'next', '2024-02-02', 'decisions-1',
+                                                  'standing-items', 'decisions-2', 'who-keeps-the-notes']),
+          `a repeated heading's id is numbered -1, -2 (${ids.join(' ')})`);
+    check(await headings.evaluateAll((hs) => hs.every((h) => h.lastElementChild?.matches('a.anchor') &&
+                                                             h.lastElementChild.getAttribute('href') === `#${h.id}`)),
+          'every h2, h3 and h4 ends in a link to itself');
+    const h4 = page.locator('h4#who-keeps-the-notes');
+    await h4.hover();
+    check((await h4.locator('a.anchor').evaluate((e) => getComputedStyle(e).opacity)) === '1', 'an h4\'s link shows on hover');
+    await page.goto(`${base}/notes/meeting-notes.html#decisions-2`);
+    check(await inView(page.locator('#decisions-2')) && !(await inView(page.locator('#decisions'))),
+          'an address naming a repeat shows that heading, not the first of its name');
+    await page.context().close();
+  });
+
   // A link to a section of another page opens that page at the section.
   await run(async () => {
     const page = await open({ width: 1280, height: 500 }, '/guide/getting-started.html');
@@ -86,6 +107,11 @@ try {
     await page.setViewportSize({ width: 375, height: 740 });
     const small = await toc.boundingBox(), text = await page.locator('#inhalt .prose').boundingBox();
     check(small.y + small.height <= text.y + 1, 'on a narrow screen it stands above the content');
+    await page.goto(`${base}/notes/meeting-notes.html`);
+    const levels = await page.locator('#toc li').evaluateAll((lis) => lis.map((li) =>
+      `${li.querySelector('a').getAttribute('href')}${getComputedStyle(li).marginLeft === '0px' ? '' : '>'}`));
+    check(levels.join(' ') === '#2024-03-01 #decisions> #next> #2024-02-02 #decisions-1> #standing-items #decisions-2>',
+          `h3 sections are listed indented, h4 ones not at all (${levels.join(' ')})`);
     await page.goto(`${base}/Start.html`);
     check((await page.locator('#toc').count()) === 0, 'a page without two sections has no list');
     await page.context().close();

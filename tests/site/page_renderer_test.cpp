@@ -672,7 +672,7 @@ TEST(PageRenderer, SectionListFromTwoSections) {
   EXPECT_EQ(SectionEntries({{2, "a", "A"}, {4, "b", "B"}, {1, "c", "C"}}), "");  // one section
   EXPECT_EQ(SectionEntries({{2, "a", "A & <b>"}, {3, "\xC3\xA4-1", "\xC3\xA4"}, {4, "x", "X"}}),
             "<li><a href=\"#a\" class=\"hover:underline\">A &amp; &lt;b&gt;</a></li>"
-            "<li class=\"ml-3\"><a href=\"#%c3%a4-1\" class=\"hover:underline\">\xC3\xA4</a></li>");
+            "<li class=\"ml-4\"><a href=\"#%c3%a4-1\" class=\"hover:underline\">\xC3\xA4</a></li>");
 
   const std::vector<File> files = {MakeFile("p.md", {MakeVersion("## One\n\n## Two\n### Two b\n", "p1")}),
                                    MakeFile("q.md", {MakeVersion("## Only\n", "q1")})};
@@ -680,7 +680,7 @@ TEST(PageRenderer, SectionListFromTwoSections) {
   const PageRenderer r = MakeRenderer(menu);
   const std::string page = Page(r, files[0], 0);
   EXPECT_TRUE(Contains(page, "Auf dieser Seite</p><ul class=\"space-y-1\"><li><a href=\"#one\""));
-  EXPECT_TRUE(Contains(page, "<li class=\"ml-3\"><a href=\"#two-b\""));
+  EXPECT_TRUE(Contains(page, "<li class=\"ml-4\"><a href=\"#two-b\""));
   EXPECT_FALSE(Contains(Page(r, files[1], 0), "Auf dieser Seite"));
 }
 
