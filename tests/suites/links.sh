@@ -7,13 +7,18 @@
 # link of the Atom feed, and every content link that names a Markdown file of the
 # content (written "x.md", published "x.html") resolves too. No local content
 # link still ends in ".md". A content link whose Markdown file never existed
-# is the author's and is only counted.
+# is the author's and is only counted. Section links: every heading's link to
+# itself and every entry of "Auf dieser Seite" names an id of its page, and
+# every section a search result links (the index's page records) names an id
+# of that page; a content link to a section of its own page or another one
+# that names no id there is the author's.
 #
 # Sites: the demo (scripts/demo) and a full-history site of the small preset
 # of the shared benchmark scripts, each in both page forms (with --compact the
 # menu's links stand in menu.js and menu.html, a file's history in its plain
 # history page) (SHARED_BENCH, default ../shared/bench
-# beside the repository; skipped with a message when they are absent).
+# beside the repository; skipped with a message when they are absent), and the
+# demo read with --no-git (one version a file: no changes, no list of them).
 # Needs a built tree in build/ (or QUILLBOOK_BIN), git and python3.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -28,12 +33,13 @@ shared=${SHARED_BENCH:-$repo_root/../shared/bench}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# check SITE REPO NAME: the links of every page of SITE, whose content is the Git repository REPO.
+# check SITE REPO NAME [REQUIRED]: the links of every page of SITE, whose content is the Git
+# repository REPO; REQUIRED names the kinds of links the site must have (default: all).
 check() {
-  python3 - "$1" "$2" "$3" <<'PY'
-import html, os, posixpath, re, subprocess, sys, urllib.parse
+  python3 - "$1" "$2" "$3" "${4:-head history changes pager content anchors sections search recent feed}" <<'PY'
+import html, json, os, posixpath, re, subprocess, sys, urllib.parse
 
-site, repo, name = sys.argv[1:4]
+site, repo, name, required = sys.argv[1:5]
 # Every path the content ever had: its Markdown files are those with a page.
 names = subprocess.run(["git", "-C", repo, "-c", "core.quotePath=false", "log", "--all", "-z",
                         "--name-only", "--format="], check=True, capture_output=True).stdout
@@ -90,7 +96,7 @@ def resolves(path):
     return os.path.isfile(os.path.join(site, path))
 
 pages, checked, broken, authors = 0, {k: 0 for k, _, _ in PARTS}, [], 0
-checked["anchors"] = 0
+checked["anchors"] = checked["sections"] = checked["search"] = 0
 MENU_SCRIPT = re.compile(r"menu(-[1-9][0-9]*)?\.js")
 for root, dirs, files in os.walk(site):
     for f in files:
@@ -110,8 +116,16 @@ for root, dirs, files in os.walk(site):
         folder = os.path.relpath(root, site)
         folder = "" if folder == "." else folder
         page = open(full, encoding="utf-8", errors="surrogateescape").read()
+        own = os.path.relpath(full, site)
         for kind, start, end in PARTS:
             for href in HREF.findall(part(page, start, end)):
+                if kind == "content" and href.startswith("#") and len(href) > 1:
+                    # A section of this page, written by the author.
+                    if fragment(href) in ids(own):
+                        checked["anchors"] += 1
+                    else:
+                        authors += 1
+                    continue
                 path = local_path(href, folder)
                 if path is None:
                     continue
@@ -132,11 +146,15 @@ for root, dirs, files in os.walk(site):
                         checked["anchors"] += 1
                     else:
                         authors += 1
-        own = os.path.relpath(full, site)
         for target in ANCHOR.findall(part(page, '<div id="inhalt"', '<div id="history"')):
             checked["anchors"] += 1
             if urllib.parse.unquote(html.unescape(target)) not in ids(own):
                 broken.append(f"{full}: section link #{target} names no id of its page")
+        # "Auf dieser Seite": every entry names a heading of the page.
+        for href in HREF.findall(part(page, '<nav id="toc"', "</nav>")):
+            checked["sections"] += 1
+            if not href.startswith("#") or fragment(href) not in ids(own):
+                broken.append(f"{full}: entry {href} of the sections list names no id of its page")
 
 index = os.path.join(site, "index.html")
 if os.path.isfile(index) and not os.path.islink(index):
@@ -165,13 +183,29 @@ if os.path.isfile(feed):
             if not resolves(path):
                 broken.append(f"{feed}: link {link.get('href')} does not resolve ({path})")
 
+# The search's page records: each names a page, and each of its sections the
+# id of a heading there (the link of a result whose match is in that section).
+records = os.path.join(site, "search-index", "pages")
+if os.path.isdir(records):
+    for f in os.listdir(records):
+        record = json.load(open(os.path.join(records, f), encoding="utf-8"))
+        path = local_path(urllib.parse.quote(record["l"]), "")
+        if path is None or not resolves(path):
+            broken.append(f"{records}/{f}: page {record['l']} does not resolve")
+            continue
+        for section in record["s"]:
+            if section[0]:
+                checked["search"] += 1
+                if section[0] not in ids(path):
+                    broken.append(f"{records}/{f}: section #{section[0]} names no id of {path}")
+
 summary = ", ".join(f"{n} {k}" for k, n in checked.items())
 print(f"link check, {name}: {pages} pages; links resolved: {summary}; "
       f"{authors} content links name no Markdown file or no section of the content (the author's)")
 if sum(checked.values()) == 0 or checked["menu"] == 0:
     broken.append("no links were checked")
 # Every site checked here has these; none found means a part was not found.
-for kind in ("head", "history", "changes", "pager", "content", "anchors", "recent", "feed"):
+for kind in required.split():
     if checked[kind] == 0:
         broken.append(f"no {kind} links were checked")
 for line in broken[:20]:
@@ -190,6 +224,9 @@ check "$tmp/demo-site" "$tmp/demo-wiki" demo || status=1
 "$BIN" --path "$tmp/demo-wiki" --out "$tmp/demo-compact" --compact >/dev/null 2>"$tmp/run.log" ||
   { cat "$tmp/run.log" >&2; fail "the compact demo site was not built"; }
 check "$tmp/demo-compact" "$tmp/demo-wiki" "demo, --compact" || status=1
+"$BIN" --path "$tmp/demo-wiki" --out "$tmp/demo-folder" --no-git >/dev/null 2>"$tmp/run.log" ||
+  { cat "$tmp/run.log" >&2; fail "the demo site was not built with --no-git"; }
+check "$tmp/demo-folder" "$tmp/demo-wiki" "demo, --no-git" "head history pager content anchors sections search" || status=1
 
 if [ -x "$shared/make-wiki-repo" ]; then
   "$shared/make-wiki-repo" "$tmp/small" --preset small >"$tmp/make.log" 2>&1 || { cat "$tmp/make.log" >&2; fail "make-wiki-repo failed"; }
