@@ -435,7 +435,7 @@ const std::string& PageRenderer::PageScript() const { return state_->pieces.page
 std::string PageRenderer::MenuPage() const { return PlainMenuPage(state_->menu.RenderAllOpen()); }
 
 std::string PageRenderer::HistoryPage(const File& file) const {
-  return PlainHistoryPage(History(*state_, file)->html, EscapeURL(LatestPageLink(file)));
+  return PlainHistoryPage(History(*state_, file)->html, EscapeURL(LatestPageLink(file)), file.Name);
 }
 
 std::string PageRenderer::NotFoundPage() const {

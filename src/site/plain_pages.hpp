@@ -17,7 +17,8 @@ inline constexpr std::string_view kHistoryListId = "history-list";
 std::string PlainMenuPage(std::string_view menu);
 
 /// The plain history page of a file: `entries`, the ready entries of its
-/// history list (unmarked), and `latest`, the escaped link to its latest page.
-std::string PlainHistoryPage(std::string_view entries, std::string_view latest);
+/// history list (unmarked), `latest`, the escaped link to its latest page, and
+/// `name`, the file's path in the content (unescaped), which its title names.
+std::string PlainHistoryPage(std::string_view entries, std::string_view latest, std::string_view name);
 
 }  // namespace quillbook::site

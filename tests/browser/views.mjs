@@ -32,6 +32,13 @@ try {
     check((await page.title()) === 'Welcome – Mein Wiki', `the title names the page (${await page.title()})`);
     await page.goto(`${base}/guide/writing-pages.html`);
     check((await page.title()) === 'Writing pages – Mein Wiki', `and differs per page (${await page.title()})`);
+    // The compact form's plain pages of the menu and of a history too.
+    if ((await page.goto(`${base}/menu.html`)).status() === 200) {
+      check((await page.title()) === 'Wiki-Menü – Mein Wiki', `so does the plain menu page (${await page.title()})`);
+      await page.goto(`${base}/guide/writing-pages_history.html`);
+      check((await page.title()) === 'Versionshistorie: guide/writing-pages.md – Mein Wiki',
+            `and a plain history page (${await page.title()})`);
+    }
     await page.context().close();
   });
 
@@ -279,8 +286,16 @@ try {
   await run(async () => {
     const html = await (await fetch(`${base}/guide/writing-pages.html`)).text();
     check(html.includes('<a id="recent-link" href="/letzte-aenderungen.html"'), 'the page\'s HTML links "Letzte Änderungen"');
-    check(/<link rel="alternate" type="application\/atom\+xml"[^>]* href="\/letzte-aenderungen\.xml">/.test(html),
-          'and names the Atom feed in its head');
+    const feedLink = /<link rel="alternate" type="application\/atom\+xml"[^>]* href="\/letzte-aenderungen\.xml">/;
+    check(feedLink.test(html), 'and names the Atom feed in its head');
+    // The compact form's plain pages too.
+    for (const path of ['/menu.html', '/guide/writing-pages_history.html']) {
+      const answer = await fetch(`${base}${path}`);
+      if (answer.status !== 200) continue;
+      const plain = await answer.text();
+      check(plain.includes('<a href="/letzte-aenderungen.html"') && feedLink.test(plain),
+            `${path} links "Letzte Änderungen" and names the feed`);
+    }
     const page = await open(wide, '/guide/writing-pages.html');
     await page.click('#recent-link');
     await page.waitForURL(/letzte-aenderungen\.html$/);

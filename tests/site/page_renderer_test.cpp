@@ -490,6 +490,14 @@ TEST(PageRenderer, CompactFilesHoldTheMenuAndTheHistory) {
   EXPECT_TRUE(Contains(menuPage, "<a href=\"/guide/setup/install.html\""));
   EXPECT_FALSE(Contains(menuPage, " hidden space-y-1"));
   EXPECT_FALSE(Contains(menuPage, "aria-current"));
+  // Like every page, the plain pages name themselves in their title and link
+  // the newest changes and their feed.
+  EXPECT_TRUE(Contains(menuPage, "<title>Wiki-Men\u00FC \u2013 Mein Wiki</title>"));
+  for (const std::string& link : {std::string("href=\"/letzte-aenderungen.xml\">"),
+                                  std::string("<a href=\"/letzte-aenderungen.html\" class=\"underline\">")}) {
+    EXPECT_TRUE(Contains(menuPage, link)) << link;
+    EXPECT_TRUE(Contains(r->HistoryPage(Named(files, "Start.md")), link)) << link;
+  }
   // The script holds every static text of the menu.
   const std::string script = r->MenuScript();
   EXPECT_TRUE(script.starts_with("// The compact form's script"));
@@ -530,6 +538,7 @@ TEST(PageRenderer, CompactFilesHoldTheMenuAndTheHistory) {
   EXPECT_TRUE(Contains(entries, "./install_i1.html"));
   EXPECT_LT(entries.find("./install_i1.html"), entries.find("./install_i2.html"));
   EXPECT_TRUE(Contains(history, "<a href=\"./install.html\" class=\"underline\">Zur aktuellen Version</a>"));
+  EXPECT_TRUE(Contains(history, "<title>Versionshistorie: guide/setup/install.md \u2013 Mein Wiki</title>"));
 }
 
 // The key of a file's pages: the same for the same inputs, another one when
