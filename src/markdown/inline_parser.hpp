@@ -13,6 +13,7 @@
 #include "markdown/inlines.hpp"
 #include "markdown/link_scan.hpp"
 #include "markdown/node.hpp"
+#include "markdown/pod_stack.hpp"
 
 namespace quillbook::markdown::detail {
 
@@ -55,10 +56,10 @@ struct Bracket {
 
 /// Scratch storage reused by every parse on this thread (no allocation per paragraph).
 struct InlineScratch {
-  std::vector<Delimiter> delims;           ///< the delimiter stack (a list threaded through prev/next)
+  PodStack<Delimiter> delims;              ///< the delimiter stack (a list threaded through prev/next)
   std::vector<Bracket> brackets;           ///< the bracket stack, innermost last
   std::vector<std::size_t> backtick_last;  ///< by run length: start of the last run seen, +1 (0: none)
-  std::vector<DelimiterState> saved;       ///< the delimiters a pairing pass works on, as they were
+  PodStack<DelimiterState> saved;          ///< the delimiters a pairing pass works on, as they were
 };
 
 /// Parses one text into inline nodes appended to a parent.
@@ -120,11 +121,11 @@ class InlineParser {
   /// The last child when it is a Text node of the text itself that what follows it in the
   /// text may extend (plain text, a delimiter run, brackets); nullptr: none.
   Node* open_text_ = nullptr;
-  std::vector<Delimiter>& delims_;           ///< scratch: the delimiter stack
+  PodStack<Delimiter>& delims_;              ///< scratch: the delimiter stack
   int last_delim_ = -1;                      ///< top of the delimiter stack, -1: empty
   std::vector<Bracket>& brackets_;           ///< scratch: the bracket stack
   std::vector<std::size_t>& backtick_last_;  ///< scratch: see InlineScratch
-  std::vector<DelimiterState>& saved_;       ///< scratch: see InlineScratch
+  PodStack<DelimiterState>& saved_;          ///< scratch: see InlineScratch
   const std::size_t missed_before_;          ///< ctx_.missed when the parse began (see InlineContext)
   bool backticks_scanned_ = false;           ///< every backtick run up to the end has been recorded
   std::size_t autolink_end_ = 0;             ///< end of the last extended autolink, 0: none yet

@@ -263,10 +263,10 @@ void ParseInlines(Node* parent, std::string_view text, InlineContext& ctx) {
   detail::InlineParser parser(parent, text.substr(begin, end - begin), ctx, scratch);
   parser.Run();
   constexpr std::size_t kKeepEntries = 1 << 16;
-  if (scratch.delims.capacity() > kKeepEntries) std::vector<detail::Delimiter>().swap(scratch.delims);
+  if (scratch.delims.capacity() > kKeepEntries) scratch.delims.release();
   if (scratch.brackets.capacity() > kKeepEntries) std::vector<detail::Bracket>().swap(scratch.brackets);
   if (scratch.backtick_last.capacity() > kKeepEntries) std::vector<std::size_t>().swap(scratch.backtick_last);
-  if (scratch.saved.capacity() > kKeepEntries) std::vector<detail::DelimiterState>().swap(scratch.saved);
+  if (scratch.saved.capacity() > kKeepEntries) scratch.saved.release();
 }
 
 }  // namespace quillbook::markdown

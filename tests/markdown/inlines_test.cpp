@@ -311,6 +311,15 @@ TEST(InlineRobustness, DeepStarRuns) {
   EXPECT_EQ(RenderInlines(in), expected);
 }
 
+// More runs than the scratch stacks keep between parses: they grow several
+// times while pairing, are given back after the paragraph, and grow again.
+TEST(InlineRobustness, EmphasisBeyondTheKeptStacks) {
+  const std::string in = Repeat("*a* _b ", 50000);
+  const std::string expected = Repeat("<em>a</em> _b ", 49999) + "<em>a</em> _b";
+  EXPECT_EQ(RenderInlines(in), expected);
+  EXPECT_EQ(RenderInlines(in), expected);
+}
+
 TEST(InlineRobustness, UnmatchedOpenersAndClosers) {
   std::string in = Repeat("a_ *b ", kN);
   EXPECT_EQ(RenderInlines(in), in.substr(0, in.size() - 1));
