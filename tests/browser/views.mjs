@@ -269,14 +269,27 @@ try {
       return document.querySelector('#inhalt .prose').clientWidth / perChar;
     });
     check(perLine >= 60 && perLine <= 85, `a line of the content holds about ${Math.round(perLine)} characters on a wide screen`);
-    await page.goto(`${base}/reference/markdown-cheatsheet.html`);
-    await page.emulateMedia({ media: 'print' });
-    const code = await page.evaluate(() => {
+    // Printed in either colour scheme: the code, the text and an older
+    // version's notice are dark on white.
+    const colours = (selector, background) => page.evaluate(([selector, background]) => {
       const rgb = (c) => { const ctx = document.createElement('canvas').getContext('2d'); ctx.fillStyle = c; ctx.fillRect(0, 0, 1, 1); return Array.from(ctx.getImageData(0, 0, 1, 1).data.slice(0, 3)); };
-      const pre = document.querySelector('#inhalt pre');
-      return { fg: rgb(getComputedStyle(pre.querySelector('code')).color), bg: rgb(getComputedStyle(pre).backgroundColor) };
-    });
-    check(code.fg.every((v) => v < 80) && code.bg.every((v) => v > 240), `printed code is dark on white (${code.fg} on ${code.bg})`);
+      return [rgb(getComputedStyle(document.querySelector(selector)).color),
+              rgb(getComputedStyle(document.querySelector(background)).backgroundColor)];
+    }, [selector, background]);
+    const darkOnWhite = ([fg, bg]) => fg.every((v) => v < 100) && bg.every((v) => v > 240);
+    const older = (await page.goto(`${base}/notes/meeting-notes.html`),
+                   (await page.locator('#history li a').first().getAttribute('href')).replace('./', '/notes/'));
+    for (const colorScheme of ['light', 'dark']) {
+      await page.goto(`${base}/reference/markdown-cheatsheet.html`);
+      await page.emulateMedia({ media: 'print', colorScheme });
+      const code = await colours('#inhalt pre code', '#inhalt pre');
+      check(darkOnWhite(code), `printed code is dark on white, ${colorScheme} scheme (${code.join(' on ')})`);
+      const text = await colours('#inhalt .prose p', 'body');
+      check(darkOnWhite(text), `and so is the text (${text.join(' on ')})`);
+      await page.goto(`${base}${older}`);
+      const notice = await colours('#version-notice', '#version-notice');
+      check(darkOnWhite(notice), `and an older version's notice (${notice.join(' on ')})`);
+    }
     await page.context().close();
   });
 
