@@ -371,6 +371,19 @@ try {
     await context.close();
   });
 
+  // The dark colour scheme: axe finds nothing critical or serious on the
+  // views of their own either (and on the compact form's plain history page).
+  await run(async () => {
+    const page = await newPage({ viewport: wide, colorScheme: 'dark' });
+    for (const path of ['/letzte-aenderungen.html', '/Start.html#aenderungen', '/404.html', '/notes/meeting-notes_history.html']) {
+      const answer = await page.goto(`${base}${path}`);
+      if (answer.status() !== 200) continue;
+      const found = await axeViolations(page);
+      check(found.length === 0, `axe, dark scheme: no critical or serious violation on ${path}${found.length ? ': ' + found.join('; ') : ''}`);
+    }
+    await page.context().close();
+  });
+
   check(errors.length === 0, `no script errors${errors.length ? ': ' + errors.join('; ') : ''}`);
 } catch (e) {
   check(false, `unexpected error: ${e.message}`);
