@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -159,7 +160,15 @@ TEST(RerunTest, InterruptedAtRandomMomentsLeavesAWholeSite) {
       const bool whole = (one != from.end() && one->second == bytes) || (two != to.end() && two->second == bytes);
       EXPECT_TRUE(whole) << path << " is neither the earlier entry nor the new one";
     }
-    for (const auto& [path, bytes] : from) EXPECT_TRUE(now.contains(path)) << path << " of the earlier site is gone";
+    // Entries of the earlier site that the new one lacks are removed only once
+    // every entry of the new site is in place; before that they all stay.
+    const bool newSiteWhole = std::ranges::all_of(to, [&](const auto& entry) {
+      const auto it = now.find(entry.first);
+      return it != now.end() && it->second == entry.second;
+    });
+    if (!newSiteWhole) {
+      for (const auto& [path, bytes] : from) EXPECT_TRUE(now.contains(path)) << path << " of the earlier site is gone";
+    }
     // The next run takes the folder over and completes it.
     const Outcome next = Quillbook(s.dir.path(), {"--path", "wiki", "--out", "out"});
     EXPECT_EQ(next.status, 0) << next.err;
