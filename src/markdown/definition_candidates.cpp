@@ -23,9 +23,9 @@ std::uint64_t Hash(std::string_view text) { return std::hash<std::string_view>{}
 
 }  // namespace
 
-void DefinitionCandidates::Scan(std::string_view input) {
-  const char* begin = input.data();
-  const char* end = begin + input.size();
+void DefinitionCandidates::Scan() {
+  const char* begin = input_.data();
+  const char* end = begin + input_.size();
   for (const char* p = begin; p < end;) {
     const auto* close = static_cast<const char*>(std::memchr(p, ']', static_cast<std::size_t>(end - p)));
     if (close == nullptr || close + 1 >= end) break;
@@ -60,15 +60,20 @@ std::size_t DefinitionCandidates::Last(const Entries& entries, std::string_view 
   return it == entries.begin() || (it - 1)->first != h ? npos : (it - 1)->second;
 }
 
-std::size_t DefinitionCandidates::LastLink(std::string_view normalized) const {
+std::size_t DefinitionCandidates::LastLink(std::string_view normalized) {
+  EnsureScanned();
   std::size_t last = Last(links_, normalized);
   if (any_link_ != npos) last = last == npos ? any_link_ : std::max(last, any_link_);
   return last;
 }
 
-std::size_t DefinitionCandidates::LastFootnote(std::string_view label) const { return Last(footnotes_, label); }
+std::size_t DefinitionCandidates::LastFootnote(std::string_view label) {
+  EnsureScanned();
+  return Last(footnotes_, label);
+}
 
-std::size_t DefinitionCandidates::GroupEnd(std::size_t at) const {
+std::size_t DefinitionCandidates::GroupEnd(std::size_t at) {
+  EnsureScanned();
   auto it = std::upper_bound(groups_.begin(), groups_.end(), std::pair{at, npos});
   if (it == groups_.begin()) return at;
   const std::size_t end = (it - 1)->second;

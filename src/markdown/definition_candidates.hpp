@@ -17,20 +17,32 @@ namespace quillbook::markdown {
 /// only make a leaf wait longer.
 class DefinitionCandidates {
  public:
-  /// Scans `input` (the text the block parser reads).
-  void Scan(std::string_view input);
+  /// The text the block parser reads. It is scanned when first asked about,
+  /// so a document whose lookups all find their definition never is.
+  void SetInput(std::string_view input) {
+    input_ = input;
+    scanned_ = false;
+  }
   /// The offset of the last "]:" that may define link label `normalized`
   /// (NormalizeLabel) or footnote label `label` (as written); npos: none.
-  std::size_t LastLink(std::string_view normalized) const;
-  std::size_t LastFootnote(std::string_view label) const;
+  std::size_t LastLink(std::string_view normalized);
+  std::size_t LastFootnote(std::string_view label);
   /// Where a leaf that may get a definition from the "]:" at `at` had best
   /// wait until: the end of the group of "]:" around it (definitions mostly
   /// come together), at most kMaxGroupWait bytes further.
-  std::size_t GroupEnd(std::size_t at) const;
+  std::size_t GroupEnd(std::size_t at);
 
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
  private:
+  void Scan();
+  void EnsureScanned() {
+    if (scanned_) return;
+    scanned_ = true;
+    Scan();
+  }
+  std::string_view input_;
+  bool scanned_ = false;
   /// (hash of a label, offset of its "]:"), sorted once the scan is done.
   using Entries = std::vector<std::pair<std::uint64_t, std::size_t>>;
   static std::size_t Last(const Entries& entries, std::string_view label);

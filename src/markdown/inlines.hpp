@@ -56,12 +56,16 @@ struct InlineContext {
   std::size_t missed_until = 0;
   void ClearMissed() { missed = missed_until = 0; }
   /// Counts a miss of link label `normalized` (NormalizeLabel) or footnote label `label`.
-  void MissLink(std::string_view normalized) { Miss(candidates.LastLink(normalized)); }
-  void MissFootnote(std::string_view label) { Miss(candidates.LastFootnote(label)); }
+  void MissLink(std::string_view normalized) {
+    if (definitions_open) Miss(candidates.LastLink(normalized));
+  }
+  void MissFootnote(std::string_view label) {
+    if (definitions_open) Miss(candidates.LastFootnote(label));
+  }
 
  private:
   void Miss(std::size_t last) {
-    if (!definitions_open || last == DefinitionCandidates::npos || last < definitions_passed) return;
+    if (last == DefinitionCandidates::npos || last < definitions_passed) return;
     ++missed;
     if (last > missed_until) missed_until = last;
   }

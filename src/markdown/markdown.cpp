@@ -36,7 +36,7 @@ void RenderDocument(std::string_view input, const Options& options, std::string&
   HtmlWriter writer(options, out, notes);
   writer.Stream(doc.root(), ctx);
   if (writing == Writing::AsParsed) {
-    ctx.candidates.Scan(input);
+    ctx.candidates.SetInput(input);
     ctx.definitions_open = true;
     ParseBlocks(input, doc, ctx, [&writer] { writer.WriteReady(); });
     ctx.definitions_open = false;
