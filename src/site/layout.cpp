@@ -40,8 +40,10 @@ std::string IndexPage(std::string_view link) {
       "  <meta name=\"viewport\" content=\"width=device-width, initial-scale=1.0\">\n"
       "  <title>Mein Wiki</title>\n  <meta http-equiv=\"refresh\" content=\"0; url='";
   page += href;
+  // The feed's link lets a feed reader given the site's address find it.
   page +=
-      "'\">\n  <link rel=\"stylesheet\" href=\"/output.css\">\n</head>\n"
+      "'\">\n  <link rel=\"alternate\" type=\"application/atom+xml\" title=\"Letzte \u00C4nderungen\" "
+      "href=\"/letzte-aenderungen.xml\">\n  <link rel=\"stylesheet\" href=\"/output.css\">\n</head>\n"
       "<body class=\"bg-gray-100 text-gray-900 font-sans\">\n  <main class=\"p-8\">\n    <p><a href=\"";
   page += href;
   page += "\" class=\"underline\">Zur ersten Seite des Wikis</a></p>\n  </main>\n</body>\n</html>\n";

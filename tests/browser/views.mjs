@@ -301,6 +301,8 @@ try {
     check(html.includes('<a id="recent-link" href="/letzte-aenderungen.html"'), 'the page\'s HTML links "Letzte Änderungen"');
     const feedLink = /<link rel="alternate" type="application\/atom\+xml"[^>]* href="\/letzte-aenderungen\.xml">/;
     check(feedLink.test(html), 'and names the Atom feed in its head');
+    const top = await (await fetch(`${base}/`)).text();
+    check(feedLink.test(top), 'the site\'s address (index.html) names the feed too');
     // The compact form's plain pages too.
     for (const path of ['/menu.html', '/guide/writing-pages_history.html']) {
       const answer = await fetch(`${base}${path}`);

@@ -257,6 +257,11 @@ TEST_F(PublisherTest, TheIndexPageSendsTheReaderToTheFirstPageOfTheMenu) {
   EXPECT_NE(page.find("<meta http-equiv=\"refresh\" content=\"0; url='" + href + "'\">"), std::string::npos) << page;
   EXPECT_NE(page.find("<a href=\"" + href + "\""), std::string::npos) << page;
   EXPECT_NE(page.find("<html lang=\"de\">"), std::string::npos);
+  // A feed reader given the site's address finds the feed here.
+  EXPECT_NE(page.find("<link rel=\"alternate\" type=\"application/atom+xml\" title=\"Letzte \u00C4nderungen\" "
+                      "href=\"/letzte-aenderungen.xml\">"),
+            std::string::npos)
+      << page;
   EXPECT_TRUE(fs::is_regular_file("public/my docs/a&b's.html"));  // where it leads
 }
 
