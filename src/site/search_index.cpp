@@ -114,11 +114,24 @@ void IndexBuilder::Add(Prepared page) {
     // A running mean, computed as the library computes it, so that a loaded
     // index scores exactly like one the library built itself.
     averageLength_[field] = (averageLength_[field] * id + static_cast<double>(page.length[field])) / (id + 1.0);
-    for (auto& [term, count] : page.terms[field]) {
-      terms_.try_emplace(std::move(term)).first->second[field].push_back({id, count});
+    // A new word's text is copied, not moved: made on the thread that
+    // prepared the page, it would stay there among that page's freed memory.
+    for (const auto& [term, count] : page.terms[field]) {
+      terms_.try_emplace(term).first->second[field].push_back({id, count});
     }
   }
-  pages_.push_back({std::move(page.record), page.length});
+  if (records_.empty() || records_.back().size() + page.record.size() > kRecordChunk) {
+    records_.emplace_back().reserve(std::max(kRecordChunk, page.record.size()));
+  }
+  std::string& chunk = records_.back();
+  pages_.push_back({static_cast<std::uint32_t>(records_.size() - 1), static_cast<std::uint32_t>(chunk.size()),
+                    static_cast<std::uint32_t>(page.record.size()), page.length});
+  chunk += page.record;
+}
+
+std::string_view IndexBuilder::Record(std::size_t k) const {
+  const Page& p = pages_[k];
+  return std::string_view(records_[p.chunk]).substr(p.offset, p.size);
 }
 
 std::vector<const IndexBuilder::Term*> IndexBuilder::Sorted() const {
@@ -229,7 +242,7 @@ Status IndexBuilder::Write(const Sink& sink) const {
   }
 
   for (std::size_t k = 0; k < n; ++k) {
-    if (auto ok = sink(SearchPart::kPages, std::to_string(k), pages_[k].record); !ok) return ok;
+    if (auto ok = sink(SearchPart::kPages, std::to_string(k), Record(k)); !ok) return ok;
   }
 
   // The head: the library's serialised form of the whole site without its

@@ -74,7 +74,9 @@ class IndexBuilder {
 
  private:
   struct Page {
-    std::string record;
+    std::uint32_t chunk = 0;   ///< index into records_
+    std::uint32_t offset = 0;  ///< of the record in its chunk
+    std::uint32_t size = 0;    ///< of the record
     std::array<std::uint32_t, kFields> length{};
   };
   struct Posting {
@@ -86,9 +88,18 @@ class IndexBuilder {
 
   /// The terms in byte order.
   std::vector<const Term*> Sorted() const;
+  /// The record of page `k`.
+  std::string_view Record(std::size_t k) const;
+
+  /// Bytes of one chunk of records; a longer record takes a chunk of its own.
+  static constexpr std::size_t kRecordChunk = std::size_t{1} << 20;
 
   IndexCut cut_;
   std::vector<Page> pages_;
+  /// Every page's record, copied into chunks made by the thread that adds:
+  /// the records live to the end of the run, and held where the workers made
+  /// them they would pin the memory of pages freed around them.
+  std::vector<std::string> records_;
   std::unordered_map<std::string, Postings> terms_;
   std::array<double, kFields> averageLength_{};
 };

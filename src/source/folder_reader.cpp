@@ -17,7 +17,7 @@
 #include <utility>
 
 #include "model/markdown_bound.hpp"
-#include "source/file_text.hpp"
+#include "source/folder_blob.hpp"
 #include "source/git_name.hpp"
 
 namespace quillbook {
@@ -139,9 +139,11 @@ Result<std::vector<File>> ListFilesFromHDD(std::string_view path, const WarningS
   if (::lstat(root.c_str(), &st) != 0) return Fail(PathError("lstat", root, errno));
   if (!S_ISDIR(st.st_mode)) return Fail(PathError("lstat", root, ENOTDIR));
   const std::string realRoot = RealPath(root);
-  Fd rootFd(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (rootFd.get() < 0) return Fail(PathError("open", root, errno));
-  const BeneathOpener opener(rootFd.get());
+  const int rootFd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (rootFd < 0) return Fail(PathError("open", root, errno));
+  // Kept open for the blobs, which read their files beneath it when asked.
+  const auto rootDir = std::make_shared<const FolderRoot>(rootFd);
+  const BeneathOpener opener(rootFd);
   auto skip = [&](std::string_view message, const std::string& name) {
     if (warn) warn(Note{std::string(message), {{"file", name}}});
   };
@@ -234,15 +236,19 @@ Result<std::vector<File>> ListFilesFromHDD(std::string_view path, const WarningS
         File{name, false, {}, std::nullopt}.IsMarkdown()) {
       return Fail(MarkdownTooLarge(name, {}, static_cast<std::size_t>(opened.st_size)));
     }
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(opened.st_size));  // read in pieces, kept whole: no room to spare
-    if (const int err = ReadToEnd(fd.release(), bytes); err != 0) return Fail(PathError("read", entryPath, err));
+    // The bytes are read when a page or copy needs them, from the file
+    // opened here (its identity, length and time recorded), not held meanwhile.
+    ListedFile listed;
+    listed.dev = opened.st_dev;
+    listed.ino = opened.st_ino;
+    listed.size = static_cast<std::size_t>(opened.st_size);
+    listed.mtime = opened.st_mtim;
     Version version;
     version.Date = Timestamp::Now();
     version.Author.Name = "HDD";
     version.Message = "test";
     version.Hash = "abc";
-    version.blob = std::make_shared<MemoryBlob>(std::move(bytes));
+    version.blob = std::make_shared<FolderBlob>(rootDir, unresolved ? name : std::move(relative), entryPath, listed);
     files.push_back(File{std::move(name), false, {std::move(version)}, std::nullopt});
   }
   return files;

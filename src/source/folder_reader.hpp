@@ -25,10 +25,12 @@ struct FolderIdentity {
 /// folder") and links whose target lies outside the folder ("Skip link outside
 /// content folder"), each with a warning given to `warn` (field "file").
 /// Every file is opened beneath the folder's own descriptor, so an entry
-/// swapped for a link between the check and the read never reads from
-/// outside. The folder `passOver` (the output folder, when it lies inside)
-/// is passed over wherever it is met, so nothing the run writes becomes
-/// content. Errors read "<op> <path>: <message>".
+/// swapped for a link between the check and the open never reads from
+/// outside; its version reads the bytes when asked (`FolderBlob`: the same
+/// file, unchanged, or an error), so the listing holds none of them. The
+/// folder `passOver` (the output folder, when it lies inside) is passed over
+/// wherever it is met, so nothing the run writes becomes content. Errors read
+/// "<op> <path>: <message>".
 Result<std::vector<File>> ListFilesFromHDD(std::string_view path, const WarningSink& warn = {},
                                            std::optional<FolderIdentity> passOver = std::nullopt);
 

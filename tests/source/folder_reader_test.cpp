@@ -2,6 +2,7 @@
 // special files, and the texts of its failures.
 #include "source/folder_reader.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -229,6 +230,95 @@ TEST_F(FolderReaderTest, PermissionFailures) {
   fs::permissions(Content() + "/locked", fs::perms::owner_all);
   fs::permissions(Content() + "/a.md", fs::perms::none);
   ExpectFailure(Content(), "open " + Content() + "/a.md: permission denied");
+}
+
+// The versions read their files when asked: the file listed, with the bytes
+// it had, or an error; never another file put in its place.
+TEST_F(FolderReaderTest, AVersionReadsTheListedFileOrFails) {
+  struct Case {
+    std::string title;
+    std::function<void()> change;  // between listing and reading
+    std::string want;              // the bytes, or the error with <C> for the content folder
+    bool fails;
+  };
+  const std::string secret = tmp_.path() + "/secret";
+  const std::string replaced = "read <C>/sub/a.md: replaced since the content folder was listed";
+  const std::string changed = "read <C>/sub/a.md: changed since the content folder was listed";
+  auto replaceWith = [&](const std::function<void(const std::string&)>& make) {
+    const std::string tmp = Content() + "/sub/.new";
+    make(tmp);
+    fs::rename(tmp, Content() + "/sub/a.md");
+  };
+  const std::vector<Case> cases = {
+      {"unchanged", [] {}, "listed", false},
+      {"removed", [&] { fs::remove(Content() + "/sub/a.md"); }, "open <C>/sub/a.md: no such file or directory", true},
+      {"replaced by another file", [&] { replaceWith([](const std::string& p) { WriteAll(p, "listed"); }); }, replaced,
+       true},
+      {"replaced by a link outside", [&] { replaceWith([&](const std::string& p) { fs::create_symlink(secret, p); }); },
+       replaced, true},
+      {"replaced by a link inside",
+       [&] { replaceWith([&](const std::string& p) { fs::create_symlink("../other.md", p); }); }, replaced, true},
+      {"its folder replaced by a link",
+       [&] {
+         fs::rename(Content() + "/sub", Content() + "/moved");
+         fs::create_symlink("moved", Content() + "/sub");
+       },
+       replaced, true},
+      {"its folder replaced by a link outside",
+       [&] {
+         fs::remove_all(Content() + "/sub");
+         fs::create_directories(tmp_.path() + "/out");
+         WriteAll(tmp_.path() + "/out/a.md", "SECRET");
+         fs::create_symlink(tmp_.path() + "/out", Content() + "/sub");
+       },
+       replaced, true},
+      {"grown", [&] { WriteAll(Content() + "/sub/a.md", "listed and more"); }, changed, true},
+      {"shrunk", [&] { WriteAll(Content() + "/sub/a.md", "list"); }, changed, true},
+      {"rewritten at its length",
+       [&] {
+         WriteAll(Content() + "/sub/a.md", "LISTED");
+         const timespec times[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
+         ASSERT_EQ(::utimensat(AT_FDCWD, (Content() + "/sub/a.md").c_str(), times, 0), 0);
+       },
+       changed, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    fs::remove_all(Content());
+    fs::remove_all(tmp_.path() + "/out");
+    WriteAll(secret, "SECRET");
+    Write("sub/a.md", "listed");
+    Write("other.md", "listed");
+    const auto files = ReadOk(Content());
+    ASSERT_EQ(Names(files), (std::vector<std::string>{"other.md", "sub/a.md"}));
+    c.change();
+    const auto bytes = files[1].Versions[0].Load();
+    std::string want = c.want;
+    if (const auto at = want.find("<C>"); at != std::string::npos) want.replace(at, 3, Content());
+    if (c.fails) {
+      ASSERT_FALSE(bytes.has_value()) << **bytes;
+      EXPECT_EQ(bytes.error().text(), want);
+    } else {
+      ASSERT_TRUE(bytes.has_value()) << bytes.error().text();
+      EXPECT_EQ(**bytes, want);
+    }
+    EXPECT_EQ(files[1].Versions[0].blob->Size(), std::optional<std::size_t>(6));
+  }
+}
+
+// A link reads the file it led to when listed, whatever it points at later.
+TEST_F(FolderReaderTest, ALinkReadsTheTargetItWasListedWith) {
+  Write("docs/target.md", "target bytes");
+  Write("docs/else.md", "else bytes");
+  Link("docs/target.md", "link.md");
+  const auto files = ReadOk(Content());
+  ASSERT_EQ(Names(files), (std::vector<std::string>{"docs/else.md", "docs/target.md", "link.md"}));
+  fs::remove(Content() + "/link.md");
+  Link("docs/else.md", "link.md");
+  EXPECT_EQ(files[2].Versions[0].content(), "target bytes");
+  // The records keep the folder open: they read it after it was renamed too.
+  fs::rename(Content(), tmp_.path() + "/renamed");
+  EXPECT_EQ(files[0].Versions[0].content(), "else bytes");
 }
 
 TEST_F(FolderReaderTest, TwoReadsGiveTheSameRecords) {
