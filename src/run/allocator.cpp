@@ -8,4 +8,14 @@ void LimitArenas() { ::mallopt(M_ARENA_MAX, 4); }
 
 void ReturnFreeMemory() { ::malloc_trim(0); }
 
+FreeMemoryTicker::FreeMemoryTicker(std::chrono::milliseconds interval)
+    : interval_(interval), next_(std::chrono::steady_clock::now() + interval_) {}
+
+void FreeMemoryTicker::Tick() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now < next_) return;
+  ReturnFreeMemory();
+  next_ = std::chrono::steady_clock::now() + interval_;
+}
+
 }  // namespace quillbook::run

@@ -1,6 +1,8 @@
 // The C library allocator's settings for a run, and giving back what it holds free.
 #pragma once
 
+#include <chrono>
+
 namespace quillbook::run {
 
 /// Limits the allocator to four arenas, before any worker starts. Pages are
@@ -15,5 +17,21 @@ void LimitArenas();
 /// that freed much (the source's working state, the pages' records), so that
 /// the next phase's peak does not come on top of it.
 void ReturnFreeMemory();
+
+/// Gives the allocator's free memory back at most once per interval while
+/// pages are made: the workers' arenas keep the room of the pages they freed,
+/// scattered among what lives on (the search index's words), and that room
+/// would otherwise grow with the run. By time, not by page, so that a long
+/// history pays the same small share of the writer's time as a short one.
+class FreeMemoryTicker {
+ public:
+  explicit FreeMemoryTicker(std::chrono::milliseconds interval = std::chrono::milliseconds(200));
+  /// Returns the free memory when the interval has passed since the last time.
+  void Tick();
+
+ private:
+  std::chrono::steady_clock::duration interval_;
+  std::chrono::steady_clock::time_point next_;  ///< the next time Tick returns memory
+};
 
 }  // namespace quillbook::run

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "log/logger.hpp"
+#include "run/allocator.hpp"
 #include "run/interrupt.hpp"
 #include "run/pipeline.hpp"
 #include "site/publisher.hpp"
@@ -174,6 +175,7 @@ Status PublishAll(std::vector<File>& files, const SiteContext& site, unsigned jo
     site::MadePage page;
     std::shared_ptr<void> slot;  ///< holds its units of `staged` while a staged file of it is open
   };
+  FreeMemoryTicker freeMemory;
   return RunInOrder<Made>(
       tasks.size(), jobs,
       [&](std::size_t i) -> Result<Made> {
@@ -222,6 +224,7 @@ Status PublishAll(std::vector<File>& files, const SiteContext& site, unsigned jo
         if (tasks[i].version + 1 >= file.Versions.size() && i + 1 < tasks.size()) {
           std::vector<Version>().swap(file.Versions);
         }
+        freeMemory.Tick();
         return {};
       },
       window, versionBytes);
