@@ -92,12 +92,7 @@ Result<Comparison> Compare(std::string_view before, std::string_view after, cons
   // Most versions change a few lines: the lines both texts start and end
   // with are shared without asking the line diff, which then reads only the
   // rest.
-  std::size_t head = 0, tail = 0;
-  while (head < oldLines.size() && head < newLines.size() && oldLines[head] == newLines[head]) ++head;
-  while (tail + head < oldLines.size() && tail + head < newLines.size() &&
-         oldLines[oldLines.size() - 1 - tail] == newLines[newLines.size() - 1 - tail]) {
-    ++tail;
-  }
+  const auto [head, tail] = SharedEndsOf(oldLines, newLines);
   auto middle = DiffLines(Lines(oldLines, head, oldLines.size() - tail), Lines(newLines, head, newLines.size() - tail));
   if (!middle) return Fail(middle.error());
   LineEdits edits;

@@ -65,6 +65,16 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
   return lines;
 }
 
+SharedEnds SharedEndsOf(const std::vector<std::string_view>& a, const std::vector<std::string_view>& b) {
+  SharedEnds ends;
+  while (ends.head < a.size() && ends.head < b.size() && a[ends.head] == b[ends.head]) ++ends.head;
+  while (ends.tail + ends.head < a.size() && ends.tail + ends.head < b.size() &&
+         a[a.size() - 1 - ends.tail] == b[b.size() - 1 - ends.tail]) {
+    ++ends.tail;
+  }
+  return ends;
+}
+
 Result<LineEdits> DiffLines(std::string_view before, std::string_view after) {
   LineEdits edits;
   edits.removed.assign(LineCount(before), false);

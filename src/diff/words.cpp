@@ -131,12 +131,7 @@ Result<std::vector<Span>> DiffWords(std::string_view before, std::string_view af
   const auto allNew = Tokenize(after);
   // The tokens both start and end with are shared without asking the diff,
   // which then numbers and reads only the rest.
-  std::size_t head = 0, tail = 0;
-  while (head < allOld.size() && head < allNew.size() && allOld[head] == allNew[head]) ++head;
-  while (tail + head < allOld.size() && tail + head < allNew.size() &&
-         allOld[allOld.size() - 1 - tail] == allNew[allNew.size() - 1 - tail]) {
-    ++tail;
-  }
+  const auto [head, tail] = SharedEndsOf(allOld, allNew);
   const std::vector<std::string_view> old(allOld.begin() + static_cast<std::ptrdiff_t>(head),
                                           allOld.end() - static_cast<std::ptrdiff_t>(tail));
   const std::vector<std::string_view> now(allNew.begin() + static_cast<std::ptrdiff_t>(head),
