@@ -332,6 +332,29 @@ Result<std::string> Assemble(const PageState& s, const File& file, std::size_t v
 
 // The page in the compact form: instead of the menu and the history list,
 // the links and numbers by which the page loads them.
+// Fills the compact form's sidebar slots (the menu's script and page, the
+// page script, the folders open for a page in `folder`); false for any other
+// slot.
+bool AppendCompactSidebar(std::string& out, Slot slot, const PageState& s, std::string_view folder) {
+  switch (slot) {
+    case Slot::MenuScript: out += s.menuScriptHref; return true;
+    case Slot::MenuPage: out += s.menuPageHref; return true;
+    case Slot::PageScript: out += s.pageScriptHref; return true;
+    case Slot::MenuOpen: {
+      out.push_back('[');
+      bool first = true;
+      for (const std::size_t key : s.menu.OpenKeys(FolderElements(folder))) {
+        if (!first) out.push_back(',');
+        first = false;
+        out += std::to_string(key);
+      }
+      out.push_back(']');
+      return true;
+    }
+    default: return false;
+  }
+}
+
 Result<std::string> AssembleCompact(const PageState& s, const File& file, std::size_t versionIndex,
                                     SearchText* search) {
   auto v = Prepare(s, file, versionIndex, search);
@@ -342,21 +365,8 @@ Result<std::string> AssembleCompact(const PageState& s, const File& file, std::s
   for (const auto& p : s.pieces.compactPage) {
     out += p.text;
     if (AppendShared(out, p.slot, s, file, version, *v)) continue;
+    if (AppendCompactSidebar(out, p.slot, s, file.GetFolder())) continue;
     switch (p.slot) {
-      case Slot::MenuScript: out += s.menuScriptHref; break;
-      case Slot::MenuPage: out += s.menuPageHref; break;
-      case Slot::PageScript: out += s.pageScriptHref; break;
-      case Slot::MenuOpen: {
-        out.push_back('[');
-        bool first = true;
-        for (const std::size_t key : s.menu.OpenKeys(FolderElements(file.GetFolder()))) {
-          if (!first) out.push_back(',');
-          first = false;
-          out += std::to_string(key);
-        }
-        out.push_back(']');
-        break;
-      }
       case Slot::MenuEntry:
         if (const auto entry = s.menu.EntryOf(file.Name)) out += std::to_string(*entry);
         break;
@@ -443,24 +453,11 @@ std::string PageRenderer::NotFoundPage() const {
   std::string out;
   for (const auto& p : s.compact ? s.pieces.compactPage : s.pieces.page) {
     out += p.text;
+    if (AppendCompactSidebar(out, p.slot, s, "")) continue;
     switch (p.slot) {
       case Slot::Title: out += kNotFoundTitle; break;
       case Slot::NoIndex: out += s.pieces.noIndex; break;
       case Slot::Menu: out += Menu(s, "")->html; break;
-      case Slot::MenuScript: out += s.menuScriptHref; break;
-      case Slot::MenuPage: out += s.menuPageHref; break;
-      case Slot::PageScript: out += s.pageScriptHref; break;
-      case Slot::MenuOpen: {
-        out.push_back('[');
-        bool first = true;
-        for (const std::size_t key : s.menu.OpenKeys(FolderElements(""))) {
-          if (!first) out.push_back(',');
-          first = false;
-          out += std::to_string(key);
-        }
-        out.push_back(']');
-        break;
-      }
       default: break;
     }
   }
