@@ -53,7 +53,8 @@ MadePage Publisher::MakePage(const File& file, std::size_t v, bool stage, bool s
   // A page the earlier run made from the same inputs is most likely kept as
   // it is: it is not made again, only its text taken for the index.
   if (MakesHistory(file, v)) made.history = MakeHistory(file, stage);
-  if (tree_.SameInputs(PagePath(out_, file, file.Versions[v]), key)) {
+  const OutputPath path = PagePath(out_, file, file.Versions[v]);
+  if (tree_.SameInputs(path, key)) {
     made.unchanged = true;
     if (!search) return made;
     auto text = renderer_.SearchTextOf(file, v);
@@ -73,8 +74,7 @@ MadePage Publisher::MakePage(const File& file, std::size_t v, bool stage, bool s
   if (search) made.search = IndexBuilder::Prepare(text.title, MenuLink(file), text.text);
   // A page the earlier run wrote alike is most likely kept as it is: it is
   // not written ahead, and the writer compares it with what is there.
-  if (stage && !tree_.SameAsEarlier(PagePath(out_, file, file.Versions[v]), *page))
-    made.staged = tree_.Stage(*page, 0666, key);
+  if (stage && !tree_.SameAsEarlier(path, *page)) made.staged = tree_.Stage(*page, 0666, key);
   if (!made.staged) made.bytes = std::move(*page);
   return made;
 }
