@@ -1,6 +1,7 @@
 // Public entry points: Markdown text in, HTML fragment out.
 #include "markdown/markdown.hpp"
 
+#include <algorithm>
 #include <exception>
 
 #include "markdown/blocks.hpp"
@@ -17,7 +18,18 @@ void Render(std::string_view input, const Options& options, std::string& out) {
   RenderDocument(input, options, out, Writing::AsParsed);
 }
 
+void RenderInPieces(std::string_view input, const Options& options, const HtmlSink& sink, std::size_t piece) {
+  std::string out;
+  RenderDocument(input, options, out, Writing::AsParsed, &sink, piece);
+  if (!out.empty()) sink(out);
+}
+
 void RenderDocument(std::string_view input, const Options& options, std::string& out, Writing writing) {
+  RenderDocument(input, options, out, writing, nullptr, 0);
+}
+
+void RenderDocument(std::string_view input, const Options& options, std::string& out, Writing writing,
+                    const std::function<void(std::string_view)>* sink, std::size_t piece) {
   if (input.empty()) return;
   // A byte order mark at the start is not content; NUL bytes stand for U+FFFD.
   std::string replaced;
@@ -31,9 +43,11 @@ void RenderDocument(std::string_view input, const Options& options, std::string&
   // Each block is written as soon as nothing after it can change it, and
   // given back; each leaf's inlines are parsed just before it is written and
   // given back after. Footnote definitions wait for the footnotes section.
-  out.reserve(out.size() + 2 * input.size());  // pages stay untouched until written
+  // Pages stay untouched until written; in pieces, one buffer is reused.
+  out.reserve(out.size() + (sink != nullptr ? std::min(2 * piece, 2 * input.size()) : 2 * input.size()));
   FootnoteNumbers notes(ctx.footnote_definitions);
   HtmlWriter writer(options, out, notes);
+  writer.SendTo(sink, piece);
   writer.Stream(doc.root(), ctx);
   if (writing == Writing::AsParsed) {
     ctx.candidates.SetInput(input);

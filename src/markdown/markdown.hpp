@@ -1,6 +1,7 @@
 // Markdown to HTML: the converter's public entry points.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,6 +14,16 @@ namespace quillbook {
 namespace markdown {
 /// Converts `input` and appends the HTML fragment to `out`.
 void Render(std::string_view input, const Options& options, std::string& out);
+
+/// Receives the HTML fragment in pieces, in order; each piece is final.
+using HtmlSink = std::function<void(std::string_view)>;
+
+/// Converts `input` and hands the HTML fragment to `sink` in pieces of about
+/// `piece` bytes or more (a block is never split; the last piece may be
+/// shorter). One buffer is reused for the pieces, so the fragment is never
+/// held whole: the same bytes as Render.
+void RenderInPieces(std::string_view input, const Options& options, const HtmlSink& sink,
+                    std::size_t piece = 128 * 1024);
 
 /// The HTML fragment of a page body with the pages' settings; an error
 /// wrapping ErrCantParseMarkdownToHTML when the conversion fails. Headings

@@ -1,12 +1,109 @@
 // md2html: converts Markdown on standard input to an HTML fragment on standard output.
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "markdown/markdown.hpp"
+
+namespace {
+
+/// The size of a huge page of memory.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+/// Standard input, read whole. A regular file of a huge page or more is read
+/// into one private mapping of its size, aligned to and advised for huge
+/// pages: the kernel then fills it in a few page faults instead of one per
+/// 4 KB. Anything else grows a string.
+class Input {
+ public:
+  Input() = default;
+  Input(const Input&) = delete;
+  Input& operator=(const Input&) = delete;
+  ~Input() {
+    if (map_ != nullptr) munmap(map_, map_size_);
+  }
+
+  /// Reads to the end of `fd`; false (errno set) when a read fails.
+  bool ReadAll(int fd) {
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+      const auto size = static_cast<std::size_t>(st.st_size);
+      if (size + 1 >= kHugePage && Map(size + 1)) {
+        // One byte more than the file: a read that fills it means the file grew.
+        for (;;) {
+          const ssize_t n = read(fd, data_ + size_, capacity_ - size_);
+          if (n < 0 && errno == EINTR) continue;
+          if (n < 0) return false;
+          if (n == 0) return true;
+          size_ += static_cast<std::size_t>(n);
+          if (size_ == capacity_) break;
+        }
+        text_.assign(data_, size_);
+        munmap(map_, map_size_);
+        map_ = data_ = nullptr;
+        size_ = 0;
+      } else {
+        text_.reserve(size + 1);
+      }
+    }
+    for (;;) {
+      if (text_.capacity() - text_.size() < 4096) text_.reserve(2 * text_.capacity() + 65536);
+      ssize_t n = 0;
+      const std::size_t old = text_.size();
+      // Read into the string's spare room without zeroing it first.
+      text_.resize_and_overwrite(text_.capacity(), [&](char* p, std::size_t cap) {
+        n = read(fd, p + old, cap - old);
+        return old + (n > 0 ? static_cast<std::size_t>(n) : 0);
+      });
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return n == 0;
+    }
+  }
+
+  std::string_view text() const { return map_ != nullptr ? std::string_view(data_, size_) : std::string_view(text_); }
+
+ private:
+  /// Maps `capacity` bytes, aligned to a huge page; false when that fails.
+  bool Map(std::size_t capacity) {
+    const std::size_t rounded = (capacity + kHugePage - 1) & ~(kHugePage - 1);
+    map_size_ = rounded + kHugePage;
+    void* p = mmap(nullptr, map_size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return false;
+    map_ = static_cast<char*>(p);
+    const auto at = reinterpret_cast<std::uintptr_t>(map_);
+    data_ = map_ + (((at + kHugePage - 1) & ~(kHugePage - 1)) - at);
+    madvise(data_, rounded, MADV_HUGEPAGE);  // a hint only: without huge pages it works the same
+    capacity_ = capacity;
+    return true;
+  }
+
+  char* map_ = nullptr;       ///< the mapping (nullptr: none, the text is text_)
+  std::size_t map_size_ = 0;  ///< its length
+  char* data_ = nullptr;      ///< where the text starts in it, on a huge page boundary
+  std::size_t capacity_ = 0;  ///< the bytes of the text it may hold
+  std::size_t size_ = 0;      ///< the bytes read into it
+  std::string text_;          ///< the text when there is no mapping
+};
+
+/// Writes all of `bytes` to `fd`; false (errno set) when a write fails.
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   quillbook::markdown::Options options;
@@ -22,38 +119,18 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  // Read all of standard input; a regular file is read in one piece of its size.
-  std::string input;
-  struct stat st;
-  if (fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    input.reserve(static_cast<std::size_t>(st.st_size) + 1);
+  Input input;
+  if (!input.ReadAll(STDIN_FILENO)) {
+    std::perror("md2html: read");
+    return 1;
   }
-  char buf[65536];
-  for (;;) {
-    std::size_t room = input.capacity() - input.size();
-    if (room >= sizeof buf) {
-      // Read straight into the reserved space.
-      std::size_t old = input.size();
-      input.resize(input.capacity());
-      ssize_t n = read(STDIN_FILENO, input.data() + old, room);
-      input.resize(old + static_cast<std::size_t>(n > 0 ? n : 0));
-      if (n <= 0) break;
-    } else {
-      ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
-      if (n <= 0) break;
-      input.append(buf, static_cast<std::size_t>(n));
-    }
-  }
-  std::string out;
-  quillbook::markdown::Render(input, options, out);
-  std::size_t done = 0;
-  while (done < out.size()) {
-    ssize_t n = write(STDOUT_FILENO, out.data() + done, out.size() - done);
-    if (n <= 0) {
+  // The output goes out in pieces as it is written, through one reused buffer.
+  bool written = true;
+  quillbook::markdown::RenderInPieces(input.text(), options, [&written](std::string_view piece) {
+    if (written && !WriteAll(STDOUT_FILENO, piece)) {
       std::perror("md2html: write");
-      return 1;
+      written = false;
     }
-    done += static_cast<std::size_t>(n);
-  }
-  return 0;
+  });
+  return written ? 0 : 1;
 }

@@ -12,6 +12,13 @@
 
 namespace quillbook::markdown {
 
+void HtmlWriter::SendNow() {
+  const std::size_t n = out_.size() - 1;
+  (*sink_)(std::string_view(out_).substr(0, n));
+  out_.erase(0, n);
+  sent_ += n;
+}
+
 void HtmlWriter::PutInt(int v) {
   char buf[16];
   auto r = std::to_chars(buf, buf + sizeof buf, v);
@@ -169,7 +176,7 @@ bool HtmlWriter::Enter(Node* n) {
     case NodeType::DefinitionDescription:
       Cr();
       Put(n->tight ? "<dd>" : "<dd>\n");
-      if (n->tight) bare_start_ = out_.size();
+      if (n->tight) bare_start_ = Position();
       return true;
     case NodeType::Text: EscapeHtml(n->literal, out_); return false;
     case NodeType::SoftBreak:
@@ -352,6 +359,7 @@ void HtmlWriter::RenderFootnotes(const std::vector<Node*>& footnotes) {
     backlink_para_ = nullptr;
     footnote_ = nullptr;
     Put("</li>\n");
+    Send();
   }
   Put("</ol>\n</div>\n");
 }

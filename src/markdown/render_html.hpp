@@ -1,6 +1,7 @@
 // The HTML renderer: writes parsed blocks (inlines parsed) as an HTML fragment.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,12 @@ enum class Writing { AsParsed, WholeTree };
 
 /// Render with the given way of writing.
 void RenderDocument(std::string_view input, const Options& options, std::string& out, Writing writing);
+
+/// Render or RenderInPieces: with a `sink`, the output is handed over in
+/// pieces of `piece` bytes or more as it is written and `out` holds only the
+/// rest at the end.
+void RenderDocument(std::string_view input, const Options& options, std::string& out, Writing writing,
+                    const std::function<void(std::string_view)>* sink, std::size_t piece);
 
 /// Writes one document, block by block. The tree is walked iteratively
 /// (enter and exit events driven by parent pointers), so nesting depth never
@@ -43,6 +50,13 @@ class HtmlWriter {
     stream_ = &ctx;
     at_ = root;
   }
+  /// Hands what is written to `sink` whenever more than `piece` bytes have
+  /// gathered in `out` after a block (at least 1), all but the last byte (which the next
+  /// line end depends on); `out` then holds only what is not handed over.
+  void SendTo(const std::function<void(std::string_view)>* sink, std::size_t piece) {
+    sink_ = sink;
+    piece_ = piece > 0 ? piece : 1;
+  }
   /// Writes every block of the streamed document, in order, up to the first
   /// one that may still change: one the parser has open, a paragraph of a
   /// list whose tightness is not known yet, a last paragraph or definition
@@ -64,8 +78,16 @@ class HtmlWriter {
   /// Ends the line before a block, except right after a tight description's
   /// "<dd>", which holds its first block directly.
   void Cr() {
-    if (out_.size() > start_ && out_.back() != '\n' && out_.size() != bare_start_) out_ += '\n';
+    const std::size_t at = Position();
+    if (at > start_ && out_.back() != '\n' && at != bare_start_) out_ += '\n';
   }
+  /// The bytes written so far, handed over or not.
+  std::size_t Position() const { return sent_ + out_.size(); }
+  /// See SendTo.
+  void Send() {
+    if (sink_ != nullptr && out_.size() > piece_) SendNow();
+  }
+  void SendNow();
   void Put(std::string_view s) { out_.append(s); }
   void PutInt(int v);
   void Break() { Put(options_.xhtml ? "<br />\n" : "<br>\n"); }
@@ -81,8 +103,11 @@ class HtmlWriter {
 
   const Options& options_;
   std::string& out_;
-  std::size_t start_;                           ///< where this document's output begins in out_
-  std::size_t bare_start_ = std::string::npos;  ///< the end of the last tight "<dd>" written
+  std::size_t start_;                           ///< where this document's output begins (Position)
+  std::size_t bare_start_ = std::string::npos;  ///< the end of the last tight "<dd>" written (Position)
+  const std::function<void(std::string_view)>* sink_ = nullptr;  ///< see SendTo (nullptr: keep all in out_)
+  std::size_t piece_ = 0;                                        ///< see SendTo
+  std::size_t sent_ = 0;  ///< the bytes of out_ handed to sink_ and taken out of it
   FootnoteNumbers& notes_;
   const Node* plain_ = nullptr;          ///< the image whose description is being written (plain text only)
   const Node* footnote_ = nullptr;       ///< the footnote being written in the footnotes section

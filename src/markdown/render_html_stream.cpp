@@ -125,6 +125,7 @@ void HtmlWriter::WriteReady() {
       at_ = n->parent;
       done_ = n;
       Written(n);
+      Send();
       continue;
     }
     if (next->type == NodeType::FootnoteDefinition) {
@@ -145,6 +146,7 @@ void HtmlWriter::WriteReady() {
     }
     done_ = next;
     Written(next);
+    Send();
   }
 }
 

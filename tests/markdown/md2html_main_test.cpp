@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "markdown/markdown.hpp"
 #include "support/process.hpp"
 
 namespace {
@@ -57,6 +58,33 @@ INSTANTIATE_TEST_SUITE_P(Flags, Md2Html,
                                                     "<p>~~a~~</p>\n<p>| x |\n| - |</p>\n"},
                                            ToolCase{"--commonmark", "a\nb\n", "<p>a<br>\nb</p>\n"},
                                            ToolCase{"", "", ""}));
+
+// Inputs of a few MB are read into a mapping of their own and the output
+// goes out in pieces: the bytes are those of the converter in one piece.
+TEST(Md2HtmlLarge, GivesTheBytesOfTheConverter) {
+  std::string input;
+  for (int i = 0; input.size() < (std::size_t{3} << 20); ++i) {
+    input += "Para " + std::to_string(i) + " *em* [r] <b>&</b>\n\n- item\n- [^n] item\n\n";
+  }
+  input += "[r]: /u\n[^n]: note\n";
+  std::string expected;
+  quillbook::markdown::Render(input, quillbook::markdown::Options{}, expected);
+  int status = -1;
+  const std::string out = RunTool("", input, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(out.size(), expected.size());
+  EXPECT_TRUE(out == expected);
+}
+
+// A standard input that cannot be read is an error, not an empty document.
+TEST(Md2HtmlErrors, UnreadableInputFails) {
+  quillbook::testing::RunOptions how;
+  how.in = quillbook::testing::Stream::Closed;
+  const quillbook::testing::Outcome o = quillbook::testing::RunProgram({Tool()}, how);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out, "");
+  EXPECT_NE(o.err.find("md2html: read: "), std::string::npos) << o.err;
+}
 
 TEST(Md2HtmlUsage, UnknownFlagIsAUsageError) {
   int status = -1;

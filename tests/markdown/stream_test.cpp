@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "block_cases.hpp"
+#include "markdown/markdown.hpp"
 #include "markdown/render_html.hpp"
 
 namespace quillbook::markdown::testing {
@@ -18,12 +20,30 @@ std::string Whole(std::string_view input, Mode mode) {
   return out;
 }
 
+/// RenderInPieces with `piece`, the pieces joined; fails the test when a
+/// piece but the last is shorter than `piece` or any is empty.
+std::string InPieces(std::string_view input, Mode mode, std::size_t piece) {
+  std::vector<std::string> pieces;
+  RenderInPieces(
+      input, OptionsFor(mode), [&pieces](std::string_view s) { pieces.emplace_back(s); }, piece);
+  std::string joined;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    EXPECT_FALSE(pieces[i].empty());
+    if (i + 1 < pieces.size()) {
+      EXPECT_GE(pieces[i].size(), piece);
+    }
+    joined += pieces[i];
+  }
+  return joined;
+}
+
 class LaterLines : public ::testing::TestWithParam<HtmlCase> {};
 
 TEST_P(LaterLines, GiveTheHtmlOfTheWholeTree) {
   const HtmlCase& c = GetParam();
   EXPECT_EQ(Convert(c.input, c.mode), c.expected);
   EXPECT_EQ(Whole(c.input, c.mode), c.expected);
+  EXPECT_EQ(InPieces(c.input, c.mode, 1), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -69,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "role=\"doc-backlink\">&#x21a9;&#xfe0e;</a></p>\n</li>\n</ol>\n</div>\n"}));
 
 // Documents made of random lines of the constructs above, in every mode:
-// written as parsed, they give the bytes of the whole tree.
+// written as parsed, whole or in pieces, they give the bytes of the whole tree.
 TEST(Streaming, RandomDocumentsGiveTheBytesOfTheWholeTree) {
   static constexpr std::string_view kPrefixes[] = {"", "", "", "> ", "- ", "  ", "    ", "1. ", "   ", "- - ", ": "};
   static constexpr std::string_view kBodies[] = {
@@ -90,7 +110,9 @@ TEST(Streaming, RandomDocumentsGiveTheBytesOfTheWholeTree) {
       input += '\n';
     }
     for (Mode mode : {Mode::Pages, Mode::CommonMark}) {
-      ASSERT_EQ(Convert(input, mode), Whole(input, mode)) << input;
+      const std::string whole = Whole(input, mode);
+      ASSERT_EQ(Convert(input, mode), whole) << input;
+      ASSERT_EQ(InPieces(input, mode, 1 + next(40)), whole) << input;
     }
   }
 }
