@@ -109,6 +109,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string again;
   quillbook::markdown::RenderDocument(input, options, again, quillbook::markdown::Writing::WholeTree);
   QB_CHECK(again == html);
+  std::string pieces;  // handed out after every block
+  quillbook::markdown::RenderInPieces(
+      input, options, [&pieces](std::string_view piece) { pieces += piece; }, 1);
+  QB_CHECK(pieces == html);
 
   // Links to folders: a target found lies within the destination.
   {
