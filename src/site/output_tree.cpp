@@ -141,7 +141,38 @@ StagedFile::~StagedFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+namespace {
+
+/// The first piece of memory the tree takes for its entries; later pieces grow.
+constexpr std::size_t kArenaPiece = 256u << 10;
+
+}  // namespace
+
+OutputTree::OutputTree(FileSystem& fs, int root, int rootError)
+    : fs_(&fs),
+      root_(root),
+      rootError_(rootError),
+      arena_(std::make_unique<std::pmr::monotonic_buffer_resource>(kArenaPiece)),
+      written_(arena_.get()) {}
+
 OutputTree OutputTree::Missing(int err, FileSystem& fs) { return OutputTree(fs, -1, err); }
+
+void OutputTree::AddWritten(std::string_view rel, const RecordEntry& entry) {
+  if (keptOwner_ == nullptr && !owner_.file.empty()) {
+    // Kept once for all the entries written for it.
+    std::pmr::polymorphic_allocator<char> alloc(arena_.get());
+    auto keep = [&](const std::string& text) {
+      char* chars = alloc.allocate(text.size() + 1);
+      text.copy(chars, text.size());
+      return std::string_view(chars, text.size());
+    };
+    KeptOwner* kept = alloc.new_object<KeptOwner>();
+    kept->file = keep(owner_.file);
+    kept->commit = keep(owner_.commit);
+    keptOwner_ = kept;
+  }
+  written_.emplace(rel, Written{entry, owner_.file.empty() ? nullptr : keptOwner_});
+}
 
 Result<OutputTree> OutputTree::Open(int root, const std::string& out, RecordState earlier, FileSystem& fs) {
   OutputTree tree(fs, root, 0);
@@ -221,8 +252,10 @@ OutputTree::OutputTree(OutputTree&& other) noexcept
       out_(std::move(other.out_)),
       journal_(std::move(other.journal_)),
       earlier_(std::move(other.earlier_)),
+      arena_(std::move(other.arena_)),
       written_(std::move(other.written_)),
       owner_(std::move(other.owner_)),
+      keptOwner_(other.keptOwner_),
       why_(std::move(other.why_)),
       cached_(std::move(other.cached_)),
       cachedFd_(other.cachedFd_),
@@ -256,9 +289,9 @@ int OutputTree::FolderStep(int dir, const std::string& name, const std::string& 
   if (next < 0 && !made && (openErr == ENOTDIR || openErr == ELOOP)) {
     if (const auto it = written_.find(rel); it != written_.end()) {
       // A file of this run where this entry needs a folder: both sides named.
-      const Owner& file = it->second.owner;
-      why_ = rel + " is a file in commit " + file.commit + " (" + file.file + ") and a folder in commit " +
-             owner_.commit + " (" + owner_.file + ")";
+      const KeptOwner file = it->second.owner ? *it->second.owner : KeptOwner{};
+      why_ = rel + " is a file in commit " + std::string(file.commit) + " (" + std::string(file.file) +
+             ") and a folder in commit " + owner_.commit + " (" + owner_.file + ")";
       return -ENOTDIR;
     }
     // A file or link of the earlier site where this run needs a folder: it
@@ -293,9 +326,9 @@ int OutputTree::FolderStep(int dir, const std::string& name, const std::string& 
       fs_->UnlinkAt(dir, name.c_str(), AT_REMOVEDIR);
       return -EIO;
     }
-    written_.emplace(rel, Written{entry, owner_});
+    AddWritten(rel, entry);
   } else if (const auto it = earlier_.entries.find(rel); it != earlier_.entries.end() && Matches(id, it->second)) {
-    written_.emplace(rel, Written{entry, owner_});
+    AddWritten(rel, entry);
   }
   // Otherwise a folder this program did not make: written into, never recorded.
   return next;
@@ -418,7 +451,7 @@ bool OutputTree::Keep(int dir, const std::string& name, const std::string& rel, 
     entry.key = key;
     if (!journal_.Intend(EntryLine(rel, entry))) return false;
   }
-  written_.emplace(rel, Written{entry, owner_});
+  AddWritten(rel, entry);
   ++kept_;
   return true;
 }
@@ -452,7 +485,8 @@ Result<OutputTree::Slot> OutputTree::Claim(int dir, const std::string& name, con
 Error OutputTree::Clash(const std::string& op, const std::string& shown, const std::string& rel,
                         const Written& prior) const {
   const std::string text = PathError(op, shown, EEXIST).text();
-  const Owner& a = prior.owner;
+  const KeptOwner kept = prior.owner ? *prior.owner : KeptOwner{};
+  const Owner a{std::string(kept.file), std::string(kept.commit)};
   const Owner& b = owner_;
   if (a.file.empty() && b.file.empty()) return Error(text);
   if (!a.file.empty() && prior.entry.kind == EntryKind::Folder) {
@@ -495,7 +529,7 @@ Status OutputTree::Place(int dir, const std::string& name, const std::string& re
     if (err == EEXIST) return Fail(Foreign(op, shown));
     return Fail(PathError(op == "open" ? "rename" : op, shown, err));
   }
-  written_.emplace(rel, Written{entry, owner_});
+  AddWritten(rel, entry);
   ++placed_;
   return {};
 }
@@ -617,7 +651,7 @@ bool OutputTree::Name(StagedFile&& file, const OutputPath& path) {
     Undo(rel);
     return false;
   }
-  written_.emplace(rel, Written{staged.entry_, owner_});
+  AddWritten(rel, staged.entry_);
   ++placed_;
   return true;
 }

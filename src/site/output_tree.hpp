@@ -12,6 +12,8 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -137,6 +139,7 @@ class OutputTree {
   void WritingFor(std::string_view file, std::string_view commit) {
     owner_.file.assign(file);
     owner_.commit.assign(commit);
+    keptOwner_ = nullptr;
   }
 
   /// What the earlier record says of the entry at `path`; nullptr when it
@@ -150,7 +153,7 @@ class OutputTree {
   Result<std::size_t> Finish();
 
  private:
-  OutputTree(FileSystem& fs, int root, int rootError) : fs_(&fs), root_(root), rootError_(rootError) {}
+  OutputTree(FileSystem& fs, int root, int rootError);
 
   /// The descriptor of `folder` (below the output folder), made as needed, or
   /// minus the errno that keeps it from being made or opened.
@@ -163,11 +166,27 @@ class OutputTree {
     std::string file;
     std::string commit;
   };
+  /// An owner as the written entries hold it: its text in the tree's own memory.
+  struct KeptOwner {
+    std::string_view file;
+    std::string_view commit;
+  };
   /// An entry this run put in place or kept, with what it was written for.
   struct Written {
     RecordEntry entry;
-    Owner owner;
+    const KeptOwner* owner = nullptr;  ///< nullptr: the run itself
   };
+  /// Looks a path up by its text, whichever string holds it.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  struct TextEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return a == b; }
+  };
+  /// Puts `entry` among the entries this run wrote, at `rel`, with the owner now.
+  void AddWritten(std::string_view rel, const RecordEntry& entry);
   /// The error of a name this run has taken already (by `prior`), or that is the run's own.
   Error Clash(const std::string& op, const std::string& shown, const std::string& rel, const Written& prior) const;
 
@@ -202,17 +221,23 @@ class OutputTree {
   Result<std::size_t> CountForeign() const;
 
   FileSystem* fs_;
-  int root_ = -1;                                     ///< the output folder; -1 when there is none
-  int rootError_ = 0;                                 ///< why there is none
-  std::uint64_t mount_ = 0;                           ///< the output folder's mount id (0: unknown)
-  std::string out_;                                   ///< the output folder as typed, for messages
-  Journal journal_;                                   ///< the record, open for appending
-  RecordState earlier_;                               ///< what the earlier record listed (settled)
-  std::unordered_map<std::string, Written> written_;  ///< everything this run put in place or kept
-  Owner owner_;                                       ///< what the entries are written for now
-  std::string why_;     ///< what clashed when the last folder step failed; empty: nothing of this run
-  std::string cached_;  ///< the folder last opened below the root ("" none)
-  int cachedFd_ = -1;   ///< its descriptor
+  int root_ = -1;            ///< the output folder; -1 when there is none
+  int rootError_ = 0;        ///< why there is none
+  std::uint64_t mount_ = 0;  ///< the output folder's mount id (0: unknown)
+  std::string out_;          ///< the output folder as typed, for messages
+  Journal journal_;          ///< the record, open for appending
+  RecordState earlier_;      ///< what the earlier record listed (settled)
+  /// The memory of written_ and of its owners, taken from the allocator in
+  /// large pieces: one entry costs no allocation of its own, so the writer
+  /// does not wait on the allocator's locks, which the workers hold often.
+  std::unique_ptr<std::pmr::monotonic_buffer_resource> arena_;
+  /// Everything this run put in place or kept.
+  std::pmr::unordered_map<std::pmr::string, Written, TextHash, TextEqual> written_;
+  Owner owner_;                           ///< what the entries are written for now
+  const KeptOwner* keptOwner_ = nullptr;  ///< owner_ in arena_; nullptr: not kept yet
+  std::string why_;                       ///< what clashed when the last folder step failed; empty: nothing of this run
+  std::string cached_;                    ///< the folder last opened below the root ("" none)
+  int cachedFd_ = -1;                     ///< its descriptor
   std::unordered_map<std::string, int> failed_;  ///< folders that cannot be made, with the first cause
   /// What the earlier record says of a file: its bytes' digest and its inputs' key.
   struct EarlierFile {
