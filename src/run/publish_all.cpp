@@ -15,6 +15,7 @@
 #include "run/allocator.hpp"
 #include "run/interrupt.hpp"
 #include "run/pipeline.hpp"
+#include "run/search_feed.hpp"
 #include "site/publisher.hpp"
 
 namespace quillbook::run {
@@ -98,7 +99,7 @@ DescriptorBudget CurrentBudget(unsigned jobs) {
 /// The calling thread's side: the debug line, then the file's steps in order.
 class Writer {
  public:
-  Writer(site::Publisher& publisher, site::IndexBuilder* index) : publisher_(publisher), index_(index) {}
+  Writer(site::Publisher& publisher, SearchFeed& feed) : publisher_(publisher), feed_(feed) {}
 
   Status Write(const File& file, std::size_t v, site::MadePage&& made) {
     if (StopRequested()) return Fail(InterruptedText());
@@ -106,7 +107,11 @@ class Writer {
     if (file.Versions.empty()) return {};
     std::optional<site::MadeFile> history = std::move(made.history);
     if (file.IsMarkdown()) {
-      if (auto ok = publisher_.WritePage(file, v, std::move(made), index_); !ok) return ok;
+      if (made.search) {
+        feed_.Add(std::move(*made.search));
+        made.search.reset();
+      }
+      if (auto ok = publisher_.WritePage(file, v, std::move(made)); !ok) return ok;
     } else if (auto ok = publisher_.WriteCopy(file, v, std::move(made.staged)); !ok) {
       return ok;
     }
@@ -119,7 +124,7 @@ class Writer {
 
  private:
   site::Publisher& publisher_;
-  site::IndexBuilder* index_;
+  SearchFeed& feed_;  ///< takes the searched pages' text, in list order
 };
 
 }  // namespace
@@ -141,11 +146,14 @@ Status PublishAll(std::vector<File>& files, const SiteContext& site, unsigned jo
   if (!site.fileKeys) ownKeys = site::FileKeys(files, site.renderer);
   const std::vector<site::Digest>& fileKeys = site.fileKeys ? *site.fileKeys : ownKeys;
   site::Publisher publisher(site.tree, site.renderer, site.out, site.compact);
-  Writer writer(publisher, site.index);
   // Each staged page holds a descriptor until the writer names it, and every
   // worker reads versions: both are kept inside the descriptor limit.
   const DescriptorBudget budget = CurrentBudget(jobs);
   jobs = budget.jobs;
+  // The index takes each searched page on a thread of its own, off the
+  // writer, which sets the pace of the run.
+  SearchFeed feed(site.index, jobs > 1);
+  Writer writer(publisher, feed);
   // Every page of the default form carries the whole menu, so the menu's size
   // stands for a page's; compact pages are small.
   const std::size_t window = PageWindow(jobs, site.compact ? 0 : site.renderer.MenuHTML("")->html.size());
@@ -176,7 +184,7 @@ Status PublishAll(std::vector<File>& files, const SiteContext& site, unsigned jo
     std::shared_ptr<void> slot;  ///< holds its units of `staged` while a staged file of it is open
   };
   FreeMemoryTicker freeMemory;
-  return RunInOrder<Made>(
+  Status published = RunInOrder<Made>(
       tasks.size(), jobs,
       [&](std::size_t i) -> Result<Made> {
         const File& file = files[tasks[i].file];
@@ -228,6 +236,8 @@ Status PublishAll(std::vector<File>& files, const SiteContext& site, unsigned jo
         return {};
       },
       window, versionBytes);
+  Status fed = feed.Finish();
+  return published ? fed : published;
 }
 
 }  // namespace quillbook::run
