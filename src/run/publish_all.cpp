@@ -15,7 +15,7 @@
 #include "run/allocator.hpp"
 #include "run/interrupt.hpp"
 #include "run/pipeline.hpp"
-#include "run/search_feed.hpp"
+#include "run/hand_off.hpp"
 #include "site/publisher.hpp"
 
 namespace quillbook::run {
@@ -99,7 +99,7 @@ DescriptorBudget CurrentBudget(unsigned jobs) {
 /// The calling thread's side: the debug line, then the file's steps in order.
 class Writer {
  public:
-  Writer(site::Publisher& publisher, SearchFeed& feed) : publisher_(publisher), feed_(feed) {}
+  Writer(site::Publisher& publisher, HandOff& handOff) : publisher_(publisher), handOff_(handOff) {}
 
   Status Write(const File& file, std::size_t v, site::MadePage&& made) {
     if (StopRequested()) return Fail(InterruptedText());
@@ -108,7 +108,7 @@ class Writer {
     std::optional<site::MadeFile> history = std::move(made.history);
     if (file.IsMarkdown()) {
       if (made.search) {
-        feed_.Add(std::move(*made.search));
+        handOff_.AddPage(std::move(*made.search));
         made.search.reset();
       }
       if (auto ok = publisher_.WritePage(file, v, std::move(made)); !ok) return ok;
@@ -124,7 +124,7 @@ class Writer {
 
  private:
   site::Publisher& publisher_;
-  SearchFeed& feed_;  ///< takes the searched pages' text, in list order
+  HandOff& handOff_;  ///< takes the searched pages' text, in list order
 };
 
 }  // namespace
@@ -150,10 +150,11 @@ Status PublishAll(std::vector<File>& files, const SiteContext& site, unsigned jo
   // worker reads versions: both are kept inside the descriptor limit.
   const DescriptorBudget budget = CurrentBudget(jobs);
   jobs = budget.jobs;
-  // The index takes each searched page on a thread of its own, off the
-  // writer, which sets the pace of the run.
-  SearchFeed feed(site.index, jobs > 1);
-  Writer writer(publisher, feed);
+  // The index takes each searched page, and the records of the files written
+  // are freed, on a thread of its own, off the writer, which sets the pace of
+  // the run.
+  HandOff handOff(site.index, jobs > 1);
+  Writer writer(publisher, handOff);
   // Every page of the default form carries the whole menu, so the menu's size
   // stands for a page's; compact pages are small.
   const std::size_t window = PageWindow(jobs, site.compact ? 0 : site.renderer.MenuHTML("")->html.size());
@@ -230,14 +231,15 @@ Status PublishAll(std::vector<File>& files, const SiteContext& site, unsigned jo
         // may end the source's library (a repository's object store), whose
         // per-thread state the workers still hold.
         if (tasks[i].version + 1 >= file.Versions.size() && i + 1 < tasks.size()) {
-          std::vector<Version>().swap(file.Versions);
+          handOff.Free(std::move(file.Versions));
+          file.Versions = std::vector<Version>();
         }
         freeMemory.Tick();
         return {};
       },
       window, versionBytes);
-  Status fed = feed.Finish();
-  return published ? fed : published;
+  Status handed = handOff.Finish();
+  return published ? handed : published;
 }
 
 }  // namespace quillbook::run

@@ -1,4 +1,4 @@
-#include "run/search_feed.hpp"
+#include "run/hand_off.hpp"
 
 #include <exception>
 #include <system_error>
@@ -7,36 +7,45 @@
 namespace quillbook::run {
 namespace {
 
-/// Pages handed over at once: one lock and at most one wake-up per batch,
-/// not per page.
+/// Items handed over at once: one lock and at most one wake-up per batch,
+/// not per item.
 constexpr std::size_t kBatch = 16;
 /// Batches that may wait for the thread; then the writer waits for room, so
-/// the prepared pages held stay few.
+/// what is held for the thread stays little.
 constexpr std::size_t kQueued = 4;
 
 }  // namespace
 
-SearchFeed::SearchFeed(site::IndexBuilder* index, bool ownThread) : index_(index) {
-  if (index_ == nullptr || !ownThread) return;
+HandOff::HandOff(site::IndexBuilder* index, bool ownThread) : index_(index) {
+  if (!ownThread) return;
   try {
     thread_ = std::thread([this] { Run(); });
   } catch (const std::system_error&) {
-    // No thread to be had: the pages are added at once.
+    // No thread to be had: everything is done at once.
   }
 }
 
-SearchFeed::~SearchFeed() { (void)Finish(); }
+HandOff::~HandOff() { (void)Finish(); }
 
-void SearchFeed::Add(site::IndexBuilder::Prepared page) {
+void HandOff::AddPage(site::IndexBuilder::Prepared page) {
   if (!thread_.joinable()) {
     index_->Add(std::move(page));
     return;
   }
-  gathered_.push_back(std::move(page));
+  Push(Item{std::move(page), {}});
+}
+
+void HandOff::Free(std::vector<Version> versions) {
+  if (!thread_.joinable()) return;  // freed as the argument goes
+  Push(Item{std::nullopt, std::move(versions)});
+}
+
+void HandOff::Push(Item item) {
+  gathered_.push_back(std::move(item));
   if (gathered_.size() >= kBatch) HandOver();
 }
 
-void SearchFeed::HandOver() {
+void HandOff::HandOver() {
   if (gathered_.empty()) return;
   std::unique_lock lock(mutex_);
   writerWaits_ = true;
@@ -47,7 +56,7 @@ void SearchFeed::HandOver() {
   if (threadWaits_) wake_.notify_all();
 }
 
-void SearchFeed::Run() {
+void HandOff::Run() {
   std::unique_lock lock(mutex_);
   for (;;) {
     threadWaits_ = true;
@@ -58,20 +67,21 @@ void SearchFeed::Run() {
     queue_.pop_front();
     if (writerWaits_) wake_.notify_all();
     lock.unlock();
-    try {
-      // After a failure the index is incomplete and unused: the rest is dropped.
-      if (!failed_) {
-        for (auto& page : batch) index_->Add(std::move(page));
+    for (Item& item : batch) {
+      // After a failure the index is incomplete and unused: no more pages go in.
+      if (!item.page || failed_) continue;
+      try {
+        index_->Add(std::move(*item.page));
+      } catch (const std::exception&) {
+        failed_ = true;
       }
-    } catch (const std::exception&) {
-      failed_ = true;
     }
-    batch = Batch();
+    batch = Batch();  // the pages' text and the records freed here, off the writer
     lock.lock();
   }
 }
 
-Status SearchFeed::Finish() {
+Status HandOff::Finish() {
   if (thread_.joinable()) {
     HandOver();
     {
