@@ -1,7 +1,6 @@
 // Public entry points: Markdown text in, HTML fragment out.
 #include "markdown/markdown.hpp"
 
-#include <algorithm>
 #include <exception>
 
 #include "markdown/blocks.hpp"
@@ -43,8 +42,9 @@ void RenderDocument(std::string_view input, const Options& options, std::string&
   // Each block is written as soon as nothing after it can change it, and
   // given back; each leaf's inlines are parsed just before it is written and
   // given back after. Footnote definitions wait for the footnotes section.
-  // Pages stay untouched until written; in pieces, one buffer is reused.
-  out.reserve(out.size() + (sink != nullptr ? std::min(2 * piece, 2 * input.size()) : 2 * input.size()));
+  // Pages stay untouched until written; in pieces, only the start of the
+  // buffer is used again and again, unless one block's HTML needs more.
+  out.reserve(out.size() + 2 * input.size());
   FootnoteNumbers notes(ctx.footnote_definitions);
   HtmlWriter writer(options, out, notes);
   writer.SendTo(sink, piece);

@@ -70,16 +70,17 @@ class Input {
   std::string_view text() const { return map_ != nullptr ? std::string_view(data_, size_) : std::string_view(text_); }
 
  private:
-  /// Maps `capacity` bytes, aligned to a huge page; false when that fails.
+  /// Maps `capacity` bytes starting on a huge page boundary; false when that
+  /// fails. Only whole huge pages are advised: a last part that would fill
+  /// one only partly keeps small pages, so no more memory is used than read.
   bool Map(std::size_t capacity) {
-    const std::size_t rounded = (capacity + kHugePage - 1) & ~(kHugePage - 1);
-    map_size_ = rounded + kHugePage;
+    map_size_ = capacity + kHugePage;
     void* p = mmap(nullptr, map_size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) return false;
     map_ = static_cast<char*>(p);
     const auto at = reinterpret_cast<std::uintptr_t>(map_);
     data_ = map_ + (((at + kHugePage - 1) & ~(kHugePage - 1)) - at);
-    madvise(data_, rounded, MADV_HUGEPAGE);  // a hint only: without huge pages it works the same
+    madvise(data_, capacity & ~(kHugePage - 1), MADV_HUGEPAGE);  // a hint: without it all works the same
     capacity_ = capacity;
     return true;
   }
