@@ -33,42 +33,58 @@ constexpr std::array<bool, 256> MakeHrefSafe() {
 }
 constexpr auto kHrefSafe = MakeHrefSafe();
 
+#ifdef __SSE2__
+/// Bit k set where byte k of the 16 at `p` is one of the four.
+unsigned Specials16(const char* p) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i hit =
+      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')), _mm_cmpeq_epi8(v, _mm_set1_epi8('<'))),
+                   _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('>')), _mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
+  return static_cast<unsigned>(_mm_movemask_epi8(hit));
+}
+
+/// The same for the 8 bytes at `p`.
+unsigned Specials8(const char* p) {
+  const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+  const __m128i hit =
+      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')), _mm_cmpeq_epi8(v, _mm_set1_epi8('<'))),
+                   _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('>')), _mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
+  return static_cast<unsigned>(_mm_movemask_epi8(hit)) & 0xFFu;
+}
+#endif
+
 }  // namespace
 
 void EscapeHtml(std::string_view text, std::string& out) {
-  const char* p = text.data();
-  const char* end = p + text.size();
-  const char* run = p;
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+  std::size_t run = 0;  // the first byte not appended yet
+  // Appends the plain bytes before `at` and the entity of the byte at `at`.
+  auto entity = [&](std::size_t at) {
+    out.append(data + run, at - run);
+    out.append(kHtmlEntities[kHtml[static_cast<unsigned char>(data[at])]]);
+    run = at + 1;
+  };
+  std::size_t i = 0;
 #ifdef __SSE2__
-  // Skip 16 plain bytes at a time: most text holds none of the four.
-  const __m128i amp = _mm_set1_epi8('&');
-  const __m128i lt = _mm_set1_epi8('<');
-  const __m128i gt = _mm_set1_epi8('>');
-  const __m128i quot = _mm_set1_epi8('"');
-#endif
-  while (p < end) {
-#ifdef __SSE2__
-    if (end - p >= 16) {
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt)),
-                                 _mm_or_si128(_mm_cmpeq_epi8(v, gt), _mm_cmpeq_epi8(v, quot)));
-      int mask = _mm_movemask_epi8(hit);
-      if (mask == 0) {
-        p += 16;
-        continue;
-      }
-      p += __builtin_ctz(static_cast<unsigned>(mask));
-    }
-#endif
-    unsigned char k = kHtml[static_cast<unsigned char>(*p)];
-    if (k != 0) {
-      out.append(run, static_cast<std::size_t>(p - run));
-      out.append(kHtmlEntities[k]);
-      run = p + 1;
-    }
-    ++p;
+  // Most text holds none of the four: 16 bytes are looked at in one step,
+  // and the last few with loads that overlap bytes already looked at (every
+  // load stays inside the text), so short texts need no byte loop either.
+  for (; i + 16 <= size; i += 16) {
+    for (unsigned m = Specials16(data + i); m != 0; m &= m - 1) entity(i + static_cast<std::size_t>(__builtin_ctz(m)));
   }
-  out.append(run, static_cast<std::size_t>(end - run));
+  if (const std::size_t rest = size - i; rest >= 8 || size >= 16) {
+    // Bit k: byte i + k.
+    unsigned m = size >= 16 ? Specials16(data + size - 16) >> (16 - rest)
+                            : Specials8(data + i) | Specials8(data + size - 8) << (rest - 8);
+    for (; m != 0; m &= m - 1) entity(i + static_cast<std::size_t>(__builtin_ctz(m)));
+    i = size;
+  }
+#endif
+  for (; i < size; ++i) {
+    if (kHtml[static_cast<unsigned char>(data[i])] != 0) entity(i);
+  }
+  out.append(data + run, size - run);
 }
 
 void EscapeHref(std::string_view url, std::string& out) {
