@@ -265,7 +265,16 @@ bool InlineParser::AtBoundary(std::size_t pos) const {
 bool InlineParser::AtTextNodeStart(std::size_t pos) const {
   if (pos != text_start_ || pos == autolink_end_) return false;
   const Node* last = parent_->last_child;
-  return last != nullptr && last->type != NodeType::Text;
+  return last != nullptr ? EndsTextNode(last) : piece_ends_text_;
+}
+
+// Whether `last`, the last node so far, ends a text node. Emphasis that
+// paired while scanning stands where the Text node holding its closer stood
+// before pairing, so it does not.
+bool InlineParser::EndsTextNode(const Node* last) {
+  if (last == nullptr) return false;
+  const NodeType t = last->type;
+  return t != NodeType::Text && t != NodeType::Emph && t != NodeType::Strong && t != NodeType::Strikethrough;
 }
 
 }  // namespace quillbook::markdown::detail

@@ -21,7 +21,7 @@ bool InlineParser::MatchFootnoteReference(const Bracket& opener, std::size_t clo
   // among them go.
   FlushText(close);
   while (last_delim_ > opener.prev_delim) RemoveDelimiter(last_delim_);
-  delims_.resize(static_cast<std::size_t>(opener.prev_delim + 1));
+  DropEntriesFrom(static_cast<std::size_t>(opener.prev_delim + 1));
   Node* before = opener.node;
   while (before->next != nullptr) before->next->Unlink();
   // The bracket's node ends before the bracket; after "![" the "!" stays.
@@ -32,6 +32,9 @@ bool InlineParser::MatchFootnoteReference(const Bracket& opener, std::size_t clo
   ref->label = label;
   before->InsertAfter(ref);
   if (before->literal.empty()) before->Unlink();
+  // Writing numbers a reference, which a parse that is dropped cannot undo:
+  // while definitions may still come, what follows is written with the rest.
+  if (ctx_.definitions_open) next_piece_ = kNoPiece;
   open_text_ = nullptr;
   brackets_.pop_back();
   pos_ = close + 1;

@@ -1,13 +1,12 @@
 // Delimiter runs and the "process emphasis" procedure of the CommonMark algorithm
 // (emphasis, strong emphasis and, with the extensions, strikethrough).
+#include <algorithm>
+
 #include "markdown/inline_chars.hpp"
 #include "markdown/inline_parser.hpp"
 
 namespace quillbook::markdown::detail {
 namespace {
-
-/// Number of opener-search classes: "*" and "_" by (closer can open, length mod 3), "~" by length.
-constexpr int kClasses = 14;
 
 int ClassOf(const Delimiter& d) {
   int base = d.ch == '*' ? 0 : d.ch == '_' ? 6 : 12;
@@ -60,6 +59,16 @@ bool InlineParser::HandleDelimiterRun() {
   FlushText(end);
   PushDelimiter(parent_->last_child, start, ch, length, can_open, can_close);
   pos_ = end;
+  // While no bracket is open, the pairing of a closer depends only on what
+  // comes before it: it is done now, when every closer before it has been
+  // through it, so the stack holds only openers that may still pair.
+  if (can_close && unpaired_ == kAllPaired) {
+    if (brackets_.empty()) {
+      PairLastCloser();
+    } else {
+      unpaired_ = delims_.size() - 1;
+    }
+  }
   return true;
 }
 
@@ -91,6 +100,16 @@ void InlineParser::RemoveDelimiter(int index) {
   d.prev = d.next = -1;
 }
 
+// Drops the entries of the delimiter stack from index `n` on (none of them
+// live). Their indexes go to the next entries, so what is known about them
+// goes too.
+void InlineParser::DropEntriesFrom(std::size_t n) {
+  delims_.resize(n);
+  if (unpaired_ >= n) unpaired_ = kAllPaired;
+  const int top = static_cast<int>(n) - 1;
+  for (int& b : openers_bottom_) b = std::min(b, top);
+}
+
 // Moves the siblings strictly between `opener` and `closer` into `wrapper`, which takes their place.
 void InlineParser::WrapBetween(Node* opener, Node* closer, Node* wrapper) {
   Node* child = opener->next;
@@ -103,6 +122,112 @@ void InlineParser::WrapBetween(Node* opener, Node* closer, Node* wrapper) {
   opener->InsertAfter(wrapper);
 }
 
+// Wraps what lies between opener `op` and closer `cl` in a new node of
+// `type`, which takes `use` characters of each run. Both runs start their
+// nodes. The opener gives the last characters of its run: the text after
+// them in its node goes into the new node. The closer gives the first ones:
+// the rest of its node stays after the new node.
+void InlineParser::Wrap(Delimiter& op, Delimiter& cl, std::uint32_t use, NodeType type) {
+  const std::string_view lit = op.node->literal;
+  cl.node->literal = cl.node->literal.substr(use);
+  if (op.length == use) {
+    // The run is used up: its node keeps the text after it and goes into the new node.
+    op.node->literal = lit.substr(op.length);
+    Node* wrapper = doc_.NewNode(type);
+    op.node->InsertBefore(wrapper);
+    for (Node* child = op.node; child != cl.node;) {
+      Node* next = child->next;
+      child->Unlink();
+      if (child != op.node || !child->literal.empty()) wrapper->AppendChild(child);
+      child = next;
+    }
+  } else {
+    if (lit.size() > op.length) {
+      Node* tail = doc_.NewNode(NodeType::Text);
+      tail->literal = lit.substr(op.length);
+      op.node->InsertAfter(tail);
+    }
+    op.node->literal = lit.substr(0, op.length - use);
+    WrapBetween(op.node, cl.node, doc_.NewNode(type));
+  }
+}
+
+// Makes the node of `d` start where its run's unused characters start: the
+// text before them stays in the node, the run and what follows it become a
+// new node right after. The delimiters live after `d` in the same node are
+// the ones between a pair being made, which go.
+void InlineParser::CutRun(Delimiter& d) {
+  Node* node = d.node;
+  const std::string_view lit = node->literal;
+  const char* run = text_.data() + d.pos;
+  if (run == lit.data()) return;
+  Node* rest = doc_.NewNode(NodeType::Text);
+  rest->literal = std::string_view(run, static_cast<std::size_t>(lit.data() + lit.size() - run));
+  node->literal = std::string_view(lit.data(), static_cast<std::size_t>(run - lit.data()));
+  node->InsertAfter(rest);
+  d.node = rest;
+}
+
+// Pairs the delimiter just pushed, as a closer, the way the pairing pass
+// would when it reached it: every delimiter before it has been through the
+// pass already and no bracket is open, so the same openers are there, in the
+// same state. Only the runs that pair get nodes of their own.
+void InlineParser::PairLastCloser() {
+  const int closer = last_delim_;
+  Delimiter& cl = delims_[closer];
+  const int cls = ClassOf(cl);
+  bool cut = false;
+  while (true) {
+    int opener = cl.prev;
+    while (opener > openers_bottom_[cls]) {
+      const Delimiter& op = delims_[opener];
+      if (op.can_open && op.ch == cl.ch && (cl.ch == '~' ? StrikethroughMatches(op, cl) : RuleOfThreeAllows(op, cl))) {
+        break;
+      }
+      opener = op.prev;
+    }
+    if (opener <= openers_bottom_[cls]) {
+      openers_bottom_[cls] = cl.prev;
+      if (!cl.can_open) RemoveDelimiter(closer);
+      break;
+    }
+    Delimiter& op = delims_[opener];
+    // The closer's node first: the opener's may be the same one, which keeps
+    // the text before the closer.
+    if (!cut) CutRun(cl);
+    cut = true;
+    CutRun(op);
+    std::uint32_t use;
+    NodeType type;
+    if (cl.ch == '~') {
+      use = cl.length;
+      type = NodeType::Strikethrough;
+    } else {
+      use = (op.length >= 2 && cl.length >= 2) ? 2 : 1;
+      type = use == 2 ? NodeType::Strong : NodeType::Emph;
+    }
+    Wrap(op, cl, use, type);
+    op.length -= use;
+    cl.length -= use;
+    cl.pos += use;
+    for (int d = cl.prev; d != opener;) {
+      int prev = delims_[d].prev;
+      RemoveDelimiter(d);
+      d = prev;
+    }
+    if (op.length == 0) RemoveDelimiter(opener);
+    if (cl.length == 0) {
+      if (cl.node->literal.empty()) cl.node->Unlink();
+      RemoveDelimiter(closer);
+      break;
+    }
+  }
+  // Text that follows continues the closer's node while it is the last one.
+  if (cut) open_text_ = parent_->last_child == cl.node ? cl.node : nullptr;
+  // The entries above the highest live one are done with.
+  DropEntriesFrom(static_cast<std::size_t>(last_delim_ + 1));
+}
+
 // Pairs closers with openers above `bottom` (-1: the whole stack), then empties the stack
 // down to `bottom`. The pairing is decided first on a copy of the stack, so that only the
 // runs that pair are cut out of their text into nodes of their own; the second pass makes
@@ -112,7 +237,8 @@ void InlineParser::ProcessEmphasis(int bottom) {
   const auto first = static_cast<std::size_t>(bottom + 1);
   std::size_t opener = first;
   while (opener < delims_.size() && !delims_[opener].can_open) ++opener;
-  std::size_t closer = opener + 1;
+  // Closers that PairLastCloser has been through pair no further.
+  std::size_t closer = std::max(opener + 1, unpaired_);
   while (closer < delims_.size() && !delims_[closer].can_close) ++closer;
   if (closer < delims_.size()) {
     saved_.clear();
@@ -138,7 +264,7 @@ void InlineParser::ProcessEmphasis(int bottom) {
     if (bottom >= 0) delims_[bottom].next = -1;
   }
   // Nothing refers to the entries above `bottom` any more.
-  if (delims_.size() > first) delims_.resize(first);
+  if (delims_.size() > first) DropEntriesFrom(first);
 }
 
 // Cuts each run that the deciding pass marked (`pairs`, from entry `first`
@@ -174,8 +300,8 @@ void InlineParser::GiveRunsNodes(std::size_t first) {
 // which keeps the procedure linear. Without `apply` it only records the runs that pair
 // (`pairs`) and leaves the nodes alone.
 void InlineParser::PairDelimiters(int bottom, bool apply) {
-  int openers_bottom[kClasses];
-  for (int& b : openers_bottom) b = bottom;
+  int openers_bottom[kDelimiterClasses];
+  for (int c = 0; c < kDelimiterClasses; ++c) openers_bottom[c] = std::max(bottom, openers_bottom_[c]);
   // The first delimiter above `bottom`.
   int closer = last_delim_;
   if (closer < 0 || closer <= bottom) return;
@@ -183,7 +309,8 @@ void InlineParser::PairDelimiters(int bottom, bool apply) {
 
   while (closer >= 0) {
     Delimiter& cl = delims_[closer];
-    if (!cl.can_close) {
+    // A closer that PairLastCloser has been through pairs no further.
+    if (!cl.can_close || static_cast<std::size_t>(closer) < unpaired_) {
       closer = cl.next;
       continue;
     }
@@ -216,31 +343,7 @@ void InlineParser::PairDelimiters(int bottom, bool apply) {
       type = use == 2 ? NodeType::Strong : NodeType::Emph;
     }
     if (apply) {
-      // The opener gives the last characters of its run: the text after them
-      // in its node goes into the new node. The closer gives the first ones:
-      // the rest of its node stays after the new node.
-      const std::string_view lit = op.node->literal;
-      cl.node->literal = cl.node->literal.substr(use);
-      if (op.length == use) {
-        // The run is used up: its node keeps the text after it and goes into the new node.
-        op.node->literal = lit.substr(op.length);
-        Node* wrapper = doc_.NewNode(type);
-        op.node->InsertBefore(wrapper);
-        for (Node* child = op.node; child != cl.node;) {
-          Node* next = child->next;
-          child->Unlink();
-          if (child != op.node || !child->literal.empty()) wrapper->AppendChild(child);
-          child = next;
-        }
-      } else {
-        if (lit.size() > op.length) {
-          Node* tail = doc_.NewNode(NodeType::Text);
-          tail->literal = lit.substr(op.length);
-          op.node->InsertAfter(tail);
-        }
-        op.node->literal = lit.substr(0, op.length - use);
-        WrapBetween(op.node, cl.node, doc_.NewNode(type));
-      }
+      Wrap(op, cl, use, type);
     } else {
       op.pairs = true;
       cl.pairs = true;

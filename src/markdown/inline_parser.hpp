@@ -20,10 +20,10 @@ namespace quillbook::markdown::detail {
 /// One run of "*", "_" or "~" that may open or close emphasis. The run stays
 /// in the Text node of the text around it unless it pairs; then, before the
 /// wrapping, it is cut out into a node that holds the run's `length`
-/// characters first, then the text after it (GiveRunsNodes).
+/// characters first, then the text after it (GiveRunsNodes, CutRun).
 struct Delimiter {
   Node* node = nullptr;               ///< the Text node holding the run
-  std::size_t pos = 0;                ///< where the run starts in the text
+  std::size_t pos = 0;                ///< where the run's unused characters start in the text
   int prev = -1;                      ///< previous live delimiter (index), -1: none
   int next = -1;                      ///< next live delimiter (index), -1: none
   std::uint32_t length = 0;           ///< characters not yet used by emphasis
@@ -36,6 +36,15 @@ struct Delimiter {
 };
 
 static_assert(sizeof(Delimiter) <= 32, "one entry per delimiter run: keep it compact");
+
+/// InlineParser::unpaired_ when every closer on the stack has been paired.
+constexpr std::size_t kAllPaired = static_cast<std::size_t>(-1);
+
+/// InlineParser::next_piece_ when the parse writes no (further) piece.
+constexpr std::size_t kNoPiece = static_cast<std::size_t>(-1);
+
+/// Number of opener-search classes: "*" and "_" by (closer can open, length mod 3), "~" by length.
+constexpr int kDelimiterClasses = 14;
 
 /// What a pairing pass changes in a Delimiter.
 struct DelimiterState {
@@ -86,10 +95,15 @@ class InlineParser {
   bool HandleDelimiterRun();
   void PushDelimiter(Node* node, std::size_t pos, char ch, std::uint32_t length, bool can_open, bool can_close);
   void RemoveDelimiter(int index);
+  void DropEntriesFrom(std::size_t n);
+  void PairLastCloser();
+  void CutRun(Delimiter& d);
+  void Wrap(Delimiter& op, Delimiter& cl, std::uint32_t use, NodeType type);
   void ProcessEmphasis(int bottom);
   void PairDelimiters(int bottom, bool apply);
   void GiveRunsNodes(std::size_t first);
   void WrapBetween(Node* opener, Node* closer, Node* wrapper);
+  void WritePiece();
   // --- links and images (inline_links.cpp) ---
   bool HandleOpenBracket(bool image);
   bool HandleCloseBracket();
@@ -105,6 +119,7 @@ class InlineParser {
   bool HandleAt();
   bool AtBoundary(std::size_t pos) const;
   bool AtTextNodeStart(std::size_t pos) const;
+  static bool EndsTextNode(const Node* last);
   std::size_t ScanEmailAddress(std::size_t local) const;
   bool MatchProtocolAutolink(std::size_t start, std::string_view scheme);
   void AppendAutolink(std::size_t start, std::size_t end, std::string_view prefix);
@@ -127,10 +142,25 @@ class InlineParser {
   std::vector<std::size_t>& backtick_last_;  ///< scratch: see InlineScratch
   PodStack<DelimiterState>& saved_;          ///< scratch: see InlineScratch
   const std::size_t missed_before_;          ///< ctx_.missed when the parse began (see InlineContext)
-  bool backticks_scanned_ = false;           ///< every backtick run up to the end has been recorded
-  std::size_t autolink_end_ = 0;             ///< end of the last extended autolink, 0: none yet
-  HtmlMemo html_memo_;                       ///< closers of raw HTML known to be absent
-  TitleMemo title_memo_;                     ///< closers of link titles known to be absent
+  /// The first closer on the delimiter stack that has not been through the
+  /// pairing (PairLastCloser): it and the closers after it wait for
+  /// ProcessEmphasis. kAllPaired: every one has been.
+  std::size_t unpaired_ = kAllPaired;
+  /// Per opener-search class, the entry at and below which no opener pairs
+  /// with a later closer of that class (-1: none known). Failed searches of
+  /// PairLastCloser set it; every pairing pass starts from it.
+  int openers_bottom_[kDelimiterClasses];
+  /// The document's storage as it was when the parse began: WritePiece gives
+  /// back everything made after it.
+  const Document::Mark start_mark_;
+  /// Where the next piece may end, at the earliest (kNoPiece: this parse
+  /// writes none, or no more).
+  std::size_t next_piece_;
+  bool piece_ends_text_ = false;    ///< the last node WritePiece wrote ended a text node (EndsTextNode)
+  bool backticks_scanned_ = false;  ///< every backtick run up to the end has been recorded
+  std::size_t autolink_end_ = 0;    ///< end of the last extended autolink, 0: none yet
+  HtmlMemo html_memo_;              ///< closers of raw HTML known to be absent
+  TitleMemo title_memo_;            ///< closers of link titles known to be absent
 };
 
 }  // namespace quillbook::markdown::detail

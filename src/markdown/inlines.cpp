@@ -58,6 +58,11 @@ std::size_t SkipPlainBlocks(const unsigned char* bytes, std::size_t p, std::size
 }
 #endif
 
+/// Input bytes the parser goes on between two pieces it hands to ctx.pieces:
+/// enough that writing a piece costs little per byte, few enough that its
+/// nodes stay in the cache.
+constexpr std::size_t kPieceBytes = 4096;
+
 }  // namespace
 
 InlineParser::InlineParser(Node* parent, std::string_view text, InlineContext& ctx, InlineScratch& scratch)
@@ -70,7 +75,10 @@ InlineParser::InlineParser(Node* parent, std::string_view text, InlineContext& c
       brackets_(scratch.brackets),
       backtick_last_(scratch.backtick_last),
       saved_(scratch.saved),
-      missed_before_(ctx.missed) {
+      missed_before_(ctx.missed),
+      start_mark_(ctx.doc->GetMark()),
+      next_piece_(ctx.pieces != nullptr && ctx.pieces_leaf == parent ? kPieceBytes : kNoPiece) {
+  for (int& b : openers_bottom_) b = -1;
   delims_.clear();
   brackets_.clear();
   backtick_last_.clear();
@@ -115,10 +123,32 @@ void InlineParser::Run() {
       case '@': handled = HandleAt(); break;
       default: break;
     }
-    if (!handled) ++pos_;
+    if (!handled) {
+      ++pos_;
+    } else if (pos_ >= next_piece_ && last_delim_ < 0 && brackets_.empty()) {
+      WritePiece();
+    }
   }
   FlushText(n);
   ProcessEmphasis(-1);
+}
+
+// Hands every node made so far to ctx_.pieces and gives their storage back.
+// Only called where nothing can change them any more: no bracket is open and
+// no delimiter is left that a later one could pair with. Text that follows
+// starts a new node, which writes the same bytes as a longer one would.
+void InlineParser::WritePiece() {
+  if (parent_->last_child == nullptr) return;  // nothing since the last piece
+  piece_ends_text_ = EndsTextNode(parent_->last_child);
+  ctx_.pieces->WritePiece(parent_);
+  parent_->first_child = parent_->last_child = nullptr;
+  open_text_ = nullptr;
+  doc_.Release(start_mark_);
+  delims_.clear();
+  last_delim_ = -1;
+  unpaired_ = kAllPaired;
+  for (int& b : openers_bottom_) b = -1;
+  next_piece_ = pos_ + kPieceBytes;
 }
 
 void InlineParser::FlushText(std::size_t end) {

@@ -26,6 +26,17 @@ struct TextHash {
   std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
 };
 
+/// Takes the start of a leaf's inlines while the parser is still on the
+/// rest, once nothing after can change it; the leaf then holds only the rest.
+class InlinePieces {
+ public:
+  /// Writes the children of `leaf` made so far, which are given back after.
+  virtual void WritePiece(Node* leaf) = 0;
+
+ protected:
+  ~InlinePieces() = default;
+};
+
 /// What the block parser collected for the inline parser.
 struct InlineContext {
   Document* doc = nullptr;
@@ -54,6 +65,12 @@ struct InlineContext {
   std::size_t definitions_passed = 0;
   std::size_t missed = 0;
   std::size_t missed_until = 0;
+  /// When set, the parse of `pieces_leaf`'s text hands its finished start to
+  /// `pieces` as it goes (a paragraph's inlines need not all exist at once).
+  /// While `definitions_open`, a parse that misses is dropped: its caller
+  /// takes back what the pieces wrote, which then holds no footnote reference.
+  InlinePieces* pieces = nullptr;
+  const Node* pieces_leaf = nullptr;
   void ClearMissed() { missed = missed_until = 0; }
   /// Counts a miss of link label `normalized` (NormalizeLabel) or footnote label `label`.
   void MissLink(std::string_view normalized) {

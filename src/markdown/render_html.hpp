@@ -31,7 +31,7 @@ void RenderDocument(std::string_view input, const Options& options, std::string&
 /// Writes one document, block by block. The tree is walked iteratively
 /// (enter and exit events driven by parent pointers), so nesting depth never
 /// reaches the call stack.
-class HtmlWriter {
+class HtmlWriter : private InlinePieces {
  public:
   /// Appends to `out`; footnote references are numbered through `notes` as
   /// they are written.
@@ -97,6 +97,7 @@ class HtmlWriter {
   // Writing while the block parser runs (render_html_stream.cpp).
   static bool Ready(const Node* n);
   bool WriteLeaf(Node* n);
+  void WritePiece(Node* leaf) override;
   bool MayRetry() const;
   void Written(Node* n);
   void FreeDescendants(Node* top);
@@ -118,6 +119,7 @@ class HtmlWriter {
   Node* blocked_ = nullptr;              ///< Stream: the leaf whose parse missed a definition
   std::size_t wake_at_ = 0;              ///< Stream: the last "]:" that may change blocked_'s parse
   int retries_ = 0;                      ///< Stream: parses of blocked_ that missed again
+  bool leaf_started_ = false;            ///< Stream: WritePiece has written the start of the leaf being parsed
   std::optional<HeadingIds> ids_;        ///< with heading_ids: the ids given out so far
   std::string heading_id_;               ///< the id of the heading being written (empty: none)
 };

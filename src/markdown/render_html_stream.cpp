@@ -92,9 +92,22 @@ bool HtmlWriter::WriteLeaf(Node* n) {
   Node* item = n->parent->type == NodeType::Item ? n->parent : nullptr;
   const std::uint8_t task = item != nullptr ? item->task : 0;
   const std::size_t expanded = ctx.expanded_bytes;
+  const std::size_t written = out_.size();
   ctx.ClearMissed();
+  // A paragraph's parse writes its inlines in pieces as it goes (WritePiece),
+  // so a long paragraph never holds all of them at once.
+  if (n->type == NodeType::Paragraph) {
+    ctx.pieces = this;
+    ctx.pieces_leaf = n;
+  }
   ParseInlinesIn(n, ctx);
+  ctx.pieces = nullptr;
+  ctx.pieces_leaf = nullptr;
   if (ctx.definitions_open && ctx.missed > 0) {
+    // The pieces written hold no footnote reference (the parser writes none
+    // while definitions may come), so they changed nothing but the output.
+    out_.resize(written);
+    leaf_started_ = false;
     ClearInlines(n);
     doc.Release(mark);
     n->literal = literal;
@@ -106,10 +119,25 @@ bool HtmlWriter::WriteLeaf(Node* n) {
     return false;
   }
   blocked_ = nullptr;
-  RenderBlock(n);
+  if (leaf_started_) {
+    for (Node* child = n->first_child; child != nullptr; child = child->next) RenderBlock(child);
+    Exit(n);
+    leaf_started_ = false;
+  } else {
+    RenderBlock(n);
+  }
   ClearInlines(n);
   doc.Release(mark);
   return true;
+}
+
+// Writes the inlines of `leaf` made so far, after its start tag the first time.
+void HtmlWriter::WritePiece(Node* leaf) {
+  if (!leaf_started_) {
+    Enter(leaf);
+    leaf_started_ = true;
+  }
+  for (Node* child = leaf->first_child; child != nullptr; child = child->next) RenderBlock(child);
 }
 
 void HtmlWriter::WriteReady() {

@@ -216,26 +216,34 @@ INSTANTIATE_TEST_SUITE_P(
 // until a link, image or footnote reference cuts it where its bracket stands.
 INSTANTIATE_TEST_SUITE_P(
     SharedTextNodes, InlineExtensionTest,
-    ::testing::Values(ExtensionCase{"link_after_text_and_bracket", "a [b [c](/u) d", "a [b <a href=\"/u\">c</a> d"},
-                      ExtensionCase{"link_in_emphasis_run_text", "*a [b](/u) c*", "<em>a <a href=\"/u\">b</a> c</em>"},
-                      ExtensionCase{"emphasis_opener_before_link", "*[a*](/u)", "*<a href=\"/u\">a*</a>"},
-                      ExtensionCase{"link_inside_brackets", "[[a](/u)](/v)", "[<a href=\"/u\">a</a>](/v)"},
-                      ExtensionCase{"image_with_link_in_description", "![a [b](/u)](/i)",
-                                    "<img src=\"/i\">a <a href=\"/u\">b</a></img>"},
-                      ExtensionCase{"reference_after_bracket_and_text", "x [y[^note] z", "x [y<fn note> z"},
-                      ExtensionCase{"reference_after_emphasis_run", "*a[^note]*", "<em>a<fn note></em>"},
-                      ExtensionCase{"reference_after_exclamation_and_text", "a ![^note] b", "a !<fn note> b"},
-                      ExtensionCase{"emphasis_around_brackets", "**[a** [b]**", "<strong>[a</strong> [b]**"},
-                      // Runs that pair are cut out of the shared text; the ones between stay text.
-                      ExtensionCase{"unpaired_run_inside_pair", "x *a _b* c_ d *e*", "x <em>a _b</em> c_ d <em>e</em>"},
-                      ExtensionCase{"opener_used_twice", "**a *b** c*", "<em><em>a <em>b</em></em> c</em>"},
-                      ExtensionCase{"closer_used_twice", "a *b **c* d** e", "a <em>b <em><em>c</em> d</em></em> e"},
-                      ExtensionCase{"pair_around_link_with_run_inside", "*a [b*](/u) c*",
-                                    "<em>a <a href=\"/u\">b*</a> c</em>"},
-                      ExtensionCase{"pairs_in_sequence_and_nested", "*a* b *c **d** e*",
-                                    "<em>a</em> b <em>c <strong>d</strong> e</em>"},
-                      ExtensionCase{"runs_of_three_kinds", "***a** b* ~~c~~ ~d~ e~",
-                                    "<em><strong>a</strong> b</em> <del>c</del> <del>d</del> e~"}));
+    ::testing::Values(
+        ExtensionCase{"link_after_text_and_bracket", "a [b [c](/u) d", "a [b <a href=\"/u\">c</a> d"},
+        ExtensionCase{"link_in_emphasis_run_text", "*a [b](/u) c*", "<em>a <a href=\"/u\">b</a> c</em>"},
+        ExtensionCase{"emphasis_opener_before_link", "*[a*](/u)", "*<a href=\"/u\">a*</a>"},
+        ExtensionCase{"link_inside_brackets", "[[a](/u)](/v)", "[<a href=\"/u\">a</a>](/v)"},
+        ExtensionCase{"image_with_link_in_description", "![a [b](/u)](/i)",
+                      "<img src=\"/i\">a <a href=\"/u\">b</a></img>"},
+        ExtensionCase{"reference_after_bracket_and_text", "x [y[^note] z", "x [y<fn note> z"},
+        ExtensionCase{"reference_after_emphasis_run", "*a[^note]*", "<em>a<fn note></em>"},
+        ExtensionCase{"reference_after_exclamation_and_text", "a ![^note] b", "a !<fn note> b"},
+        ExtensionCase{"emphasis_around_brackets", "**[a** [b]**", "<strong>[a</strong> [b]**"},
+        // Runs that pair are cut out of the shared text; the ones between stay text.
+        ExtensionCase{"unpaired_run_inside_pair", "x *a _b* c_ d *e*", "x <em>a _b</em> c_ d <em>e</em>"},
+        ExtensionCase{"opener_used_twice", "**a *b** c*", "<em><em>a <em>b</em></em> c</em>"},
+        ExtensionCase{"closer_used_twice", "a *b **c* d** e", "a <em>b <em><em>c</em> d</em></em> e"},
+        ExtensionCase{"pair_around_link_with_run_inside", "*a [b*](/u) c*", "<em>a <a href=\"/u\">b*</a> c</em>"},
+        ExtensionCase{"pairs_in_sequence_and_nested", "*a* b *c **d** e*",
+                      "<em>a</em> b <em>c <strong>d</strong> e</em>"},
+        ExtensionCase{"runs_of_three_kinds", "***a** b* ~~c~~ ~d~ e~",
+                      "<em><strong>a</strong> b</em> <del>c</del> <del>d</del> e~"},
+        // A closer pairs as it is scanned while no bracket is open: the
+        // entries it uses up are taken again by later runs, which a
+        // closer's failed search before them must not hide.
+        ExtensionCase{"runs_after_pairs_used_up", "_**_**c**w", "<em>**</em><strong>c</strong>w"},
+        // Closers scanned inside a bracket that closes nothing pair later, in order.
+        ExtensionCase{"closers_inside_failed_bracket", "*a [*b*] c* *d*", "<em>a [<em>b</em>] c</em> <em>d</em>"},
+        // Emphasis made while scanning ends no text node for an e-mail address.
+        ExtensionCase{"address_after_emphasis_and_escape", "**w*\\_@c.d", "*<em>w</em>_@c.d"}));
 
 // Inline extensions through the whole converter, as pages are written.
 

@@ -117,5 +117,81 @@ TEST(Streaming, RandomDocumentsGiveTheBytesOfTheWholeTree) {
   }
 }
 
+// A paragraph writes its inlines in pieces while it is parsed, wherever no
+// bracket is open and no delimiter may still pair: a paragraph of many
+// kilobytes is written in several.
+struct LongParagraph {
+  const char* name;
+  std::string before;  ///< Markdown before the repeated unit
+  std::string unit;    ///< repeated to make the paragraph long
+  std::string after;   ///< Markdown after the repetitions
+  std::string html_before, unit_html, html_after;
+};
+
+void PrintTo(const LongParagraph& c, std::ostream* os) { *os << c.name; }
+
+std::string Times(std::string_view s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+class LongParagraphs : public ::testing::TestWithParam<LongParagraph> {};
+
+TEST_P(LongParagraphs, WriteTheWholeParagraph) {
+  const LongParagraph& c = GetParam();
+  constexpr int kUnits = 3000;
+  const std::string input = c.before + Times(c.unit, kUnits) + c.after;
+  const std::string expected = c.html_before + Times(c.unit_html, kUnits) + c.html_after;
+  EXPECT_EQ(Convert(input, Mode::Soft), expected);
+  EXPECT_EQ(Whole(input, Mode::Soft), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LongParagraphs,
+    ::testing::Values(
+        LongParagraph{"PairedEmphasis", "", "*a b* ", "z\n", "<p>", "<em>a b</em> ", "z</p>\n"},
+        LongParagraph{"NestedKinds", "", "**a *b* c** ~~d~~ ", "z\n", "<p>",
+                      "<strong>a <em>b</em> c</strong> <del>d</del> ", "z</p>\n"},
+        // An opener that pairs only at the end holds everything after it.
+        LongParagraph{"OpenerAcrossTheParagraph", "*", "a *b* ", "z*\n", "<p><em>", "a <em>b</em> ", "z</em></p>\n"},
+        LongParagraph{"BracketsBetweenPairs", "", "*a* [b](/u) [c] ", "z\n", "<p>",
+                      "<em>a</em> <a href=\"/u\">b</a> [c] ", "z</p>\n"},
+        // An e-mail address may start a text node right after a code span,
+        // also when a piece ended with the span.
+        LongParagraph{"AddressesAfterCodeSpans", "", "`c`a@b.cd xyz ", "z\n", "<p>",
+                      "<code>c</code><a href=\"mailto:a@b.cd\">a@b.cd</a> xyz ", "z</p>\n"},
+        LongParagraph{"TaskItem", "- [ ] ", "*a b* ", "z\n", "<ul>\n<li><input disabled=\"\" type=\"checkbox\"> ",
+                      "<em>a b</em> ", "z</li>\n</ul>\n"},
+        // The paragraph is parsed while definitions may come (enough blocks
+        // follow for the writer to reach it) and misses one at its end: what
+        // its pieces wrote is taken back, and it is written once.
+        LongParagraph{"ReferenceDefinedLater", "", "*a b* ", "[r]\n\n" + Times("x\n\n", 100) + "[r]: /u\n", "<p>",
+                      "<em>a b</em> ", "<a href=\"/u\">r</a></p>\n" + Times("<p>x</p>\n", 100)}));
+
+// Footnote references are numbered as they are written. While definitions
+// may still come, a parse that misses one is dropped, so its references must
+// not be written before the parse is known to stand.
+TEST(LongParagraphs, FootnoteReferencesNumberedOnce) {
+  constexpr int kRefs = 500;
+  const std::string input =
+      "[^n]: t\n\n" + Times("*a b* ", 1000) + Times("*a*[^n] ", kRefs) + "[r]\n\n" + Times("x\n\n", 100) + "[r]: /u\n";
+  std::string expected = "<p>" + Times("<em>a b</em> ", 1000);
+  std::string backlinks;
+  for (int k = 0; k < kRefs; ++k) {
+    const std::string id = (k == 0 ? std::string() : std::to_string(k)) + ":1";
+    expected += "<em>a</em><sup id=\"fnref" + id +
+                "\"><a href=\"#fn:1\" class=\"footnote-ref\" role=\"doc-noteref\">1</a></sup> ";
+    backlinks +=
+        "&#160;<a href=\"#fnref" + id + "\" class=\"footnote-backref\" role=\"doc-backlink\">&#x21a9;&#xfe0e;</a>";
+  }
+  expected += "<a href=\"/u\">r</a></p>\n" + Times("<p>x</p>\n", 100) +
+              "<div class=\"footnotes\" role=\"doc-endnotes\">\n<hr>\n<ol>\n"
+              "<li id=\"fn:1\">\n<p>t" +
+              backlinks + "</p>\n</li>\n</ol>\n</div>\n";
+  EXPECT_EQ(Convert(input, Mode::Soft), expected);
+  EXPECT_EQ(Whole(input, Mode::Soft), expected);
+}
+
 }  // namespace
 }  // namespace quillbook::markdown::testing
