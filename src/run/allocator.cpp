@@ -2,9 +2,13 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+
 namespace quillbook::run {
 
-void LimitArenas() { ::mallopt(M_ARENA_MAX, 4); }
+void LimitArenas(bool compactPages, unsigned threads) {
+  ::mallopt(M_ARENA_MAX, compactPages ? static_cast<int>(std::clamp(threads, 4u, 4096u)) : 4);
+}
 
 void ReturnFreeMemory() { ::malloc_trim(0); }
 

@@ -5,13 +5,16 @@
 
 namespace quillbook::run {
 
-/// Limits the allocator to four arenas, before any worker starts. Pages are
-/// made on the workers and freed on the writer; with an arena per worker, each
-/// keeps its own free menus and pages (tens of MB on a large wiki). With two,
-/// fifteen workers wait on the arenas' locks for a fifth of their time (the
-/// run took half as long again); four cost about 5 MB more on the medium
-/// benchmark wiki.
-void LimitArenas();
+/// Limits the allocator's arenas, before any worker starts. Pages are made on
+/// the workers and freed on the writer. Where each page carries the whole
+/// menu (the default form), an arena per worker would keep its own free menus
+/// and pages (tens of MB on a large wiki), so the run's threads share four:
+/// with two, fifteen workers waited on the arenas' locks for a fifth of their
+/// time (the run took half as long again); four cost about 5 MB more on the
+/// medium benchmark wiki. Compact pages are small: each of the run's `threads`
+/// (workers, writer, hand-off) has an arena of its own, and none waits on
+/// another's lock (the medium wiki a sixth faster, a few MB more).
+void LimitArenas(bool compactPages, unsigned threads);
 
 /// Gives the free memory the allocator holds back to the system: after a phase
 /// that freed much (the source's working state, the pages' records), so that
