@@ -115,6 +115,12 @@ INSTANTIATE_TEST_SUITE_P(
         HtmlCase{"hard_break_once", Mode::Pages, "a  \nb\\\nc\n", "<p>a<br>\nb<br>\nc</p>\n"},
         HtmlCase{"soft_break_without_hard_wraps", Mode::Soft, "a\nb\n", "<p>a\nb</p>\n"},
         HtmlCase{"crlf_and_cr", Mode::Soft, "a\r\nb\r\n\r\n- c\rd\r", "<p>a\nb</p>\n<ul>\n<li>c\nd</li>\n</ul>\n"},
+        // Line ends found 16 bytes a step: ends past the first step, a last line without one.
+        HtmlCase{"line_ends_in_long_lines", Mode::Soft,
+                 "aaaaaaaaaaaaaaaaaaaa\rbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb\r\n\r\n# ccccccccccccccccccc\r\n\n> "
+                 "dddddddddddddddd\r> e",
+                 "<p>aaaaaaaaaaaaaaaaaaaa\nbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb</p>\n<h1>ccccccccccccccccccc</h1>\n"
+                 "<blockquote>\n<p>dddddddddddddddd\ne</p>\n</blockquote>\n"},
         HtmlCase{"nul_replaced", Mode::Soft, std::string("a\0b\n", 4),
                  "<p>a\xEF\xBF\xBD"
                  "b</p>\n"},
