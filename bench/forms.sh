@@ -14,13 +14,17 @@
 # Environment: QUILLBOOK_BIN (default build/quillbook), SHARED_BENCH (the
 # benchmark input scripts, default ../shared/bench beside the repository),
 # RUNS (alternating pairs of timed runs, default 3), SECTIONS (default
-# "medium versions").
+# "medium versions"), SYNC (1: each medium run's time also with the output
+# written to the disk, `sync -f OUT` after the run, as a second column; the
+# default form's 1.8 GB then reach the disk, which otherwise never happens
+# here, as each output is removed at once).
 set -euo pipefail
 
 repo_root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${QUILLBOOK_BIN:-$repo_root/build/quillbook}
 shared=${SHARED_BENCH:-$repo_root/../shared/bench}
 runs=${RUNS:-3}
+sync_too=${SYNC:-0}
 sections=${SECTIONS:-medium versions}
 work=${1:-$(mktemp -d /tmp/quillbook-forms.XXXXXX)}
 mkdir -p "$work"
@@ -33,23 +37,32 @@ results=$work/results-forms.md
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # run OUT ARGS...: one timed run into OUT (removed before); prints
-# "wall rss_mb files bytes" and removes OUT afterwards.
+# "wall rss_mb files bytes synced" and removes OUT afterwards. synced is the
+# wall time with `sync -f OUT` after the run when SYNC=1, else "-".
 run() {
   local out=$1
   shift
   rm -rf "$out"
+  # What earlier runs left unwritten is not this run's to wait for.
+  [ "$sync_too" = 1 ] && sync -f "$work"
+  local start synced=-
+  start=$(date +%s.%N)
   /usr/bin/time -v -o "$work/time.txt" "$bin" --out "$out" "$@" >/dev/null 2>"$work/stderr.txt" || {
     echo "forms.sh: failed: $bin --out $out $*" >&2
     tail -5 "$work/stderr.txt" >&2
     exit 1
   }
+  if [ "$sync_too" = 1 ]; then
+    sync -f "$out"
+    synced=$(echo "$(date +%s.%N) - $start" | bc)
+  fi
   local wall kb files bytes
   wall=$(awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s }' "$work/time.txt")
   kb=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$work/time.txt")
   files=$(find "$out" -type f | wc -l)
   bytes=$(find "$out" -type f -printf '%s\n' | awk '{ s += $1 } END { printf "%.0f", s }')
   rm -rf "$out"
-  echo "$wall $((kb / 1024)) $files $bytes"
+  echo "$wall $((kb / 1024)) $files $bytes $synced"
 }
 
 # one_page_repo DIR N: a repository whose one page has N versions.
@@ -92,12 +105,12 @@ PY
 if [[ " $sections " == *" medium "* ]]; then
   medium=$work/repos/medium
   [ -d "$medium/.git" ] || { mkdir -p "$work/repos"; "$shared/make-wiki-repo" "$medium" --preset medium >/dev/null; }
-  declare -a dw dr cw cr
+  declare -a dw dr dy cw cr cy
   for ((r = 0; r < runs; r++)); do
-    read -r w m f b < <(run "$work/out" --path "$medium")
-    dw+=("$w"); dr+=("$m"); dfiles=$f; dbytes=$b
-    read -r w m f b < <(run "$work/out" --path "$medium" --compact)
-    cw+=("$w"); cr+=("$m"); cfiles=$f; cbytes=$b
+    read -r w m f b y < <(run "$work/out" --path "$medium")
+    dw+=("$w"); dr+=("$m"); dy+=("$y"); dfiles=$f; dbytes=$b
+    read -r w m f b y < <(run "$work/out" --path "$medium" --compact)
+    cw+=("$w"); cr+=("$m"); cy+=("$y"); cfiles=$f; cbytes=$b
     echo "run $((r + 1)): default ${dw[-1]} s, compact ${cw[-1]} s" >&2
   done
   dwall=$(printf '%s\n' "${dw[@]}" | median); cwall=$(printf '%s\n' "${cw[@]}" | median)
@@ -114,6 +127,13 @@ if [[ " $sections " == *" medium "* ]]; then
     awk -v cb="$cbytes" -v db="$dbytes" -v cw="$cwall" -v dw="$dwall" -v r="$ratios" 'BEGIN {
       printf "compact / default: bytes %.3f (target at most 0.15), time %.2f (target at most 0.5; per pair: %s)\n\n",
              cb / db, cw / dw, r }'
+    if [ "$sync_too" = 1 ]; then
+      dsync=$(printf '%s\n' "${dy[@]}" | median); csync=$(printf '%s\n' "${cy[@]}" | median)
+      sratios=$(for ((r = 0; r < runs; r++)); do awk -v c="${cy[r]}" -v d="${dy[r]}" 'BEGIN { printf "%.2f ", c / d }'; done)
+      awk -v c="$csync" -v d="$dsync" -v r="$sratios" 'BEGIN {
+        printf "With the output written to the disk (sync -f after the run): default %.2f s, compact %.2f s, compact / default %.2f (per pair: %s)\n\n",
+               d, c, c / d, r }'
+    fi
   } >>"$results"
 fi
 
@@ -130,7 +150,7 @@ if [[ " $sections " == *" versions "* ]]; then
     for form in default compact; do
       args=(--path "$work/repos/one-page-$n")
       [ $form = compact ] && args+=(--compact)
-      read -r w m f b < <(run "$work/out" "${args[@]}")
+      read -r w m f b _ < <(run "$work/out" "${args[@]}")
       size[$n-$form]=$b
       echo "| $n | $form | $f | $b |" >>"$results"
     done
