@@ -107,7 +107,9 @@ void InlineParser::DropEntriesFrom(std::size_t n) {
   delims_.resize(n);
   if (unpaired_ >= n) unpaired_ = kAllPaired;
   const int top = static_cast<int>(n) - 1;
-  for (int& b : openers_bottom_) b = std::min(b, top);
+  if (openers_bottom_set_) {
+    for (int& b : openers_bottom_) b = std::min(b, top);
+  }
 }
 
 // Moves the siblings strictly between `opener` and `closer` into `wrapper`, which takes their place.
@@ -173,6 +175,10 @@ void InlineParser::CutRun(Delimiter& d) {
 // pass already and no bracket is open, so the same openers are there, in the
 // same state. Only the runs that pair get nodes of their own.
 void InlineParser::PairLastCloser() {
+  if (!openers_bottom_set_) {
+    for (int& b : openers_bottom_) b = -1;
+    openers_bottom_set_ = true;
+  }
   const int closer = last_delim_;
   Delimiter& cl = delims_[closer];
   const int cls = ClassOf(cl);
@@ -301,7 +307,9 @@ void InlineParser::GiveRunsNodes(std::size_t first) {
 // (`pairs`) and leaves the nodes alone.
 void InlineParser::PairDelimiters(int bottom, bool apply) {
   int openers_bottom[kDelimiterClasses];
-  for (int c = 0; c < kDelimiterClasses; ++c) openers_bottom[c] = std::max(bottom, openers_bottom_[c]);
+  for (int c = 0; c < kDelimiterClasses; ++c) {
+    openers_bottom[c] = openers_bottom_set_ ? std::max(bottom, openers_bottom_[c]) : bottom;
+  }
   // The first delimiter above `bottom`.
   int closer = last_delim_;
   if (closer < 0 || closer <= bottom) return;

@@ -75,7 +75,8 @@ struct InlineScratch {
 class InlineParser {
  public:
   InlineParser(Node* parent, std::string_view text, InlineContext& ctx, InlineScratch& scratch);
-  void Run();
+  /// Parses the text; its bytes before `plain_until` hold nothing the parser stops at.
+  void Run(std::size_t plain_until);
 
  private:
   // --- scanning and plain constructs (inlines.cpp) ---
@@ -148,14 +149,17 @@ class InlineParser {
   std::size_t unpaired_ = kAllPaired;
   /// Per opener-search class, the entry at and below which no opener pairs
   /// with a later closer of that class (-1: none known). Failed searches of
-  /// PairLastCloser set it; every pairing pass starts from it.
+  /// PairLastCloser set it; every pairing pass starts from it. Only read
+  /// when `openers_bottom_set_` (else every one is -1), so a parse without
+  /// closers never fills it.
   int openers_bottom_[kDelimiterClasses];
-  /// The document's storage as it was when the parse began: WritePiece gives
-  /// back everything made after it.
-  const Document::Mark start_mark_;
+  bool openers_bottom_set_ = false;
   /// Where the next piece may end, at the earliest (kNoPiece: this parse
   /// writes none, or no more).
   std::size_t next_piece_;
+  /// With pieces, the document's storage as it was when the parse began:
+  /// WritePiece gives back everything made after it.
+  const Document::Mark start_mark_;
   bool piece_ends_text_ = false;    ///< the last node WritePiece wrote ended a text node (EndsTextNode)
   bool backticks_scanned_ = false;  ///< every backtick run up to the end has been recorded
   std::size_t autolink_end_ = 0;    ///< end of the last extended autolink, 0: none yet

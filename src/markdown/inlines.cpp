@@ -33,7 +33,8 @@ constexpr std::array<std::uint8_t, 256> kSpecialExt = MakeSpecial(true);
 /// The first position at or after `p` whose 16-byte block holds a special
 /// byte, comparing 16 bytes at once against each; `n` - 15 or more when none
 /// is found (the caller finishes byte by byte).
-std::size_t SkipPlainBlocks(const unsigned char* bytes, std::size_t p, std::size_t n, bool ext) {
+[[gnu::always_inline]] inline std::size_t SkipPlainBlocks(const unsigned char* bytes, std::size_t p, std::size_t n,
+                                                          bool ext) {
   const __m128i nl = _mm_set1_epi8('\n'), bs = _mm_set1_epi8('\\'), amp = _mm_set1_epi8('&');
   const __m128i lt = _mm_set1_epi8('<'), tick = _mm_set1_epi8('`'), star = _mm_set1_epi8('*');
   const __m128i under = _mm_set1_epi8('_'), open = _mm_set1_epi8('['), close = _mm_set1_epi8(']');
@@ -58,10 +59,29 @@ std::size_t SkipPlainBlocks(const unsigned char* bytes, std::size_t p, std::size
 }
 #endif
 
+/// The first position at or after `p` of a byte in `special` (bytes[0, n)), `n` when there is none.
+[[gnu::always_inline]] inline std::size_t SkipPlain(const unsigned char* bytes, std::size_t p, std::size_t n, bool ext,
+                                                    const std::array<std::uint8_t, 256>& special) {
+  // 16 bytes per round where the processor compares them at once, else four
+  // bytes per round while possible.
+#ifdef __SSE2__
+  p = SkipPlainBlocks(bytes, p, n, ext);
+#else
+  (void)ext;
+#endif
+  while (p + 4 <= n && !(special[bytes[p]] | special[bytes[p + 1]] | special[bytes[p + 2]] | special[bytes[p + 3]])) {
+    p += 4;
+  }
+  while (p < n && !special[bytes[p]]) ++p;
+  return p;
+}
+
 /// Input bytes the parser goes on between two pieces it hands to ctx.pieces:
 /// enough that writing a piece costs little per byte, few enough that its
 /// nodes stay in the cache.
 constexpr std::size_t kPieceBytes = 4096;
+/// Input bytes after a place where no piece could end before looking again.
+constexpr std::size_t kPieceRetryBytes = 256;
 
 }  // namespace
 
@@ -76,29 +96,20 @@ InlineParser::InlineParser(Node* parent, std::string_view text, InlineContext& c
       backtick_last_(scratch.backtick_last),
       saved_(scratch.saved),
       missed_before_(ctx.missed),
-      start_mark_(ctx.doc->GetMark()),
-      next_piece_(ctx.pieces != nullptr && ctx.pieces_leaf == parent ? kPieceBytes : kNoPiece) {
-  for (int& b : openers_bottom_) b = -1;
+      next_piece_(ctx.pieces != nullptr && ctx.pieces_leaf == parent ? kPieceBytes : kNoPiece),
+      start_mark_(next_piece_ != kNoPiece ? ctx.doc->GetMark() : Document::Mark{}) {
   delims_.clear();
   brackets_.clear();
   backtick_last_.clear();
 }
 
-void InlineParser::Run() {
+void InlineParser::Run(std::size_t plain_until) {
   const std::array<std::uint8_t, 256>& special = extensions_ ? kSpecialExt : kSpecial;
   const std::size_t n = text_.size();
   const auto* bytes = reinterpret_cast<const unsigned char*>(text_.data());
+  pos_ = plain_until;
   while (true) {
-    // Skip plain text: 16 bytes per round where the processor compares them
-    // at once, else four bytes per round while possible.
-    std::size_t p = pos_;
-#ifdef __SSE2__
-    p = SkipPlainBlocks(bytes, p, n, extensions_);
-#endif
-    while (p + 4 <= n && !(special[bytes[p]] | special[bytes[p + 1]] | special[bytes[p + 2]] | special[bytes[p + 3]])) {
-      p += 4;
-    }
-    while (p < n && !special[bytes[p]]) ++p;
+    const std::size_t p = SkipPlain(bytes, pos_, n, extensions_, special);
     pos_ = p;
     if (p >= n) break;
     unsigned char c = bytes[p];
@@ -125,7 +136,7 @@ void InlineParser::Run() {
     }
     if (!handled) {
       ++pos_;
-    } else if (pos_ >= next_piece_ && last_delim_ < 0 && brackets_.empty()) {
+    } else if (pos_ >= next_piece_) {
       WritePiece();
     }
   }
@@ -133,11 +144,16 @@ void InlineParser::Run() {
   ProcessEmphasis(-1);
 }
 
-// Hands every node made so far to ctx_.pieces and gives their storage back.
-// Only called where nothing can change them any more: no bracket is open and
-// no delimiter is left that a later one could pair with. Text that follows
-// starts a new node, which writes the same bytes as a longer one would.
+// Hands every node made so far to ctx_.pieces and gives their storage back,
+// where nothing can change them any more: no bracket is open and no
+// delimiter is left that a later one could pair with. Elsewhere it looks
+// again a little further on. Text that follows starts a new node, which
+// writes the same bytes as a longer one would.
 void InlineParser::WritePiece() {
+  if (last_delim_ >= 0 || !brackets_.empty()) {
+    next_piece_ = pos_ + kPieceRetryBytes;
+    return;
+  }
   if (parent_->last_child == nullptr) return;  // nothing since the last piece
   piece_ends_text_ = EndsTextNode(parent_->last_child);
   ctx_.pieces->WritePiece(parent_);
@@ -147,7 +163,7 @@ void InlineParser::WritePiece() {
   delims_.clear();
   last_delim_ = -1;
   unpaired_ = kAllPaired;
-  for (int& b : openers_bottom_) b = -1;
+  openers_bottom_set_ = false;
   next_piece_ = pos_ + kPieceBytes;
 }
 
@@ -287,11 +303,23 @@ void ParseInlines(Node* parent, std::string_view text, InlineContext& ctx) {
   std::size_t end = text.size();
   while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\n')) --end;
   if (begin == end) return;
+  text = text.substr(begin, end - begin);
+  // Text without a byte that the parser stops at is one Text node (most
+  // table cells, many short paragraphs): no parser is made for it.
+  const bool ext = ctx.options == nullptr || ctx.options->extensions;
+  const std::size_t plain_until = detail::SkipPlain(reinterpret_cast<const unsigned char*>(text.data()), 0, text.size(),
+                                                    ext, ext ? detail::kSpecialExt : detail::kSpecial);
+  if (plain_until == text.size()) {
+    Node* node = ctx.doc->NewNode(NodeType::Text);
+    node->literal = text;
+    parent->AppendChild(node);
+    return;
+  }
   // Scratch stacks are reused across calls on this thread (the converter may run on several
   // threads at once); an unusually large one is given back rather than kept.
   static thread_local detail::InlineScratch scratch;
-  detail::InlineParser parser(parent, text.substr(begin, end - begin), ctx, scratch);
-  parser.Run();
+  detail::InlineParser parser(parent, text, ctx, scratch);
+  parser.Run(plain_until);
   constexpr std::size_t kKeepEntries = 1 << 16;
   if (scratch.delims.capacity() > kKeepEntries) scratch.delims.release();
   if (scratch.brackets.capacity() > kKeepEntries) std::vector<detail::Bracket>().swap(scratch.brackets);

@@ -319,7 +319,14 @@ void HtmlWriter::Exit(Node* n) {
 }
 
 void HtmlWriter::RenderBlock(Node* top) {
-  Node* n = top;
+  if (!Enter(top)) return;
+  RenderChildren(top);
+  Exit(top);
+}
+
+void HtmlWriter::RenderChildren(Node* top) {
+  Node* n = top->first_child;
+  if (n == nullptr) return;
   for (;;) {
     if (Enter(n)) {
       if (n->first_child != nullptr) {
@@ -329,12 +336,12 @@ void HtmlWriter::RenderBlock(Node* top) {
       Exit(n);
     }
     for (;;) {
-      if (n == top) return;
       if (n->next != nullptr) {
         n = n->next;
         break;
       }
       n = n->parent;
+      if (n == top) return;
       Exit(n);
     }
   }

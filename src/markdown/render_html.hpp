@@ -68,6 +68,8 @@ class HtmlWriter : private InlinePieces {
   /// Writes `block` and everything in it, except footnote definitions; its
   /// inlines must be parsed.
   void RenderBlock(Node* block);
+  /// Writes what is in `top`, not `top` itself.
+  void RenderChildren(Node* top);
   /// Writes the footnotes section (nothing when `footnotes` is empty); the
   /// references inside them must be numbered already.
   void RenderFootnotes(const std::vector<Node*>& footnotes);

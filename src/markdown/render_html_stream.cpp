@@ -120,7 +120,7 @@ bool HtmlWriter::WriteLeaf(Node* n) {
   }
   blocked_ = nullptr;
   if (leaf_started_) {
-    for (Node* child = n->first_child; child != nullptr; child = child->next) RenderBlock(child);
+    RenderChildren(n);
     Exit(n);
     leaf_started_ = false;
   } else {
@@ -137,7 +137,7 @@ void HtmlWriter::WritePiece(Node* leaf) {
     Enter(leaf);
     leaf_started_ = true;
   }
-  for (Node* child = leaf->first_child; child != nullptr; child = child->next) RenderBlock(child);
+  RenderChildren(leaf);
 }
 
 void HtmlWriter::WriteReady() {
