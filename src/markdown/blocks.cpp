@@ -205,7 +205,10 @@ void BlockParser::AddLine() {
   const char* begin = line_.data() + std::min(offset_, line_.size());
   const char* end = line_.data() + line_.size();
   const char* input_end = input_.data() + input_.size();
-  if (!partially_consumed_tab_ && Top()->type == NodeType::Paragraph && end < input_end && *end == '\n') {
+  const Node* top = Top();
+  const bool whole_lines = top->type == NodeType::Paragraph || top->type == NodeType::HtmlBlock ||
+                           (top->type == NodeType::CodeBlock && top->fenced);
+  if (!partially_consumed_tab_ && whole_lines && end < input_end && *end == '\n') {
     // The line as it stands in the input, with its line feed.
     if (content_.empty() && !in_view_) {
       in_view_ = true;
@@ -560,11 +563,11 @@ void BlockParser::CloseTop() {
         std::string_view info = Trim(b.info);
         if (!info.empty()) n->url = doc_.Intern(Unescape(info));
       }
-      n->literal = doc_.Copy(content_);
+      n->literal = ContentLiteral(Content());
       ContentClear();
       break;
     case NodeType::HtmlBlock:
-      n->literal = doc_.Copy(content_);
+      n->literal = ContentLiteral(Content());
       ContentClear();
       break;
     case NodeType::List: {

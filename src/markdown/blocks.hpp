@@ -130,10 +130,10 @@ class BlockParser {
   Node* blank_flag_node_ = nullptr;
 
   /// Text of the open leaf (paragraph, heading, code or HTML block): only the
-  /// top can be one. A paragraph whose lines follow each other unchanged in
-  /// the input is kept as a range of the input instead (no copy): then
-  /// view_begin_ and view_end_ delimit it, line feeds included, and content_
-  /// is empty.
+  /// top can be one. A paragraph, fenced code block or HTML block whose lines
+  /// follow each other unchanged in the input is kept as a range of the input
+  /// instead (no copy): then view_begin_ and view_end_ delimit it, line feeds
+  /// included, and content_ is empty.
   std::string content_;
   const char* view_begin_ = nullptr;
   const char* view_end_ = nullptr;

@@ -121,6 +121,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "dddddddddddddddd\r> e",
                  "<p>aaaaaaaaaaaaaaaaaaaa\nbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb</p>\n<h1>ccccccccccccccccccc</h1>\n"
                  "<blockquote>\n<p>dddddddddddddddd\ne</p>\n</blockquote>\n"},
+        // Code and HTML blocks keep lines that follow each other in the input as
+        // a range of it, and copy from the first line that does not.
+        HtmlCase{"fenced_code_and_html_blocks_from_the_input", Mode::Soft,
+                 "```\na\n\nb\n```\n<div>\na\n</div>\n\n```\nc",
+                 "<pre><code>a\n\nb\n</code></pre>\n<div>\na\n</div>\n<pre><code>c\n</code></pre>\n"},
+        HtmlCase{"fenced_code_in_containers", Mode::Soft, "- ```\n  a\n  b\n  ```\n\n> ```\n> a\n>  b\n> ```\n",
+                 "<ul>\n<li>\n<pre><code>a\nb\n</code></pre>\n</li>\n</ul>\n<blockquote>\n<pre><code>a\n "
+                 "b\n</code></pre>\n</blockquote>\n"},
+        HtmlCase{"fenced_code_lines_changed", Mode::Soft, "```\na\r\nb\n\tc\n```\n <div>\n  d\n",
+                 "<pre><code>a\nb\n\tc\n</code></pre>\n <div>\n  d\n"},
         HtmlCase{"nul_replaced", Mode::Soft, std::string("a\0b\n", 4),
                  "<p>a\xEF\xBF\xBD"
                  "b</p>\n"},
