@@ -131,7 +131,7 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
 
 // "www." after the start, white space or one of "*_~(", followed by a valid domain.
 bool InlineParser::HandleWww() {
-  if (!brackets_.empty()) return false;  // no links inside link text
+  if (InBrackets()) return false;  // no links inside link text
   if (text_.substr(pos_, 4) != "www." || !AtBoundary(pos_)) return false;
   std::size_t domain_end = ScanDomain(text_, pos_, false);
   if (domain_end == pos_) return false;
@@ -144,7 +144,7 @@ bool InlineParser::HandleWww() {
 // A ":" after a scheme: "http://", "https://" or "ftp://" and a domain, or "mailto:" / "xmpp:"
 // and an e-mail address. The scheme is the run of letters just before the ":".
 bool InlineParser::HandleSchemeColon() {
-  if (!brackets_.empty()) return false;
+  if (InBrackets()) return false;
   std::size_t start = pos_;
   while (start > text_start_ && IsAsciiAlpha(static_cast<unsigned char>(text_[start - 1]))) --start;
   if (start == pos_ || !AtBoundary(start)) return false;
@@ -200,7 +200,7 @@ std::size_t InlineParser::ScanEmailAddress(std::size_t local) const {
 
 // An e-mail address whose "@" is at pos_; the local part is taken from the pending plain text.
 bool InlineParser::HandleAt() {
-  if (!brackets_.empty()) return false;
+  if (InBrackets()) return false;
   std::size_t local = pos_;
   while (local > text_start_) {
     auto c = static_cast<unsigned char>(text_[local - 1]);

@@ -63,7 +63,7 @@ bool InlineParser::HandleDelimiterRun() {
   // comes before it: it is done now, when every closer before it has been
   // through it, so the stack holds only openers that may still pair.
   if (can_close && unpaired_ == kAllPaired) {
-    if (brackets_.empty()) {
+    if (brackets_.empty() || DropDeadBrackets()) {
       PairLastCloser();
     } else {
       unpaired_ = delims_.size() - 1;

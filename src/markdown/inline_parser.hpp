@@ -37,6 +37,9 @@ struct Delimiter {
 
 static_assert(sizeof(Delimiter) <= 32, "one entry per delimiter run: keep it compact");
 
+/// InlineParser::next_close_ before the text has been looked at.
+constexpr std::size_t kNotScanned = static_cast<std::size_t>(-2);
+
 /// InlineParser::unpaired_ when every closer on the stack has been paired.
 constexpr std::size_t kAllPaired = static_cast<std::size_t>(-1);
 
@@ -107,6 +110,9 @@ class InlineParser {
   void WritePiece();
   // --- links and images (inline_links.cpp) ---
   bool HandleOpenBracket(bool image);
+  bool DropDeadBrackets();
+  /// Inside a bracket that is open or was dropped as one that can never close: no autolink starts.
+  bool InBrackets() const { return !brackets_.empty() || unclosed_bracket_; }
   bool HandleCloseBracket();
   bool MatchInlineLink(std::size_t after, std::string_view& url, std::string_view& title, std::size_t& end);
   const Reference* LookupReference(std::string_view raw_label);
@@ -160,7 +166,10 @@ class InlineParser {
   /// With pieces, the document's storage as it was when the parse began:
   /// WritePiece gives back everything made after it.
   const Document::Mark start_mark_;
-  bool piece_ends_text_ = false;    ///< the last node WritePiece wrote ended a text node (EndsTextNode)
+  bool piece_ends_text_ = false;  ///< the last node WritePiece wrote ended a text node (EndsTextNode)
+  /// A "]" at or after where DropDeadBrackets last looked (npos: none), kNotScanned before.
+  std::size_t next_close_ = kNotScanned;
+  bool unclosed_bracket_ = false;   ///< DropDeadBrackets dropped brackets
   bool backticks_scanned_ = false;  ///< every backtick run up to the end has been recorded
   std::size_t autolink_end_ = 0;    ///< end of the last extended autolink, 0: none yet
   HtmlMemo html_memo_;              ///< closers of raw HTML known to be absent

@@ -150,7 +150,7 @@ void InlineParser::Run(std::size_t plain_until) {
 // again a little further on. Text that follows starts a new node, which
 // writes the same bytes as a longer one would.
 void InlineParser::WritePiece() {
-  if (last_delim_ >= 0 || !brackets_.empty()) {
+  if (last_delim_ >= 0 || !(brackets_.empty() || DropDeadBrackets())) {
     next_piece_ = pos_ + kPieceRetryBytes;
     return;
   }
@@ -165,6 +165,21 @@ void InlineParser::WritePiece() {
   unpaired_ = kAllPaired;
   openers_bottom_set_ = false;
   next_piece_ = pos_ + kPieceBytes;
+}
+
+// Brackets that no "]" follows can never close: they are dropped and stay
+// text, and what follows is parsed as if none were open, except that no
+// autolink starts (InBrackets), as inside an open bracket. Returns whether
+// the bracket stack is empty now. Looks for a "]" again only once past the
+// one found, so the text is looked through once.
+bool InlineParser::DropDeadBrackets() {
+  if (next_close_ == kNotScanned || (next_close_ != std::string_view::npos && next_close_ < pos_)) {
+    next_close_ = text_.find(']', pos_);
+  }
+  if (next_close_ != std::string_view::npos) return false;
+  brackets_.clear();
+  unclosed_bracket_ = true;
+  return true;
 }
 
 void InlineParser::FlushText(std::size_t end) {

@@ -242,6 +242,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExtensionCase{"runs_after_pairs_used_up", "_**_**c**w", "<em>**</em><strong>c</strong>w"},
         // Closers scanned inside a bracket that closes nothing pair later, in order.
         ExtensionCase{"closers_inside_failed_bracket", "*a [*b*] c* *d*", "<em>a [<em>b</em>] c</em> <em>d</em>"},
+        // A bracket that no "]" follows stays text, and no autolink starts after it.
+        ExtensionCase{"bracket_never_closed", "[a www.x.com b@c.de *d* ![e", "[a www.x.com b@c.de <em>d</em> ![e"},
         // Emphasis made while scanning ends no text node for an e-mail address.
         ExtensionCase{"address_after_emphasis_and_escape", "**w*\\_@c.d", "*<em>w</em>_@c.d"}));
 

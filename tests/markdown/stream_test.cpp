@@ -161,6 +161,9 @@ INSTANTIATE_TEST_SUITE_P(
         // also when a piece ended with the span.
         LongParagraph{"AddressesAfterCodeSpans", "", "`c`a@b.cd xyz ", "z\n", "<p>",
                       "<code>c</code><a href=\"mailto:a@b.cd\">a@b.cd</a> xyz ", "z</p>\n"},
+        // A bracket that nothing closes: no autolink after it, emphasis as usual.
+        LongParagraph{"BracketNeverClosed", "[a ", "*a b* www.x.com ", "z\n", "<p>[a ", "<em>a b</em> www.x.com ",
+                      "z</p>\n"},
         LongParagraph{"TaskItem", "- [ ] ", "*a b* ", "z\n", "<ul>\n<li><input disabled=\"\" type=\"checkbox\"> ",
                       "<em>a b</em> ", "z</li>\n</ul>\n"},
         // The paragraph is parsed while definitions may come (enough blocks
