@@ -55,6 +55,7 @@ std::size_t LineCount(std::string_view text) {
 
 std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
+  lines.reserve(LineCount(text));
   std::size_t start = 0;
   while (start < text.size()) {
     const std::size_t end = text.find('\n', start);
@@ -79,6 +80,13 @@ Result<LineEdits> DiffLines(std::string_view before, std::string_view after) {
   LineEdits edits;
   edits.removed.assign(LineCount(before), false);
   edits.added.assign(LineCount(after), false);
+  // With one side empty every line of the other one differs; the diff,
+  // whose set-up allocates several tables, is not needed for that.
+  if (before.empty() || after.empty()) {
+    edits.removed.flip();
+    edits.added.flip();
+    return edits;
+  }
   if (!LibraryReady()) return Fail("diff: libgit2 could not be initialised");
   git_diff_options options;
   git_diff_options_init(&options, GIT_DIFF_OPTIONS_VERSION);

@@ -1,8 +1,11 @@
 #include "diff/words.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
-#include <unordered_map>
+#include <numeric>
+#include <span>
+#include <utility>
 
 #include "diff/line_diff.hpp"
 
@@ -19,19 +22,54 @@ Kind KindOf(unsigned char c) {
   return Kind::Other;
 }
 
-// One line per token, each holding the token's number among the distinct
-// tokens of both texts: equal lines are equal tokens, and no token's own
-// bytes ("\n" above all) reach the line diff.
-std::string Numbered(const std::vector<std::string_view>& tokens,
-                     std::unordered_map<std::string_view, std::uint32_t>& numbers) {
-  std::string out;
-  out.reserve(tokens.size() * 4);
-  for (const auto token : tokens) {
-    const auto [it, fresh] = numbers.try_emplace(token, static_cast<std::uint32_t>(numbers.size()));
-    out += std::to_string(it->second);
+// The tokens of both texts as lines, one per token, each holding the token's
+// number among the distinct tokens of both (numbered in the order they first
+// appear, `old` before `now`): equal lines are equal tokens, and no token's
+// own bytes ("\n" above all) reach the line diff. Tokens are grouped by
+// sorting, not hashed: a hash node per distinct token was most of a page's
+// allocations.
+std::pair<std::string, std::string> Numbered(std::span<const std::string_view> old,
+                                             std::span<const std::string_view> now) {
+  const std::size_t n = old.size() + now.size();
+  const auto token = [&](std::uint32_t k) { return k < old.size() ? old[k] : now[k - old.size()]; };
+  std::vector<std::uint32_t> order(n);
+  std::iota(order.begin(), order.end(), 0u);
+  // Stable: each group of equal tokens starts with its first appearance.
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return token(a) < token(b); });
+  std::vector<std::uint32_t> first(n);      // per token: where its group first appears
+  std::vector<std::uint32_t> number(n, 0);  // per place: 1 where a group first appears, then the running count
+  for (std::size_t i = 0; i < n; ++i) {
+    const bool starts = i == 0 || token(order[i]) != token(order[i - 1]);
+    first[order[i]] = starts ? order[i] : first[order[i - 1]];
+    if (starts) number[order[i]] = 1;
+  }
+  for (std::size_t k = 1; k < n; ++k) number[k] += number[k - 1];
+  std::pair<std::string, std::string> lines;
+  lines.first.reserve(old.size() * 4);
+  lines.second.reserve(now.size() * 4);
+  for (std::uint32_t k = 0; k < n; ++k) {
+    std::string& out = k < old.size() ? lines.first : lines.second;
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number[first[k]] - 1).ptr;
+    out.append(digits, end);
     out.push_back('\n');
   }
-  return out;
+  return lines;
+}
+
+// Calls `f` with each token of `text` in order (see Tokenize).
+template <class F>
+void ForEachToken(std::string_view text, F&& f) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const Kind kind = KindOf(static_cast<unsigned char>(text[i]));
+    std::size_t j = i + 1;
+    if (kind != Kind::Other) {
+      while (j < text.size() && KindOf(static_cast<unsigned char>(text[j])) == kind) ++j;
+    }
+    f(text.substr(i, j - i));
+    i = j;
+  }
 }
 
 // One stretch of the merged text.
@@ -112,17 +150,12 @@ void Append(std::vector<Span>& spans, Mark mark, std::string_view text) {
 }
 
 std::vector<std::string_view> Tokenize(std::string_view text) {
+  // Counted first, so the list is allocated once.
+  std::size_t count = 0;
+  ForEachToken(text, [&](std::string_view) { ++count; });
   std::vector<std::string_view> tokens;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const Kind kind = KindOf(static_cast<unsigned char>(text[i]));
-    std::size_t j = i + 1;
-    if (kind != Kind::Other) {
-      while (j < text.size() && KindOf(static_cast<unsigned char>(text[j])) == kind) ++j;
-    }
-    tokens.push_back(text.substr(i, j - i));
-    i = j;
-  }
+  tokens.reserve(count);
+  ForEachToken(text, [&](std::string_view token) { tokens.push_back(token); });
   return tokens;
 }
 
@@ -132,17 +165,15 @@ Result<std::vector<Span>> DiffWords(std::string_view before, std::string_view af
   // The tokens both start and end with are shared without asking the diff,
   // which then numbers and reads only the rest.
   const auto [head, tail] = SharedEndsOf(allOld, allNew);
-  const std::vector<std::string_view> old(allOld.begin() + static_cast<std::ptrdiff_t>(head),
-                                          allOld.end() - static_cast<std::ptrdiff_t>(tail));
-  const std::vector<std::string_view> now(allNew.begin() + static_cast<std::ptrdiff_t>(head),
-                                          allNew.end() - static_cast<std::ptrdiff_t>(tail));
-  std::unordered_map<std::string_view, std::uint32_t> numbers;
-  numbers.reserve(old.size() + now.size());
-  const std::string oldLines = Numbered(old, numbers);
-  const std::string newLines = Numbered(now, numbers);
+  const std::span<const std::string_view> old(allOld.begin() + static_cast<std::ptrdiff_t>(head),
+                                              allOld.end() - static_cast<std::ptrdiff_t>(tail));
+  const std::span<const std::string_view> now(allNew.begin() + static_cast<std::ptrdiff_t>(head),
+                                              allNew.end() - static_cast<std::ptrdiff_t>(tail));
+  const auto [oldLines, newLines] = Numbered(old, now);
   auto edits = DiffLines(oldLines, newLines);
   if (!edits) return Fail(edits.error());
   std::vector<Piece> pieces;
+  pieces.reserve(allOld.size() + allNew.size());
   for (std::size_t k = 0; k < head; ++k) pieces.push_back({Mark::Same, allNew[k]});
   std::size_t i = 0, j = 0;
   while (i < old.size() || j < now.size()) {

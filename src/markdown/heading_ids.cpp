@@ -2,6 +2,8 @@
 
 #include <utf8proc.h>
 
+#include <algorithm>
+
 #include "markdown/inline_chars.hpp"
 
 namespace quillbook::markdown {
@@ -59,13 +61,18 @@ void AppendHeadingText(const Node* heading, std::string& out) {
   }
 }
 
-HeadingIds::HeadingIds(std::span<const std::string_view> reserved) {
-  for (const auto id : reserved) taken_.emplace(id);
+HeadingIds::HeadingIds(std::span<const std::string_view> reserved) : reserved_(reserved) {}
+
+bool HeadingIds::Taken(const std::string& id) const {
+  return std::find(reserved_.begin(), reserved_.end(), id) != reserved_.end() || taken_.contains(id);
 }
 
 std::string HeadingIds::Take(std::string slug) {
   if (slug.empty()) return slug;
-  if (taken_.insert(slug).second) return slug;
+  if (!Taken(slug)) {
+    taken_.insert(slug);
+    return slug;
+  }
   // Each candidate skipped here is an id that was taken as its own slug or
   // reserved, and the count per slug moves past it for good, so the numbers
   // tried over a whole document stay within the number of headings.
@@ -73,7 +80,10 @@ std::string HeadingIds::Take(std::string slug) {
   for (;;) {
     ++k;
     std::string id = slug + '-' + std::to_string(k);
-    if (taken_.insert(id).second) return id;
+    if (!Taken(id)) {
+      taken_.insert(id);
+      return id;
+    }
   }
 }
 

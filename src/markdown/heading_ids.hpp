@@ -24,7 +24,7 @@ void AppendHeadingText(const Node* heading, std::string& out);
 /// The ids of one document's headings. The first heading of a slug gets the
 /// slug itself; a repeat gets "-1", "-2" and so on appended, the first number
 /// whose id is still free. Reserved ids (those the page around the fragment
-/// holds) count as taken from the start.
+/// holds) count as taken from the start; they must outlive the object.
 class HeadingIds {
  public:
   explicit HeadingIds(std::span<const std::string_view> reserved);
@@ -33,7 +33,13 @@ class HeadingIds {
   std::string Take(std::string slug);
 
  private:
-  std::unordered_set<std::string> taken_;           ///< every id given out or reserved
+  /// Whether `id` is reserved or was given out.
+  bool Taken(const std::string& id) const;
+
+  /// The ids the page holds; looked up in place, not copied, as every page
+  /// makes its own HeadingIds and most pages have few headings.
+  std::span<const std::string_view> reserved_;
+  std::unordered_set<std::string> taken_;           ///< every id given out
   std::unordered_map<std::string, unsigned> next_;  ///< per slug: the number its next repeat tries first
 };
 

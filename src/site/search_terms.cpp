@@ -3,8 +3,9 @@
 #include <utf8proc.h>
 
 #include <algorithm>
-#include <unordered_map>
-#include <unordered_set>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "util/text.hpp"
 
@@ -44,19 +45,17 @@ bool IsCaseIgnorable(utf8proc_int32_t c) {
   }
 }
 
-// The full lower-case mapping of one word, as JavaScript's toLowerCase: the
-// simple mapping, except for U+0130 (two characters) and the capital sigma at
-// the end of a word (final form).
-std::string LowerWord(std::string_view word) {
+// Appends the full lower-case mapping of one word to `out`, as JavaScript's
+// toLowerCase: the simple mapping, except for U+0130 (two characters) and the
+// capital sigma at the end of a word (final form). `cps` is room for the
+// word's code points, reused between words.
+void AppendLowerWord(std::string& out, std::string_view word, std::vector<utf8proc_int32_t>& cps) {
   if (std::all_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    std::string out(word);
-    for (char& c : out) c = text::AsciiLower(c);
-    return out;
+    for (const char c : word) out.push_back(text::AsciiLower(c));
+    return;
   }
-  std::vector<utf8proc_int32_t> cps;
+  cps.clear();
   for (std::size_t i = 0; i < word.size();) cps.push_back(text::NextCodePoint(word, i));
-  std::string out;
-  out.reserve(word.size());
   for (std::size_t k = 0; k < cps.size(); ++k) {
     const auto c = cps[k];
     if (c < 0x80) {
@@ -74,7 +73,6 @@ std::string LowerWord(std::string_view word) {
       text::AppendCodePoint(out, utf8proc_tolower(c));
     }
   }
-  return out;
 }
 
 // Calls `piece` for every piece of `text` between separator runs, the empty
@@ -96,19 +94,49 @@ void SplitWords(std::string_view text, F&& piece) {
   piece(text.substr(start));
 }
 
+// One folded word: its bytes in Scratch::folded.
+struct Folded {
+  std::size_t offset = 0;
+  std::size_t size = 0;
+};
+
+// What PrepareField works in. Words are counted by sorting: a hash node per
+// distinct word made each page hundreds of small allocations on its worker,
+// where the workers queued for the allocator.
+struct Scratch {
+  std::vector<std::string_view> pieces;  ///< the field's pieces, as they come
+  std::string folded;                    ///< the folded non-empty pieces, one after the other
+  std::vector<Folded> words;             ///< each folded piece's place in `folded`
+  std::vector<utf8proc_int32_t> cps;     ///< room for one word's code points
+};
+
 }  // namespace
 
 void PrepareField(std::string_view text, std::uint32_t& length,
                   std::vector<std::pair<std::string, std::uint32_t>>& terms) {
-  std::unordered_set<std::string_view> distinct;
-  std::unordered_map<std::string, std::uint32_t> counts;
+  Scratch s;
+  s.folded.reserve(text.size());
   SplitWords(text, [&](std::string_view piece) {
-    distinct.insert(piece);
-    if (!piece.empty()) ++counts[LowerWord(piece)];
+    s.pieces.push_back(piece);
+    if (piece.empty()) return;
+    const std::size_t at = s.folded.size();
+    AppendLowerWord(s.folded, piece, s.cps);
+    s.words.push_back({at, s.folded.size() - at});
   });
-  length = static_cast<std::uint32_t>(distinct.size());
-  terms.reserve(counts.size());
-  for (auto& [term, count] : counts) terms.emplace_back(term, count);
+  std::sort(s.pieces.begin(), s.pieces.end());
+  length = static_cast<std::uint32_t>(std::unique(s.pieces.begin(), s.pieces.end()) - s.pieces.begin());
+  const std::string_view folded = s.folded;
+  const auto word = [folded](const Folded& w) { return folded.substr(w.offset, w.size); };
+  std::sort(s.words.begin(), s.words.end(), [&](const Folded& a, const Folded& b) { return word(a) < word(b); });
+  std::size_t distinct = 0;
+  for (std::size_t i = 0; i < s.words.size(); ++i) distinct += i == 0 || word(s.words[i]) != word(s.words[i - 1]);
+  terms.reserve(terms.size() + distinct);
+  for (std::size_t i = 0; i < s.words.size();) {
+    std::size_t j = i + 1;
+    while (j < s.words.size() && word(s.words[j]) == word(s.words[i])) ++j;
+    terms.emplace_back(word(s.words[i]), static_cast<std::uint32_t>(j - i));
+    i = j;
+  }
 }
 
 }  // namespace quillbook::site

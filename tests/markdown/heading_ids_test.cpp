@@ -37,7 +37,7 @@ TEST(HeadingSlug, KeepsLettersDigitsHyphensAndUnderscores) {
 }
 
 TEST(HeadingIds, NumbersRepeatsAndSkipsTakenIds) {
-  const std::string_view reserved[] = {"inhalt", "history"};
+  const std::string_view reserved[] = {"inhalt", "history", "b-1"};
   markdown::HeadingIds ids(reserved);
   EXPECT_EQ(ids.Take("a"), "a");
   EXPECT_EQ(ids.Take("a"), "a-1");
@@ -46,7 +46,9 @@ TEST(HeadingIds, NumbersRepeatsAndSkipsTakenIds) {
   EXPECT_EQ(ids.Take("a-1"), "a-1-1");
   EXPECT_EQ(ids.Take("inhalt"), "inhalt-1");  // the page's own id is never given out
   EXPECT_EQ(ids.Take("history"), "history-1");
-  EXPECT_EQ(ids.Take(""), "");  // no id for a heading without a slug
+  EXPECT_EQ(ids.Take("b"), "b");
+  EXPECT_EQ(ids.Take("b"), "b-2");  // a reserved number is skipped too
+  EXPECT_EQ(ids.Take(""), "");      // no id for a heading without a slug
   EXPECT_EQ(ids.Take(""), "");
 }
 

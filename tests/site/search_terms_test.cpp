@@ -49,5 +49,37 @@ TEST(SearchTerms, SplitAndFoldAsTheLibraryDoes) {
   }
 }
 
+TEST(SearchTerms, CountRepeatsAndTheFieldsDistinctPieces) {
+  // The length counts distinct pieces before folding, an empty one included;
+  // the postings count folded words.
+  const struct {
+    std::string text;
+    std::uint32_t length;
+    std::vector<std::pair<std::string, std::uint32_t>> terms;
+  } rows[] = {
+      {"b a B a", 3, {{"a", 2}, {"b", 2}}},
+      {" x, x", 2, {{"x", 2}}},  // "" and "x"
+      {"\xC3\x9C \xC3\xBC \xC3\x9C", 2, {{"\xC3\xBC", 3}}},
+      {"ab abc a ab", 3, {{"a", 1}, {"ab", 2}, {"abc", 1}}},  // prefixes stay apart
+  };
+  for (const auto& row : rows) {
+    PageText text;
+    text.sections[0].text = row.text;
+    IndexBuilder::Prepared page = IndexBuilder::Prepare("", "/p.html", text);
+    std::sort(page.terms[2].begin(), page.terms[2].end());
+    EXPECT_EQ(page.length[2], row.length) << row.text;
+    EXPECT_EQ(page.terms[2], row.terms) << row.text;
+  }
+  // A long field: every word counted once per time it stands there.
+  std::string many;
+  for (int i = 0; i < 20000; ++i) many += "w" + std::to_string(i % 500) + (i % 2 ? " " : ", ");
+  PageText text;
+  text.sections[0].text = many;
+  const IndexBuilder::Prepared page = IndexBuilder::Prepare("", "/p.html", text);
+  EXPECT_EQ(page.length[2], 501u);  // 500 words and the empty piece at the end
+  ASSERT_EQ(page.terms[2].size(), 500u);
+  for (const auto& [term, count] : page.terms[2]) EXPECT_EQ(count, 40u) << term;
+}
+
 }  // namespace
 }  // namespace quillbook::site
