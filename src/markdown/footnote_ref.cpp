@@ -37,6 +37,7 @@ bool InlineParser::MatchFootnoteReference(const Bracket& opener, std::size_t clo
   if (ctx_.definitions_open) next_piece_ = kNoPiece;
   open_text_ = nullptr;
   brackets_.pop_back();
+  BracketGone();
   pos_ = close + 1;
   text_start_ = pos_;
   return true;

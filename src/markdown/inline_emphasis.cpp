@@ -68,6 +68,8 @@ bool InlineParser::HandleDelimiterRun() {
     } else {
       unpaired_ = delims_.size() - 1;
     }
+  } else if (can_close && (brackets_.empty() || DropDeadBrackets())) {
+    PairPending();
   }
   return true;
 }
@@ -98,6 +100,11 @@ void InlineParser::RemoveDelimiter(int index) {
     last_delim_ = d.prev;
   }
   d.prev = d.next = -1;
+}
+
+void InlineParser::Log(int index) {
+  const Delimiter& d = delims_[index];
+  changes_.push_back({index, {d.prev, d.next, d.length}});
 }
 
 // Drops the entries of the delimiter stack from index `n` on (none of them
@@ -253,7 +260,7 @@ void InlineParser::ProcessEmphasis(int bottom) {
     }
     const int saved_last = last_delim_;
     const int saved_bottom_next = bottom >= 0 ? delims_[bottom].next : -1;
-    PairDelimiters(bottom, false);
+    PairDelimiters(bottom, false, -1, false);
     for (std::size_t i = first; i < delims_.size(); ++i) {
       const DelimiterState& was = saved_[i - first];
       delims_[i].prev = was.prev;
@@ -263,7 +270,7 @@ void InlineParser::ProcessEmphasis(int bottom) {
     last_delim_ = saved_last;
     if (bottom >= 0) delims_[bottom].next = saved_bottom_next;
     GiveRunsNodes(first);
-    PairDelimiters(bottom, true);
+    PairDelimiters(bottom, true, -1, false);
   } else {
     // No closer after an opener: nothing pairs.
     last_delim_ = bottom;
@@ -273,17 +280,55 @@ void InlineParser::ProcessEmphasis(int bottom) {
   if (delims_.size() > first) DropEntriesFrom(first);
 }
 
+// Pairs the closers that were scanned inside brackets (from unpaired_ on),
+// once no bracket is open any more: in order, as PairLastCloser would have,
+// and the live delimiters stay for what follows. Like ProcessEmphasis it
+// decides first, then cuts the runs that pair and pairs again; the deciding
+// pass logs what it changes rather than copying the stack, so the cost
+// follows the pairs, not the openers below them.
+void InlineParser::PairPending() {
+  const int first_closer = static_cast<int>(unpaired_);
+  const int saved_last = last_delim_;
+  changes_.clear();
+  log_changes_ = true;
+  lowest_paired_ = static_cast<int>(delims_.size());
+  PairDelimiters(-1, false, first_closer, true);
+  log_changes_ = false;
+  // When nothing pairs, the deciding pass made the removals the second
+  // would, and nothing else: it stands.
+  if (lowest_paired_ < static_cast<int>(delims_.size())) {
+    for (std::size_t i = changes_.size(); i-- > 0;) {
+      const DelimiterChange& c = changes_[i];
+      Delimiter& d = delims_[c.index];
+      d.prev = c.was.prev;
+      d.next = c.was.next;
+      d.length = c.was.length;
+    }
+    last_delim_ = saved_last;
+    GiveRunsNodes(static_cast<std::size_t>(lowest_paired_));
+    PairDelimiters(-1, true, first_closer, true);
+    open_text_ = nullptr;
+  }
+  unpaired_ = kAllPaired;
+  DropEntriesFrom(static_cast<std::size_t>(last_delim_ + 1));
+  constexpr std::size_t kKeepChanges = 1 << 16;
+  if (changes_.capacity() > kKeepChanges) changes_.release();
+}
+
 // Cuts each run that the deciding pass marked (`pairs`, from entry `first`
 // on) out of the Text node that holds it: the run and the text after it (up
 // to the next such run) become the delimiter's node. In text order (entries
 // grow with text position), so a node already cut hands its last piece to
-// the next run.
+// the next run, and to the runs after it that stay in the text.
 void InlineParser::GiveRunsNodes(std::size_t first) {
   Node* original = nullptr;  // the node the last run was pushed with
   Node* piece = nullptr;     // the piece of it that the last run starts
   for (std::size_t i = first; i < delims_.size(); ++i) {
     Delimiter& d = delims_[i];
-    if (!d.pairs) continue;
+    if (!d.pairs) {
+      if (d.node == original) d.node = piece;
+      continue;
+    }
     d.pairs = false;
     Node* node = d.node == original ? piece : d.node;
     original = d.node;
@@ -304,16 +349,30 @@ void InlineParser::GiveRunsNodes(std::size_t first) {
 // One pass of the pairing. Delimiter indexes grow with text position, so "not below" is a
 // comparison of indexes; openers_bottom remembers per class where a failed search ended,
 // which keeps the procedure linear. Without `apply` it only records the runs that pair
-// (`pairs`) and leaves the nodes alone.
-void InlineParser::PairDelimiters(int bottom, bool apply) {
+// (`pairs`) and leaves the nodes alone. It starts at `first_closer` (-1: the first entry
+// above `bottom`); with `keep` the live entries stay and the search bounds are kept.
+void InlineParser::PairDelimiters(int bottom, bool apply, int first_closer, bool keep) {
+  // A deciding pass of PairPending logs what a removal changes, for the undoing.
+  auto Remove = [this](int index) {
+    if (log_changes_) {
+      const Delimiter& d = delims_[index];
+      Log(index);
+      if (d.prev >= 0) Log(d.prev);
+      if (d.next >= 0) Log(d.next);
+    }
+    RemoveDelimiter(index);
+  };
   int openers_bottom[kDelimiterClasses];
   for (int c = 0; c < kDelimiterClasses; ++c) {
     openers_bottom[c] = openers_bottom_set_ ? std::max(bottom, openers_bottom_[c]) : bottom;
   }
-  // The first delimiter above `bottom`.
-  int closer = last_delim_;
-  if (closer < 0 || closer <= bottom) return;
-  while (delims_[closer].prev > bottom) closer = delims_[closer].prev;
+  int closer = first_closer;
+  if (closer < 0) {
+    // The first delimiter above `bottom`.
+    closer = last_delim_;
+    if (closer < 0 || closer <= bottom) return;
+    while (delims_[closer].prev > bottom) closer = delims_[closer].prev;
+  }
 
   while (closer >= 0) {
     Delimiter& cl = delims_[closer];
@@ -336,7 +395,7 @@ void InlineParser::PairDelimiters(int bottom, bool apply) {
     if (!found) {
       openers_bottom[cls] = cl.prev;
       int next = cl.next;
-      if (!cl.can_open) RemoveDelimiter(closer);
+      if (!cl.can_open) Remove(closer);
       closer = next;
       continue;
     }
@@ -352,27 +411,39 @@ void InlineParser::PairDelimiters(int bottom, bool apply) {
     }
     if (apply) {
       Wrap(op, cl, use, type);
+      cl.pos += use;
     } else {
       op.pairs = true;
       cl.pairs = true;
+      if (opener < lowest_paired_) lowest_paired_ = opener;
+      if (log_changes_) {
+        Log(opener);
+        Log(closer);
+      }
     }
     op.length -= use;
     cl.length -= use;
     // Delimiters between the pair are now inside the new node and can no longer match.
     for (int d = cl.prev; d != opener;) {
       int prev = delims_[d].prev;
-      RemoveDelimiter(d);
+      Remove(d);
       d = prev;
     }
-    if (op.length == 0) RemoveDelimiter(opener);  // its node went into the new node, or was empty
+    if (op.length == 0) Remove(opener);  // its node went into the new node, or was empty
     if (cl.length == 0) {
       int next = cl.next;
       if (apply && cl.node->literal.empty()) cl.node->Unlink();
-      RemoveDelimiter(closer);
+      Remove(closer);
       closer = next;
     }
   }
-  while (last_delim_ > bottom) RemoveDelimiter(last_delim_);
+  if (!keep) {
+    while (last_delim_ > bottom) RemoveDelimiter(last_delim_);
+  } else if (apply || lowest_paired_ == static_cast<int>(delims_.size())) {
+    // The bounds of the pass that stands: the deciding one stands when nothing paired.
+    for (int c = 0; c < kDelimiterClasses; ++c) openers_bottom_[c] = openers_bottom[c];
+    openers_bottom_set_ = true;
+  }
 }
 
 }  // namespace quillbook::markdown::detail

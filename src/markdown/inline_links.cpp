@@ -92,6 +92,7 @@ bool InlineParser::HandleCloseBracket() {
   Bracket opener = brackets_.back();
   if (!opener.active) {
     brackets_.pop_back();
+    BracketGone();
     return false;  // a literal "]"
   }
   std::string_view url;
@@ -122,6 +123,7 @@ bool InlineParser::HandleCloseBracket() {
   if (!matched) {
     if (extensions_ && MatchFootnoteReference(opener, close)) return true;
     brackets_.pop_back();
+    BracketGone();
     return false;  // a literal "]"
   }
 
@@ -142,6 +144,7 @@ bool InlineParser::HandleCloseBracket() {
       it->active = false;
     }
   }
+  BracketGone();
   pos_ = end;
   text_start_ = pos_;
   return true;

@@ -56,6 +56,12 @@ struct DelimiterState {
   std::uint32_t length;
 };
 
+/// An entry of the delimiter stack as it was before a deciding pass changed it.
+struct DelimiterChange {
+  int index;
+  DelimiterState was;
+};
+
 /// One "[" or "![" waiting for its "]".
 struct Bracket {
   Node* node = nullptr;        ///< the Text node holding the bracket, maybe with text around it (CutAtBracket)
@@ -72,6 +78,7 @@ struct InlineScratch {
   std::vector<Bracket> brackets;           ///< the bracket stack, innermost last
   std::vector<std::size_t> backtick_last;  ///< by run length: start of the last run seen, +1 (0: none)
   PodStack<DelimiterState> saved;          ///< the delimiters a pairing pass works on, as they were
+  PodStack<DelimiterChange> changes;       ///< what a deciding pass of PairPending changed, in order
 };
 
 /// Parses one text into inline nodes appended to a parent.
@@ -104,7 +111,13 @@ class InlineParser {
   void CutRun(Delimiter& d);
   void Wrap(Delimiter& op, Delimiter& cl, std::uint32_t use, NodeType type);
   void ProcessEmphasis(int bottom);
-  void PairDelimiters(int bottom, bool apply);
+  void PairPending();
+  /// After a bracket left the stack: closers that waited for it pair once none is open.
+  void BracketGone() {
+    if (brackets_.empty() && unpaired_ != kAllPaired) PairPending();
+  }
+  void Log(int index);
+  void PairDelimiters(int bottom, bool apply, int first_closer, bool keep);
   void GiveRunsNodes(std::size_t first);
   void WrapBetween(Node* opener, Node* closer, Node* wrapper);
   void WritePiece();
@@ -148,6 +161,7 @@ class InlineParser {
   std::vector<Bracket>& brackets_;           ///< scratch: the bracket stack
   std::vector<std::size_t>& backtick_last_;  ///< scratch: see InlineScratch
   PodStack<DelimiterState>& saved_;          ///< scratch: see InlineScratch
+  PodStack<DelimiterChange>& changes_;       ///< scratch: see InlineScratch
   const std::size_t missed_before_;          ///< ctx_.missed when the parse began (see InlineContext)
   /// The first closer on the delimiter stack that has not been through the
   /// pairing (PairLastCloser): it and the closers after it wait for
@@ -160,6 +174,8 @@ class InlineParser {
   /// closers never fills it.
   int openers_bottom_[kDelimiterClasses];
   bool openers_bottom_set_ = false;
+  bool log_changes_ = false;  ///< a deciding pass of PairPending: changes go to changes_
+  int lowest_paired_ = 0;     ///< that pass: the lowest entry it found to pair
   /// Where the next piece may end, at the earliest (kNoPiece: this parse
   /// writes none, or no more).
   std::size_t next_piece_;

@@ -95,6 +95,7 @@ InlineParser::InlineParser(Node* parent, std::string_view text, InlineContext& c
       brackets_(scratch.brackets),
       backtick_last_(scratch.backtick_last),
       saved_(scratch.saved),
+      changes_(scratch.changes),
       missed_before_(ctx.missed),
       next_piece_(ctx.pieces != nullptr && ctx.pieces_leaf == parent ? kPieceBytes : kNoPiece),
       start_mark_(next_piece_ != kNoPiece ? ctx.doc->GetMark() : Document::Mark{}) {

@@ -240,8 +240,14 @@ INSTANTIATE_TEST_SUITE_P(
         // entries it uses up are taken again by later runs, which a
         // closer's failed search before them must not hide.
         ExtensionCase{"runs_after_pairs_used_up", "_**_**c**w", "<em>**</em><strong>c</strong>w"},
-        // Closers scanned inside a bracket that closes nothing pair later, in order.
+        // Closers scanned inside a bracket that closes nothing pair once it
+        // fails, in order; the openers left live pair with later closers.
         ExtensionCase{"closers_inside_failed_bracket", "*a [*b*] c* *d*", "<em>a [<em>b</em>] c</em> <em>d</em>"},
+        ExtensionCase{"opener_after_pair_in_failed_bracket", "[*a* *b] c*", "[<em>a</em> <em>b] c</em>"},
+        ExtensionCase{"opener_partly_used_in_failed_bracket", "[**a* b] c*", "[<em><em>a</em> b] c</em>"},
+        ExtensionCase{"closer_partly_used_then_opens", "[**a***b] c*", "[<strong>a</strong><em>b] c</em>"},
+        ExtensionCase{"closer_partly_used_in_failed_bracket", "*a [**b*] c** d*",
+                      "<em>a [<em><em>b</em>] c</em></em> d*"},
         // A bracket that no "]" follows stays text, and no autolink starts after it.
         ExtensionCase{"bracket_never_closed", "[a www.x.com b@c.de *d* ![e", "[a www.x.com b@c.de <em>d</em> ![e"},
         // Emphasis made while scanning ends no text node for an e-mail address.

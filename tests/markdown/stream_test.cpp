@@ -164,6 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A bracket that nothing closes: no autolink after it, emphasis as usual.
         LongParagraph{"BracketNeverClosed", "[a ", "*a b* www.x.com ", "z\n", "<p>[a ", "<em>a b</em> www.x.com ",
                       "z</p>\n"},
+        LongParagraph{"AfterFailedBracket", "[*a* *b] c* ", "*a b* ", "z\n", "<p>[<em>a</em> <em>b] c</em> ",
+                      "<em>a b</em> ", "z</p>\n"},
         LongParagraph{"TaskItem", "- [ ] ", "*a b* ", "z\n", "<ul>\n<li><input disabled=\"\" type=\"checkbox\"> ",
                       "<em>a b</em> ", "z</li>\n</ul>\n"},
         // The paragraph is parsed while definitions may come (enough blocks
