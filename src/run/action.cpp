@@ -111,7 +111,7 @@ Status ActionWith(const Settings& settings, site::FileSystem& fs) {
   if (!folder) return Fail(std::move(folder.error()));
   if (content.expanded) MakeDirs(*content.expanded);
 
-  LimitArenas(settings.compact, JobCount() + 2);
+  SetUpArenas(JobCount() + 2);
   auto files = ReadSource(settings, content.expanded, folder->fd);
   if (!files) return Fail(std::move(files.error()));
   if (auto ok = CheckMarkdownSizes(*files); !ok) return ok;

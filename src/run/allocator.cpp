@@ -6,8 +6,10 @@
 
 namespace quillbook::run {
 
-void LimitArenas(bool compactPages, unsigned threads) {
-  ::mallopt(M_ARENA_MAX, compactPages ? static_cast<int>(std::clamp(threads, 4u, 4096u)) : 4);
+void SetUpArenas(unsigned threads) {
+  ::mallopt(M_ARENA_MAX, static_cast<int>(std::clamp(threads, 4u, 4096u)));
+  ::mallopt(M_TRIM_THRESHOLD, 1 << 20);
+  ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
 }
 
 void ReturnFreeMemory() { ::malloc_trim(0); }

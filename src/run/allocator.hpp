@@ -5,16 +5,19 @@
 
 namespace quillbook::run {
 
-/// Limits the allocator's arenas, before any worker starts. Pages are made on
-/// the workers and freed on the writer. Where each page carries the whole
-/// menu (the default form), an arena per worker would keep its own free menus
-/// and pages (tens of MB on a large wiki), so the run's threads share four:
-/// with two, fifteen workers waited on the arenas' locks for a fifth of their
-/// time (the run took half as long again); four cost about 5 MB more on the
-/// medium benchmark wiki. Compact pages are small: each of the run's `threads`
-/// (workers, writer, hand-off) has an arena of its own, and none waits on
-/// another's lock (the medium wiki a sixth faster, a few MB more).
-void LimitArenas(bool compactPages, unsigned threads);
+/// Sets the allocator up for a run of `threads` threads (workers, writer,
+/// hand-off), before any of them starts. Each thread gets an arena of its own,
+/// so no worker waits on another's lock (with four arenas for seventeen
+/// threads the medium benchmark wiki's workers slept on them tens of thousands
+/// of times a run, and the run took a sixth longer). What an arena keeps free
+/// at its top is given back once it passes 1 MB: left to adjust itself, that
+/// limit climbs to twice the largest page freed, and with an arena per thread
+/// the arenas then kept 20-25 MB of freed pages between trims on the large
+/// benchmark wiki. Fixing it fixes the size from which allocations are mapped
+/// on their own too; that stays at 32 MB, the most it adjusts itself to, as
+/// pages mapped and unmapped one by one cost page faults and every thread's
+/// TLB.
+void SetUpArenas(unsigned threads);
 
 /// Gives the free memory the allocator holds back to the system: after a phase
 /// that freed much (the source's working state, the pages' records), so that
