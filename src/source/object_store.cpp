@@ -157,6 +157,8 @@ void ObjectStore::RestartMapping(std::size_t mappedBytes) {
   // fail as for missing objects.
   git_odb_free(odb_);
   odb_ = nullptr;
+  for (git_odb* spare : spare_) git_odb_free(spare);
+  spare_.clear();
   if (auto fresh = OpenPacks(looseDirs_)) {
     odb_ = *fresh;
   } else if (git_odb_new(&odb_) < 0) {
@@ -168,7 +170,32 @@ ObjectStore::ObjectStore(std::shared_ptr<Library> library, git_odb* odb, std::ve
     : library_(std::move(library)), odb_(odb), looseDirs_(std::move(looseDirs)), threadSafe_(library_->threadSafe()) {}
 
 ObjectStore::~ObjectStore() {
+  for (git_odb* spare : spare_) git_odb_free(spare);
   if (odb_) git_odb_free(odb_);
+}
+
+git_odb* ObjectStore::Take() const {
+  if (!threadSafe_ || !odb_) return odb_;
+  {
+    const std::lock_guard lock(spareMutex_);
+    if (!spare_.empty()) {
+      git_odb* odb = spare_.back();
+      spare_.pop_back();
+      return odb;
+    }
+  }
+  auto fresh = OpenPacks(looseDirs_);
+  return fresh ? *fresh : odb_;
+}
+
+void ObjectStore::Return(git_odb* odb) const {
+  if (odb == odb_) return;
+  const std::lock_guard lock(spareMutex_);
+  try {
+    spare_.push_back(odb);
+  } catch (const std::bad_alloc&) {
+    git_odb_free(odb);
+  }
 }
 
 Result<RawObject> ObjectStore::Read(const git_oid& id) const {
@@ -176,7 +203,9 @@ Result<RawObject> ObjectStore::Read(const git_oid& id) const {
     std::unique_lock lock(mutex_, std::defer_lock);
     if (!threadSafe_) lock.lock();
     git_odb_object* object = nullptr;
-    const int rc = odb_ ? git_odb_read(&object, odb_, &id) : GIT_ENOTFOUND;
+    git_odb* odb = Take();
+    const int rc = odb ? git_odb_read(&object, odb, &id) : GIT_ENOTFOUND;
+    Return(odb);
     if (rc == 0) return RawObject::FromOdb(object);
     if (rc != GIT_ENOTFOUND) return Fail(LastErrorText());
   }
@@ -209,7 +238,10 @@ std::optional<std::size_t> ObjectStore::Size(const git_oid& id) const {
     if (!threadSafe_) lock.lock();
     std::size_t size = 0;
     git_object_t type = GIT_OBJECT_INVALID;
-    if (odb_ && git_odb_read_header(&size, &type, odb_, &id) == 0) return size;
+    git_odb* odb = Take();
+    const int rc = odb ? git_odb_read_header(&size, &type, odb, &id) : GIT_ENOTFOUND;
+    Return(odb);
+    if (rc == 0) return size;
   }
   for (const std::string& dir : looseDirs_) {
     if (auto size = LooseObjectSize(dir, id)) return size;

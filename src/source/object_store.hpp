@@ -86,12 +86,24 @@ class ObjectStore {
 
  private:
   ObjectStore(std::shared_ptr<Library> library, git_odb* odb, std::vector<std::string> looseDirs);
+  /// A database for one read: a spare one, a new one, or (when none opens,
+  /// or without thread support) odb_; given back with Return.
+  git_odb* Take() const;
+  void Return(git_odb* odb) const;
+
   std::shared_ptr<Library> library_;    ///< keeps libgit2 initialised while the store lives
   git_odb* odb_;                        ///< owned; pack files only
   std::vector<std::string> looseDirs_;  ///< the store and its alternates, in lookup order
   bool threadSafe_;                     ///< false: libgit2 lacks thread support, reads take mutex_
   mutable std::mutex mutex_;            ///< serialises reads when !threadSafe_
-  std::string promisorRemote_;          ///< empty: no partial clone
+  /// Databases over the same packs, each used by one read at a time: libgit2
+  /// holds a database's lock for the whole of a read (inflating and applying
+  /// deltas), so the workers' reads through one database went one at a time.
+  /// The packs themselves are shared between them. Grows to the number of
+  /// reads at once; guarded by spareMutex_.
+  mutable std::vector<git_odb*> spare_;
+  mutable std::mutex spareMutex_;  ///< guards spare_
+  std::string promisorRemote_;     ///< empty: no partial clone
 };
 
 /// The error for object `id`, absent from `objects`, that `path` (a file or
