@@ -26,6 +26,7 @@
 #include "check.hpp"
 #include "input.hpp"
 #include "source/folder_reader.hpp"
+#include "source/git_name.hpp"
 
 namespace fs = std::filesystem;
 
@@ -56,7 +57,9 @@ bool SafeRelative(std::string_view name) {
   for (;;) {
     const auto slash = name.find('/');
     const std::string_view part = name.substr(0, slash);
-    if (part.empty() || part == "." || part == ".." || part == ".git") return false;
+    // The reader passes over ".git" in any case of its letters, so the model
+    // makes no such entry.
+    if (part.empty() || part == "." || part == ".." || quillbook::IsGitName(part)) return false;
     if (slash == std::string_view::npos) return true;
     name.remove_prefix(slash + 1);
   }
