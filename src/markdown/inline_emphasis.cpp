@@ -177,6 +177,17 @@ void InlineParser::CutRun(Delimiter& d) {
   d.node = rest;
 }
 
+bool InlineParser::CanPair(const Delimiter& opener, const Delimiter& closer) {
+  if (!opener.can_open || opener.ch != closer.ch) return false;
+  return closer.ch == '~' ? StrikethroughMatches(opener, closer) : RuleOfThreeAllows(opener, closer);
+}
+
+std::pair<std::uint32_t, NodeType> InlineParser::PairKind(const Delimiter& opener, const Delimiter& closer) {
+  if (closer.ch == '~') return {closer.length, NodeType::Strikethrough};
+  const std::uint32_t use = (opener.length >= 2 && closer.length >= 2) ? 2 : 1;
+  return {use, use == 2 ? NodeType::Strong : NodeType::Emph};
+}
+
 // Pairs the delimiter just pushed, as a closer, the way the pairing pass
 // would when it reached it: every delimiter before it has been through the
 // pass already and no bracket is open, so the same openers are there, in the
@@ -194,9 +205,7 @@ void InlineParser::PairLastCloser() {
     int opener = cl.prev;
     while (opener > openers_bottom_[cls]) {
       const Delimiter& op = delims_[opener];
-      if (op.can_open && op.ch == cl.ch && (cl.ch == '~' ? StrikethroughMatches(op, cl) : RuleOfThreeAllows(op, cl))) {
-        break;
-      }
+      if (CanPair(op, cl)) break;
       opener = op.prev;
     }
     if (opener <= openers_bottom_[cls]) {
@@ -210,15 +219,7 @@ void InlineParser::PairLastCloser() {
     if (!cut) CutRun(cl);
     cut = true;
     CutRun(op);
-    std::uint32_t use;
-    NodeType type;
-    if (cl.ch == '~') {
-      use = cl.length;
-      type = NodeType::Strikethrough;
-    } else {
-      use = (op.length >= 2 && cl.length >= 2) ? 2 : 1;
-      type = use == 2 ? NodeType::Strong : NodeType::Emph;
-    }
+    const auto [use, type] = PairKind(op, cl);
     Wrap(op, cl, use, type);
     op.length -= use;
     cl.length -= use;
@@ -386,7 +387,7 @@ void InlineParser::PairDelimiters(int bottom, bool apply, int first_closer, bool
     bool found = false;
     while (opener > bottom && opener > openers_bottom[cls]) {
       const Delimiter& op = delims_[opener];
-      if (op.can_open && op.ch == cl.ch && (cl.ch == '~' ? StrikethroughMatches(op, cl) : RuleOfThreeAllows(op, cl))) {
+      if (CanPair(op, cl)) {
         found = true;
         break;
       }
@@ -400,15 +401,7 @@ void InlineParser::PairDelimiters(int bottom, bool apply, int first_closer, bool
       continue;
     }
     Delimiter& op = delims_[opener];
-    std::uint32_t use;
-    NodeType type;
-    if (cl.ch == '~') {
-      use = cl.length;
-      type = NodeType::Strikethrough;
-    } else {
-      use = (op.length >= 2 && cl.length >= 2) ? 2 : 1;
-      type = use == 2 ? NodeType::Strong : NodeType::Emph;
-    }
+    const auto [use, type] = PairKind(op, cl);
     if (apply) {
       Wrap(op, cl, use, type);
       cl.pos += use;

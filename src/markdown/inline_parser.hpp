@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "markdown/html_scan.hpp"
@@ -118,6 +119,10 @@ class InlineParser {
   }
   void Log(int index);
   void PairDelimiters(int bottom, bool apply, int first_closer, bool keep);
+  /// Whether `opener` may pair with `closer` (same character, can open, the run rules).
+  static bool CanPair(const Delimiter& opener, const Delimiter& closer);
+  /// How many characters of each run a pair takes, and the node it makes.
+  static std::pair<std::uint32_t, NodeType> PairKind(const Delimiter& opener, const Delimiter& closer);
   void GiveRunsNodes(std::size_t first);
   void WrapBetween(Node* opener, Node* closer, Node* wrapper);
   void WritePiece();
